@@ -1,0 +1,12 @@
+// Opening the database set: the four files, the counts, the built-in
+// tables and the start values of every program-wide position.
+#pragma once
+#include "shell/state.h"
+
+namespace vol {
+
+void OpenDatabase(State& s);
+// Closes the four files (F10 in the main menu).
+void CloseDatabase(State& s);
+
+}  // namespace vol

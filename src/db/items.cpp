@@ -1,0 +1,77 @@
+#include "db/items.h"
+
+#include "shell/error.h"
+
+namespace vol {
+namespace {
+
+// Pairs of codes 123 to 254, in code order.
+constexpr std::string_view kPairs =
+    "INERS STRETEONSEOR S A00 CANALN AR T**ATENCAES20T TITHRI-SIT92NT F"
+    "NGHEICR RAY URTO80NEL LED  PA IO ILICHFOECCO:9VITAHOEAVE MCEEMOUMA"
+    "NDIS BMEELILHIRO*8 HNADEASTYM LA0- OG TRLO W R EOOEDEWO IECUET09BO"
+    "AV NSHY-RS08GEYS9 LLOLRV GW  9S*SYIDUTUSDI2-K H 21TSOFAU8 E-PERDPL";
+
+static_assert(kPairs.size() == 264);
+
+}  // namespace
+
+std::string_view CodePair(int code) {
+  if (code < 123 || code > 254) return {};
+  return kPairs.substr(static_cast<size_t>(code - 123) * 2, 2);
+}
+
+void BuildCodeTable(State& s) {
+  for (int i = 1; i <= 132; ++i) s.code_table[i] = std::string(CodePair(122 + i));
+}
+
+void ExpandText(State& s, std::string_view stored) {
+  s.working_text.clear();
+  if (stored.empty()) return;
+  s.working_text.reserve(stored.size() * 2);
+  for (char c : stored) {
+    auto b = static_cast<uint8_t>(c);
+    if (b <= 122) {
+      s.working_text.push_back(c);
+    } else if (b <= 254) {
+      s.working_text += s.code_table[b - 122];
+    }
+  }
+}
+
+void ReadItemNumber(State& s, int m) {
+  int64_t start = s.files.ReadRecord(kOffsetFile, m, 4);
+  s.fetched_item = m;
+  int64_t length;
+  if (m == s.number_of_items) {
+    length = s.text_length - start + 1;
+  } else {
+    length = static_cast<int64_t>(s.files.ReadRecord(kOffsetFile, m + 1, 4)) - start;
+  }
+  if (start < 1) {
+    Fail(kErrOffsetBelowOne, m,
+         "item " + std::to_string(m) + " has offset " + std::to_string(start) +
+             ", before the start of " + s.base_name + kExtensions[kTextFile]);
+  }
+  if (length < 0) {
+    Fail(kErrOffsetFalls, m,
+         "the offset of item " + std::to_string(m + 1) + " in " + s.base_name +
+             kExtensions[kOffsetFile] + " is below that of item " + std::to_string(m));
+  }
+  if (length > 32767) {
+    Fail(kErrItemTooLong, m,
+         "item " + std::to_string(m) + " is " + std::to_string(length) +
+             " bytes long; an item text holds at most 32767");
+  }
+  s.stored_text = s.files.ReadText(start, length);
+  ExpandText(s, s.stored_text);
+}
+
+void ReadItem(State& s) {
+  s.stored_text.clear();
+  s.working_text.clear();
+  if (s.current_item < 1 || s.current_item > s.number_of_items) s.current_item = 1;
+  ReadItemNumber(s, s.current_item);
+}
+
+}  // namespace vol

@@ -1,0 +1,18 @@
+// Name order reader: a name number to its item and the item's name.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "shell/state.h"
+
+namespace vol {
+
+// Reads the name at the current name number (1 when out of range); fills
+// the current name text, the working item text and the fetched item number.
+// The current item number is not changed.
+void ReadName(State& s);
+// The part of an expanded item text before its first ":" and then before
+// its first "*".
+std::string ExtractName(std::string_view text);
+
+}  // namespace vol

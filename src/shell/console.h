@@ -1,0 +1,91 @@
+// The in-memory 80x25 text console. All program output goes here; the
+// terminal layer only copies the grid to a real terminal.
+//
+// Rows and columns count from 1. The cursor column may be 81: the last
+// character went into column 80 and the wrap to the next row waits for the
+// next character; MoveCursor cancels it, so writing (25, 80) never scrolls.
+// EndLine below row 24 scrolls rows 1-24 only; row 25 never scrolls.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/device.h"
+
+namespace vol {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+// Colours: foreground 0-15, plus 16 for blinking; background 0-7.
+constexpr int kNormalFg = 2;
+constexpr int kHighlightFg = 26;
+constexpr int kInitialFg = 7;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t fg = kInitialFg;
+  uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+using Grid = std::array<std::array<Cell, kCols>, kRows>;
+
+class Console {
+ public:
+  explicit Console(Device* device) : device_(device) { ClearScreen(); }
+
+  void MoveCursor(int row, int col);
+  void SetColour(int fg, int bg);
+  void WriteText(std::string_view text);
+  void WriteNumber(long n);
+  void EndLine();
+  void NextZone();
+  void PadToColumn(int n);
+  void ClearScreen();
+  bool KeyWaiting();
+  std::string TakeKey();
+  // Shows the grid and blocks until a key is waiting.
+  void WaitForKey();
+  // Edited line input at the cursor: Backspace and Left remove the last
+  // character, Esc all of them, Enter ends; at most 255 characters.
+  std::string ReadLine();
+  void Pause(double seconds);
+  void Beep();
+  std::string TimeText();
+
+  int row() const { return row_; }
+  int col() const { return col_; }
+  int fg() const { return fg_; }
+  int bg() const { return bg_; }
+  const Grid& grid() const { return grid_; }
+  const Cell& cell(int row, int col) const { return grid_[row - 1][col - 1]; }
+  Device* device() const { return device_; }
+  // Counts every change to the grid, so a presenter can skip unchanged frames.
+  uint64_t generation() const { return generation_; }
+
+  // The screen as 25 lines of UTF-8 glyphs, each ended by '\n'.
+  std::string DumpText() const;
+  // The colours as 25 lines: '.' normal, 'H' highlight, 'i' initial, '?' other.
+  std::string DumpColours() const;
+  // Text, then a line "~~ colours", then the colours: the expected-screen format.
+  std::string Dump() const;
+
+ private:
+  void PutChar(uint8_t ch);
+  void Scroll();
+
+  Device* device_;
+  Grid grid_{};
+  int row_ = 1;
+  int col_ = 1;
+  int fg_ = kInitialFg;
+  int bg_ = 0;
+  uint64_t generation_ = 0;
+};
+
+// The colour letter of the expected-screen format for one cell.
+char ColourLetter(int fg, int bg);
+
+}  // namespace vol

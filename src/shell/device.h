@@ -1,0 +1,85 @@
+// What the console needs of the outside world: keys, a beep, pauses and the
+// clock. The terminal layer implements it for a real terminal; tests and
+// --print-screen use ScriptDevice.
+#pragma once
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+namespace vol {
+
+class Console;
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  // True when a key is waiting; never waits.
+  virtual bool KeyWaiting() = 0;
+  // The waiting key's key code, or "" when none waits; never waits.
+  virtual std::string TakeKey() = 0;
+  // Shows the console's grid, then blocks until a key is waiting.
+  virtual void WaitForKey(const Console& con) = 0;
+  virtual void Beep(const Console& con) = 0;
+  virtual void Pause(const Console& con, double seconds) = 0;
+  // Time of day as "HH:MM:SS".
+  virtual std::string TimeText() = 0;
+};
+
+// Thrown by ScriptDevice::WaitForKey when its script has run out of keys.
+struct KeysExhausted : std::runtime_error {
+  KeysExhausted() : std::runtime_error("the key script has run out") {}
+};
+
+// A device that plays a fixed list of key arrivals. Each arrival is the keys
+// that a terminal delivers at once: usually one key code, sometimes two.
+// Only the keys of the current arrival are waiting; the next arrival comes
+// when the program waits for a key.
+class ScriptDevice : public Device {
+ public:
+  ScriptDevice() = default;
+
+  // Queues one key code as its own arrival.
+  void Push(const std::string& key) { arrivals_.push_back({key}); }
+  // Queues several key codes that arrive together.
+  void PushTogether(std::deque<std::string> keys) { arrivals_.push_back(std::move(keys)); }
+
+  bool KeyWaiting() override { return !current_.empty(); }
+  std::string TakeKey() override {
+    if (current_.empty()) return "";
+    std::string k = current_.front();
+    current_.pop_front();
+    return k;
+  }
+  void WaitForKey(const Console&) override {
+    ++waits_;
+    while (current_.empty()) {
+      if (arrivals_.empty()) throw KeysExhausted();
+      current_ = std::move(arrivals_.front());
+      arrivals_.pop_front();
+    }
+  }
+  void Beep(const Console&) override { ++beeps_; }
+  void Pause(const Console&, double seconds) override { paused_ += seconds; }
+  std::string TimeText() override { return time_text_; }
+
+  // Keys not yet taken, the current arrival included.
+  size_t pending() const {
+    size_t n = current_.size();
+    for (const auto& a : arrivals_) n += a.size();
+    return n;
+  }
+  int beeps() const { return beeps_; }
+  int waits() const { return waits_; }
+  double paused() const { return paused_; }
+  void set_time_text(std::string t) { time_text_ = std::move(t); }
+
+ private:
+  std::deque<std::deque<std::string>> arrivals_;
+  std::deque<std::string> current_;
+  int beeps_ = 0;
+  int waits_ = 0;
+  double paused_ = 0;
+  std::string time_text_ = "12:34:56";
+};
+
+}  // namespace vol

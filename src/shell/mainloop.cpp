@@ -1,0 +1,84 @@
+#include "shell/mainloop.h"
+
+#include "db/database.h"
+#include "help/help.h"
+#include "help/profile.h"
+#include "modes/geo_mode.h"
+#include "modes/item_mode.h"
+#include "modes/keyword_mode.h"
+#include "modes/name_mode.h"
+#include "screen/frame.h"
+#include "screen/menus.h"
+#include "shell/error.h"
+#include "shell/startup.h"
+
+namespace vol {
+
+void BuildKeyTable(State& s) {
+  for (int n = 1; n <= 10; ++n) s.fkey[n] = std::string{'\0', static_cast<char>(58 + n)};
+}
+
+void ReadKey(State& s) {
+  s.key.clear();
+  s.con.WaitForKey();
+  s.key = s.con.TakeKey();
+  s.key += s.con.TakeKey();
+}
+
+bool IsKey(const State& s, int n) { return s.key == s.fkey[n]; }
+
+void MainLoop(State& s) {
+  ShowTitleWords(s);
+  ShowStartScreen(s);
+  OpenDatabase(s);
+  DrawScreen(s);
+  for (;;) {
+    ReadKey(s);
+    // Each comparison on its own: a handler leaves the key variable empty.
+    if (IsKey(s, 1)) {
+      HelpMenu(s);
+      DrawScreen(s);
+    }
+    if (IsKey(s, 2)) {
+      ItemMode(s);
+      ShowMainMenu(s);
+    }
+    if (IsKey(s, 3)) {
+      NameMode(s);
+      ShowMainMenu(s);
+    }
+    if (IsKey(s, 4)) {
+      KeywordMode(s);
+      ShowMainMenu(s);
+    }
+    if (IsKey(s, 5)) {
+      GeoMode(s);
+      ShowMainMenu(s);
+    }
+    if (IsKey(s, 6)) ShowMainMenu(s);
+    if (IsKey(s, 7)) ShowMainMenu(s);
+    if (IsKey(s, 9)) {
+      ShowProfile(s);
+      DrawScreen(s);
+    }
+    if (IsKey(s, 10)) {
+      CloseDatabase(s);
+      s.con.ClearScreen();
+      s.con.Beep();
+      return;
+    }
+  }
+}
+
+int RunProgram(State& s, std::string* report) {
+  try {
+    MainLoop(s);
+    return 0;
+  } catch (const FatalError& e) {
+    std::string lines = FatalErrorStop(s, e);
+    if (report) *report = lines + e.words;
+    return 1;
+  }
+}
+
+}  // namespace vol

@@ -1,0 +1,108 @@
+// The one program-wide state. Every procedure takes it explicitly; the
+// readers leave their results here rather than returning them.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/files.h"
+#include "shell/console.h"
+
+namespace vol {
+
+constexpr int kKeywordCapacity = 1699;   // rows 1..1699
+constexpr int kGeoCapacity = 1100;       // rows 1..1100
+constexpr int kAlphabetCapacity = 2150;  // rows 1..2150
+constexpr int kKeywordListCapacity = 4250;
+constexpr int kLineTableCapacity = 99;
+
+struct KeywordRow {
+  std::string keyword;
+  int first_item = 0;
+  float continuation = 0;
+};
+
+struct GeoRow {
+  std::string code;
+  int first_item = 0;
+};
+
+struct AlphabetRow {
+  std::string prefix;
+  int first_name = 0;
+};
+
+struct Layout {
+  int ItemTextRow = 3;
+  int NameRow = 16;
+  int KeywordRow = 19;
+  int GeoRow = 22;
+  int TextColumn = 33;
+  int CountColumn = 72;
+  int TextWidth = 44;
+  int ItemLines = 11;
+  int MenuRow = 3;
+  int MenuColumn = 3;
+  int MarkerColumn = 29;
+};
+
+struct State {
+  explicit State(Console& console) : con(console) {}
+
+  Console& con;
+
+  // Database file set.
+  std::string base_name;
+  DatabaseFiles files;
+  int64_t text_length = 0;
+  int number_of_items = 0;
+  int number_of_names = 0;
+
+  // Positions.
+  int current_item = 1;
+  int current_name = 1;
+  int current_keyword = 1;
+  int keyword_position = 1;
+  int current_geo = 1;
+
+  // Item reader, shared with the name reader.
+  std::string stored_text;
+  std::string working_text;
+  int fetched_item = 0;
+  // Two-character code table: entry i (1..132) has code 122 + i.
+  std::array<std::string, 133> code_table;
+
+  // Name reader.
+  std::string current_name_text;
+
+  // Keyword table and posting reader. Index 0 is unused everywhere.
+  std::vector<KeywordRow> keywords = std::vector<KeywordRow>(kKeywordCapacity + 1);
+  int number_of_keywords = 0;
+  std::string current_keyword_text;
+  std::vector<int16_t> keyword_items = std::vector<int16_t>(kKeywordListCapacity + 1);
+  int keyword_count = 0;
+
+  // Geography table and GEO box.
+  std::vector<GeoRow> geo = std::vector<GeoRow>(kGeoCapacity + 2);
+  int geo_row_count = 0;
+  int first_non_address = 0;
+  std::string shown_geo_code;
+  int selected_first_item = 0;
+
+  // Name alphabet table.
+  std::vector<AlphabetRow> alphabet = std::vector<AlphabetRow>(kAlphabetCapacity + 1);
+  int alphabet_count = 0;
+
+  // Line table of the item box, slots 1..99.
+  std::vector<std::string> lines = std::vector<std::string>(kLineTableCapacity + 1);
+
+  // Key variable and the function-key codes F1..F10 (index 0 unused).
+  std::string key;
+  std::array<std::string, 11> fkey;
+
+  Layout layout;
+  std::string creation_date;
+};
+
+}  // namespace vol

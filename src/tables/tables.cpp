@@ -1,0 +1,59 @@
+#include "tables/tables.h"
+
+#include <algorithm>
+
+#include "db/names.h"
+
+namespace vol {
+
+void LoadKeywordTableFrom(State& s, std::span<const builtin::KeywordEntry> rows) {
+  s.number_of_keywords = static_cast<int>(std::min<size_t>(rows.size(), kKeywordCapacity));
+  for (int i = 1; i <= s.number_of_keywords; ++i) {
+    const auto& e = rows[i - 1];
+    s.keywords[i] = KeywordRow{std::string(e.keyword), e.first_item, e.continuation};
+  }
+}
+
+void LoadGeoTableFrom(State& s, std::span<const builtin::GeoEntry> rows) {
+  s.geo_row_count = static_cast<int>(std::min<size_t>(rows.size(), kGeoCapacity));
+  for (int n = 1; n <= s.geo_row_count; ++n) {
+    s.geo[n] = GeoRow{std::string(rows[n - 1].code), rows[n - 1].first_item};
+  }
+  // The row just past the loaded ones stays readable: empty unless it is the sentinel.
+  s.geo[s.geo_row_count + 1] = GeoRow{};
+  if (s.geo_row_count > 0 && s.geo[s.geo_row_count].code == ".") {
+    s.first_non_address = s.geo[s.geo_row_count].first_item;
+    --s.geo_row_count;
+  } else {
+    s.first_non_address = 0;
+  }
+}
+
+void LoadNameAlphabetFrom(State& s, std::span<const builtin::AlphabetEntry> rows) {
+  // One row stays free for the end row.
+  s.alphabet_count = static_cast<int>(std::min<size_t>(rows.size(), kAlphabetCapacity - 1));
+  for (int i = 1; i <= s.alphabet_count; ++i) {
+    s.alphabet[i] = AlphabetRow{std::string(rows[i - 1].prefix), rows[i - 1].first_name};
+  }
+}
+
+void LoadKeywordTable(State& s) {
+  LoadKeywordTableFrom(s, {builtin::kKeywords, static_cast<size_t>(builtin::kKeywordCount)});
+}
+
+void LoadGeoTable(State& s) {
+  LoadGeoTableFrom(s, {builtin::kGeo, static_cast<size_t>(builtin::kGeoCount)});
+}
+
+void LoadNameAlphabet(State& s) {
+  LoadNameAlphabetFrom(s, {builtin::kAlphabet, static_cast<size_t>(builtin::kAlphabetCount)});
+}
+
+void AddAlphabetEndRow(State& s) {
+  ++s.alphabet_count;
+  s.current_name = s.number_of_names;
+  ReadName(s);
+  s.alphabet[s.alphabet_count] = AlphabetRow{s.current_name_text, s.number_of_names};
+}
+
+}  // namespace vol
