@@ -1,0 +1,49 @@
+#include "help/profile.h"
+
+#include <string>
+
+namespace vol {
+
+void ShowProfile(State& s) {
+  Console& c = s.con;
+  c.ClearScreen();
+  int scf = 0, states = 0, countries = 0;
+  for (int r = 1; r <= s.geo_row_count; ++r) {
+    const size_t len = s.geo[r].code.size();
+    if (len == 3) ++scf;
+    if (len == 2) ++states;
+    if (len > 3) ++countries;
+  }
+  auto line = [&](int row, const char* label) {
+    c.MoveCursor(row, 5);
+    c.WriteText(label);
+  };
+  line(2, "Name of database: ");
+  c.WriteText(s.base_name);
+  line(3, "Date created: ");
+  c.WriteText(s.creation_date);
+  line(4, "Number of records:");
+  c.WriteNumber(s.number_of_items);
+  line(5, "Number of keywords:");
+  c.WriteNumber(s.number_of_keywords);
+  line(6, "Number of GEO's:");
+  c.WriteNumber(s.geo_row_count);
+  line(7, "Number of SCF's:");
+  c.WriteNumber(scf);
+  line(8, "Number of states:");
+  c.WriteNumber(states);
+  line(9, "Number of countries:");
+  c.WriteNumber(countries);
+  const bool none = s.first_non_address == 0;
+  line(10, "Records with an address:");
+  c.WriteNumber(none ? s.number_of_items : s.first_non_address - 1);
+  line(11, "Records with no address:");
+  c.WriteNumber(none ? 0 : s.number_of_items - s.first_non_address + 1);
+  c.MoveCursor(23, 3);
+  c.WriteText("Press any key to return to the previous screen...");
+  c.WaitForKey();
+  s.key = c.TakeKey();
+  s.key.clear();
+}
+
+}  // namespace vol

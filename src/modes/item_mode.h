@@ -1,0 +1,8 @@
+#pragma once
+#include "shell/state.h"
+
+namespace vol {
+// Storage order: first, next, previous, last, skip 10 and skip 100 items.
+// Returns on F10 with the key variable empty.
+void ItemMode(State& s);
+}  // namespace vol

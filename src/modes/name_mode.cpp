@@ -1,0 +1,166 @@
+#include "modes/name_mode.h"
+
+#include <algorithm>
+
+#include "db/items.h"
+#include "db/names.h"
+#include "help/help.h"
+#include "screen/boxes.h"
+#include "screen/frame.h"
+#include "screen/itembox.h"
+#include "screen/menus.h"
+#include "shell/mainloop.h"
+#include "shell/text_order.h"
+
+namespace vol {
+
+void ShowCurrentName(State& s) {
+  ReadName(s);
+  ShowNameBox(s);
+  s.current_item = s.fetched_item;
+  ReadItem(s);
+  ShowItemBox(s);
+}
+
+void NarrowName(State& s, const std::string& text, int lower, int upper) {
+  int L = lower, U = upper;
+  while (U - L > 1) {
+    const int M = L + (U - L) / 2;
+    s.current_name = M;
+    ReadName(s);
+    if (text == s.current_name_text) {
+      ShowCurrentName(s);
+      return;
+    }
+    if (SortsBefore(text, s.current_name_text)) {
+      U = M;
+    } else {
+      L = M;
+    }
+  }
+  for (int j : {U, L}) {
+    s.current_name = j;
+    ReadName(s);
+    const std::string& t = s.current_name_text;
+    if (BeginsWith(t, text) || SortsBefore(t, text)) {
+      ShowNameBox(s);
+      s.current_item = s.fetched_item;
+      ReadItem(s);
+      ShowItemBox(s);
+      return;
+    }
+    if (U == L) break;
+  }
+  // Neither candidate qualifies: the lower bound's name sorts after the text
+  // without beginning with it. Show the name just before the text's place,
+  // so the screen never stays on the input bar and the prompt.
+  s.current_name = std::max(L - 1, 1);
+  ShowCurrentName(s);
+}
+
+void FindName(State& s, const std::string& text) {
+  const int R = s.alphabet_count;
+  if (R < 1) return;
+  const auto& row = s.alphabet;
+  if (SortsBefore(text, row[1].prefix)) {
+    s.current_name = row[1].first_name;
+    ShowCurrentName(s);
+    return;
+  }
+  if (SortsBefore(row[R].prefix, text)) {
+    s.current_name = row[R].first_name;
+    ShowCurrentName(s);
+    return;
+  }
+  for (int i = 1; i <= R; ++i) {
+    if (text == row[i].prefix) {
+      s.current_name = row[i].first_name;
+      ShowCurrentName(s);
+      return;
+    }
+  }
+  for (int i = 2; i <= R; ++i) {
+    if (SortsBefore(row[i - 1].prefix, text) && SortsBefore(text, row[i].prefix)) {
+      NarrowName(s, text, row[i - 1].first_name, row[i].first_name);
+      return;
+    }
+  }
+}
+
+void NextAlphabetLetter(State& s) {
+  if (s.current_name < 1) s.current_name = 1;
+  ReadName(s);
+  const std::string& name = s.current_name_text;
+  int target = 1;
+  for (int i = 1; i <= s.alphabet_count; ++i) {
+    const std::string& p = s.alphabet[i].prefix;
+    if (p.empty()) continue;
+    // The first row of a later first character starts the next letter.
+    if (name.empty() || static_cast<uint8_t>(p[0]) > static_cast<uint8_t>(name[0])) {
+      target = s.alphabet[i].first_name;
+      break;
+    }
+  }
+  s.current_name = target;
+  ShowCurrentName(s);
+}
+
+void NameMode(State& s) {
+  ShowNameMenu(s);
+  ShowCurrentName(s);
+  for (;;) {
+    ShowModeMarker(s, s.layout.NameRow, s.layout.MarkerColumn);
+    ReadKey(s);
+    const int n = s.current_name;
+    const int N = s.number_of_names;
+    if (IsKey(s, 1)) {
+      ShowNameHelpPage(s);
+      DrawScreen(s);
+      ShowNameMenu(s);
+    } else if (IsKey(s, 2)) {
+      if (n != 1) {
+        s.current_name = 1;
+        ShowCurrentName(s);
+      }
+    } else if (IsKey(s, 3)) {
+      if (n < N) {
+        s.current_name = n + 1;
+        ShowCurrentName(s);
+      }
+    } else if (IsKey(s, 4)) {
+      if (n > 1) {
+        s.current_name = n - 1;
+        ShowCurrentName(s);
+      }
+    } else if (IsKey(s, 5)) {
+      s.current_name = N;
+      ShowCurrentName(s);
+    } else if (IsKey(s, 6)) {
+      const int saved = s.current_name;
+      std::string text = FindEntry(s, s.layout.NameRow, kNamePrompt, true);
+      if (!text.empty()) {
+        FindName(s, text);
+      } else {
+        s.current_name = saved;
+        ShowCurrentName(s);
+      }
+    } else if (IsKey(s, 7)) {
+      if (n + 10 < N) {
+        s.current_name = n + 10;
+        ShowCurrentName(s);
+      }
+    } else if (IsKey(s, 8)) {
+      if (n + 100 < N) {
+        s.current_name = n + 100;
+        ShowCurrentName(s);
+      }
+    } else if (IsKey(s, 9)) {
+      NextAlphabetLetter(s);
+    } else if (IsKey(s, 10)) {
+      s.key.clear();
+      return;
+    }
+  }
+}
+
+}  // namespace vol

@@ -1,0 +1,15 @@
+// The one-line NAME and KEYWORD boxes.
+#pragma once
+#include "shell/state.h"
+
+namespace vol {
+
+// Blanks row 16's text width, then writes the current name text cut to 44.
+void ShowNameBox(State& s);
+// Blanks row 19's text width, writes the current keyword text cut to 44,
+// then the keyword item count from column 72.
+void ShowKeywordBox(State& s);
+// Blanks the text width of `row` and writes `text` cut to the width.
+void ShowBoxLine(State& s, int row, std::string_view text);
+
+}  // namespace vol

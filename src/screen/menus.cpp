@@ -1,0 +1,144 @@
+#include "screen/menus.h"
+
+#include <array>
+#include <string_view>
+
+#include "shell/console.h"
+
+namespace vol {
+namespace {
+
+struct Menu {
+  std::array<std::string_view, 10> lines;
+  std::string_view continuation;
+  int continuation_column;
+};
+
+constexpr Menu kMainMenu{{"F1  Help", "F2  Item", "F3  Name", "F4  Keyword",
+                          "F5  Geo (State/SCF/Country)", "F6  ", "F7  ", "F8  ",
+                          "F9  Database profile", "F10 Exit from this"},
+                         "program",
+                         9};
+constexpr Menu kItemMenu{{"F1  Help", "F2  First Item", "F3  Next Item", "F4  Previous Item",
+                          "F5  Last Item", "F6  ", "F7  Skip 10 Items", "F8  Skip 100 Items",
+                          "F9  ", "F10 Return to the"},
+                         "previous screen",
+                         6};
+constexpr Menu kNameMenu{{"F1  Help", "F2  First Name", "F3  Next Name", "F4  Previous Name",
+                          "F5  Last Name", "F6  Find Name", "F7  Skip 10 Names",
+                          "F8  Skip 100 Names", "F9  Next Alphabet Letter", "F10 Return to the"},
+                         "previous screen",
+                         6};
+constexpr Menu kKeywordMenu{{"F1  Help", "F2  First Keyword", "F3  Next Keyword",
+                             "F4  Previous Keyword", "F5  Last Keyword", "F6  Find Keyword",
+                             "F7  Skip 10 Keywords", "F8  Skip 100 Keywords",
+                             "F9  Next Item<--Keyword", "F10 Return to the"},
+                            "previous screen",
+                            6};
+constexpr Menu kGeoMenu{{"F1  Help", "F2  First Geo", "F3  Next Geo", "F4  Previous Geo",
+                         "F5  Last Geo", "F6  Find Geo", "F7  Next State", "F8  Next Country",
+                         "F9  First Non-Address Item", "F10 Return to the"},
+                        "previous screen",
+                        8};
+
+void ShowMenu(State& s, const Menu& m) {
+  ClearMenuArea(s);
+  for (int k = 1; k <= 10; ++k) {
+    s.con.MoveCursor(s.layout.MenuRow + 2 * (k - 1), s.layout.MenuColumn);
+    s.con.WriteText(m.lines[k - 1]);
+  }
+  s.con.MoveCursor(s.layout.MenuRow + 19, m.continuation_column);
+  s.con.WriteText(m.continuation);
+}
+
+}  // namespace
+
+void ShowMainMenu(State& s) { ShowMenu(s, kMainMenu); }
+void ShowItemMenu(State& s) { ShowMenu(s, kItemMenu); }
+void ShowNameMenu(State& s) { ShowMenu(s, kNameMenu); }
+void ShowKeywordMenu(State& s) { ShowMenu(s, kKeywordMenu); }
+void ShowGeoMenu(State& s) { ShowMenu(s, kGeoMenu); }
+
+void ClearMenuArea(State& s) {
+  for (int r = s.layout.MenuRow; r <= 23; ++r) {
+    s.con.MoveCursor(r, 6);
+    s.con.WriteText(std::string(24, ' '));
+  }
+}
+
+void ShowModeMarker(State& s, int row, int column) {
+  s.con.MoveCursor(row, column);
+  s.con.SetColour(kHighlightFg, 0);
+  s.con.WriteText(std::string(1, '\x10'));
+  s.con.EndLine();
+  s.con.SetColour(kNormalFg, 0);
+}
+
+void ClearItemArea(State& s) {
+  const std::string blanks(static_cast<size_t>(s.layout.TextWidth), ' ');
+  for (int i = 0; i < s.layout.ItemLines; ++i) {
+    s.con.MoveCursor(s.layout.ItemTextRow + i, s.layout.TextColumn);
+    s.con.WriteText(blanks);
+  }
+}
+
+void WaitAnyKey(State& s) {
+  s.con.MoveCursor(23, 7);
+  s.con.WriteText("Press any key to continue...");
+  s.con.WaitForKey();
+  s.key = s.con.TakeKey();
+  s.key.clear();
+}
+
+void ShowFindPrompt(State& s, int kind) {
+  ClearItemArea(s);
+  std::string_view word = kind == kKeywordPrompt ? "KEYWORD" : kind == kNamePrompt ? "NAME" : "GEO";
+  const int col = s.layout.TextColumn + 2;
+  const int row = s.layout.ItemTextRow + 4;
+  s.con.MoveCursor(row, col);
+  s.con.WriteText("Enter the " + std::string(word) + " (or the first");
+  s.con.MoveCursor(row + 1, col);
+  s.con.WriteText("few characters) you want to find,");
+  s.con.MoveCursor(row + 2, col);
+  s.con.WriteText("then PRESS the Enter<-- key!");
+}
+
+std::string UpperCase(std::string text) {
+  static constexpr std::array<std::pair<uint8_t, uint8_t>, 7> kLetters = {
+      {{132, 142}, {148, 153}, {129, 154}, {130, 144}, {164, 165}, {134, 143}, {135, 128}}};
+  for (char& c : text) {
+    auto b = static_cast<uint8_t>(c);
+    if (b >= 'a' && b <= 'z') {
+      c = static_cast<char>(b - 'a' + 'A');
+      continue;
+    }
+    for (auto [lower, upper] : kLetters) {
+      if (b == lower) c = static_cast<char>(upper);
+    }
+  }
+  return text;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  size_t e = text.find_last_not_of(' ');
+  return text.substr(b, e - b + 1);
+}
+
+std::string FindEntry(State& s, int row, int kind, bool write_back) {
+  s.con.MoveCursor(row, s.layout.TextColumn);
+  s.con.SetColour(kHighlightFg, 0);
+  s.con.WriteText(std::string(static_cast<size_t>(s.layout.TextWidth), static_cast<char>(219)));
+  s.con.SetColour(kNormalFg, 0);
+  ShowFindPrompt(s, kind);
+  s.con.MoveCursor(row, s.layout.TextColumn);
+  std::string text = TrimBlanks(UpperCase(s.con.ReadLine()));
+  if (write_back) {
+    s.con.MoveCursor(row, s.layout.TextColumn);
+    s.con.WriteText(std::string_view(text).substr(0, static_cast<size_t>(s.layout.TextWidth)));
+  }
+  return text;
+}
+
+}  // namespace vol

@@ -1,0 +1,65 @@
+#include "shell/startup.h"
+
+#include "screen/frame.h"
+
+namespace vol {
+
+void ShowTitleWords(State& s) {
+  s.base_name = "VDB";
+  s.con.MoveCursor(5, 35);
+  s.con.WriteText("    The");
+  s.con.MoveCursor(7, 35);
+  s.con.WriteText("VOLANTIS!");
+  s.con.MoveCursor(9, 35);
+  s.con.WriteText(" Database");
+}
+
+void ShowStartScreen(State& s) {
+  Console& c = s.con;
+  DrawBox(s, 1, 1, 25, 80);
+  ShowTitleWords(s);
+  c.MoveCursor(14, 25);
+  c.WriteText("Press  ");
+  c.SetColour(kHighlightFg, 0);
+  c.WriteText("F1");
+  c.SetColour(kNormalFg, 0);
+  c.WriteText("  for help.");
+  c.EndLine();
+  c.MoveCursor(18, 16);
+  c.WriteText("Press  ");
+  c.SetColour(kHighlightFg, 0);
+  c.WriteText("F10");
+  c.SetColour(kNormalFg, 0);
+  c.WriteText("  to return to the previous screen.");
+  c.EndLine();
+  c.MoveCursor(22, 4);
+  c.WriteText("Volantis " VOLANTIS_VERSION ".  No F-keys?  Esc, then 1 ... 9 or 0, gives F1 ... F10.");
+}
+
+namespace {
+// The console's number format: a blank or "-", the digits, one blank.
+std::string NumberText(long n) {
+  return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -static_cast<long long>(n) : n) + " ";
+}
+}  // namespace
+
+std::string FatalErrorStop(State& s, const FatalError& e) {
+  Console& c = s.con;
+  c.Beep();
+  c.Pause(0.5);
+  const std::string time = c.TimeText();
+  c.WriteText(time);
+  c.EndLine();
+  c.Beep();
+  c.Pause(0.5);
+  c.WriteNumber(e.code);
+  c.NextZone();
+  c.WriteNumber(e.location);
+  c.EndLine();
+  c.Beep();
+  std::string second = NumberText(e.code);
+  second.resize(std::max<size_t>(second.size(), 14), ' ');
+  return time + "\n" + second + NumberText(e.location) + "\n";
+}
+
+}  // namespace vol

@@ -1,0 +1,47 @@
+// The whole program, headless, over a small edition written by the test.
+#include <gtest/gtest.h>
+
+#include "shell/mainloop.h"
+#include "support/edition.h"
+
+namespace vol {
+namespace {
+
+using test::Headless;
+
+TEST(Program, StartsDrawsTheMainScreenAndEndsOnF10) {
+  test::TempDir dir;
+  test::WriteEdition(dir.path().string(),
+                     test::MakeEdition({"ALPHA CO*1 Main St*Boston, MA 02101", "BETA/BOB*Line"}));
+  Headless h;
+  h.s.base_name = "";
+  h.Keys({"F2", "F3", "F10", "F10"});
+  // The program opens VDB.* of the current directory.
+  std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  std::string report;
+  int status = RunProgram(h.s, &report);
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(status, 0) << report;
+  EXPECT_EQ(h.s.current_item, 2);
+  EXPECT_EQ(h.device.pending(), 0u);
+  EXPECT_EQ(h.device.beeps(), 1);
+}
+
+TEST(Program, MissingFileEndsInTheFatalStop) {
+  test::TempDir dir;
+  Headless h;
+  std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  std::string report;
+  int status = RunProgram(h.s, &report);
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(h.device.beeps(), 3);
+  EXPECT_DOUBLE_EQ(h.device.paused(), 1.0);
+  EXPECT_NE(report.find("12:34:56\n 10            1 \n"), std::string::npos) << report;
+  EXPECT_NE(report.find("VDB.CDB"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace vol
