@@ -1,0 +1,597 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef VOLANTIS_BINARY
+#error "VOLANTIS_BINARY must name the program under test"
+#endif
+#ifndef VOLANTIS_EDITION_DIR
+#define VOLANTIS_EDITION_DIR ""
+#endif
+
+namespace e2e {
+namespace fs = std::filesystem;
+
+std::string VolantisBinary() { return VOLANTIS_BINARY; }
+std::string BuiltEditionDir() { return VOLANTIS_EDITION_DIR; }
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+double Remaining(Clock::time_point deadline) {
+  return std::chrono::duration<double>(deadline - Clock::now()).count();
+}
+
+Clock::time_point After(double seconds) {
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(seconds));
+}
+
+int ColourIndex(const VTermColor& c, bool is_fg) {
+  if (is_fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return -2;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 1000);
+        continue;
+      }
+      return;  // the child has gone; nothing more to deliver
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- files
+
+TempDir::TempDir() {
+  std::string templ = (fs::temp_directory_path() / "volantis-e2e-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string TempDir::Write(const std::string& name, std::string_view bytes) const {
+  std::string p = path_ + "/" + name;
+  fs::create_directories(fs::path(p).parent_path());
+  std::ofstream f(p, std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return p;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "";
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void WriteTinyEdition(const std::string& dir) {
+  const std::vector<std::string> items = {
+      "ALPHA AID LINE*12 MAIN STREET*BOSTON MA 02101:(617) 555-0101*24-HOUR",
+      "BETA HELP CENTER*40 HIGH ROAD*LONDON ENGLAND:44 20 5550 0102*24-HOUR",
+      "GAMMA INFORMATION*NO ADDRESS:(800) 555-0103*24-HOUR",
+  };
+  std::string cdb, rp;
+  auto put32 = [&](std::string& s, int32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+  };
+  auto put16 = [&](std::string& s, int16_t v) {
+    s.push_back(static_cast<char>(static_cast<uint16_t>(v) & 0xFF));
+    s.push_back(static_cast<char>(static_cast<uint16_t>(v) >> 8));
+  };
+  for (const auto& t : items) {
+    put32(rp, static_cast<int32_t>(cdb.size() + 1));
+    cdb += t;
+  }
+  std::string np, kp;
+  for (int16_t n : {1, 2, 3}) put16(np, n);
+  for (int16_t n : {2, -3}) put16(kp, n);
+  auto write = [&](const char* ext, const std::string& bytes) {
+    std::ofstream f(dir + "/VDB" + ext, std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  write(".CDB", cdb);
+  write(".RP", rp);
+  write(".KP", kp);
+  write(".NP", np);
+}
+
+std::string EditionDir() {
+  std::string built = BuiltEditionDir();
+  if (!built.empty() && fs::exists(built + "/VDB.RP") && fs::exists(built + "/VDB.CDB") &&
+      fs::exists(built + "/VDB.KP") && fs::exists(built + "/VDB.NP")) {
+    return built;
+  }
+  static TempDir* tiny = [] {
+    auto* d = new TempDir();  // lives until the test program ends
+    WriteTinyEdition(d->path());
+    std::atexit([] { delete tiny; });
+    return d;
+  }();
+  return tiny->path();
+}
+
+// ---------------------------------------------------------------- cells
+
+char CellInfo::Letter() const {
+  if (bg != -1 && bg != 0) return '?';
+  if (reverse) return '?';
+  if (!bold && !blink) {
+    if (fg == 2) return '.';
+    if (fg == 7 || fg == -1) return 'i';
+    return '?';
+  }
+  if (blink && (fg == 10 || (fg == 2 && bold))) return 'H';
+  return '?';
+}
+
+std::string ExitStatus::Describe() const {
+  if (timed_out) return "still running at the deadline";
+  if (exited) return "exited with status " + std::to_string(code);
+  return std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+// ---------------------------------------------------------------- session
+
+Session::Session(const Options& o) : rows_(o.rows), cols_(o.cols) {
+  vt_ = vterm_new(rows_, cols_);
+  vterm_set_utf8(vt_, o.utf8_terminal ? 1 : 0);
+  vterm_output_set_callback(vt_, &Session::OutputCallback, this);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks cb{};
+    cb.settermprop = &Session::SetTermProp;
+    cb.bell = &Session::BellCallback;
+    return cb;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows_);
+  ws.ws_col = static_cast<unsigned short>(cols_);
+
+  // Everything the child needs is prepared before fork: after it, only
+  // async-signal-safe calls are made.
+  std::vector<std::string> argv_s;
+  argv_s.push_back(o.program);
+  for (const auto& a : o.args) argv_s.push_back(a);
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> env_s;
+  auto skip = [&](const std::string& name) {
+    static const char* removed[] = {"TERM", "LANG", "LC_ALL", "LINES", "COLUMNS", "NO_COLOR",
+                                    "LANGUAGE", "TMUX", "ESCDELAY"};
+    for (const char* r : removed)
+      if (name == r) return true;
+    for (const auto& u : o.unset)
+      if (name == u) return true;
+    for (const auto& e : o.env)
+      if (name == e.first) return true;
+    return false;
+  };
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    std::string name = kv.substr(0, kv.find('='));
+    if (name.rfind("LC_", 0) == 0) continue;
+    if (!skip(name)) env_s.push_back(kv);
+  }
+  if (!o.term.empty()) env_s.push_back("TERM=" + o.term);
+  env_s.push_back("LANG=" + o.lang);
+  env_s.push_back("LC_ALL=" + o.lang);
+  for (const auto& e : o.env) env_s.push_back(e.first + "=" + e.second);
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int out_fd = -1;
+  if (!o.stdout_file.empty()) {
+    out_fd = open(o.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out_fd < 0) throw std::runtime_error("cannot create " + o.stdout_file);
+  }
+
+  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + strerror(errno));
+  if (pid_ == 0) {
+    // Child: default signal handling, the test's directory, then the program.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    if (out_fd >= 0) {
+      dup2(out_fd, 1);
+      close(out_fd);
+    }
+    if (chdir(o.dir.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (out_fd >= 0) close(out_fd);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+}
+
+Session::~Session() {
+  if (!reaped_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  if (master_ >= 0) close(master_);
+  if (vt_) vterm_free(vt_);
+}
+
+void Session::OutputCallback(const char* s, size_t len, void* user) {
+  static_cast<Session*>(user)->pending_input_.append(s, len);
+}
+
+int Session::SetTermProp(VTermProp prop, VTermValue* val, void* user) {
+  auto* self = static_cast<Session*>(user);
+  if (prop == VTERM_PROP_ALTSCREEN) self->altscreen_ = val->boolean;
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean;
+  return 1;
+}
+
+int Session::BellCallback(void* user) {
+  ++static_cast<Session*>(user)->bells_;
+  return 1;
+}
+
+void Session::Flush() {
+  // Key bytes and answers to the program's queries go to the child.
+  if (pending_input_.empty() || master_ < 0 || pty_closed_) {
+    pending_input_.clear();
+    return;
+  }
+  std::string bytes;
+  bytes.swap(pending_input_);
+  WriteAll(master_, bytes);
+}
+
+void Session::SendFKey(int n, VTermModifier mod) {
+  vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), mod);
+  Flush();
+}
+
+void Session::SendKey(VTermKey key, VTermModifier mod) {
+  vterm_keyboard_key(vt_, key, mod);
+  Flush();
+}
+
+void Session::SendText(std::string_view utf8) {
+  // Decodes the UTF-8 and lets the emulator encode each character.
+  for (size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = b;
+    int len = 1;
+    if (b >= 0xF0) { cp = b & 0x07; len = 4; }
+    else if (b >= 0xE0) { cp = b & 0x0F; len = 3; }
+    else if (b >= 0xC0) { cp = b & 0x1F; len = 2; }
+    for (int k = 1; k < len && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += static_cast<size_t>(len);
+    vterm_keyboard_unichar(vt_, cp, VTERM_MOD_NONE);
+  }
+  Flush();
+}
+
+void Session::SendBytes(std::string_view bytes) {
+  Flush();
+  if (!pty_closed_) WriteAll(master_, bytes);
+}
+
+void Session::Feed(const char* bytes, size_t n) {
+  output_.append(bytes, n);
+  vterm_input_write(vt_, bytes, n);
+  vterm_screen_flush_damage(screen_);
+  last_output_ = Clock::now();
+  Flush();
+}
+
+bool Session::Pump(Clock::time_point deadline) {
+  if (pty_closed_) return false;
+  for (;;) {
+    int ms = static_cast<int>(std::max(0.0, Remaining(deadline)) * 1000.0 + 0.999);
+    pollfd p{master_, POLLIN, 0};
+    int r = poll(&p, 1, ms);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) return true;  // deadline: nothing came
+    char buf[8192];
+    bool got = false;
+    for (;;) {
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) {
+        Feed(buf, static_cast<size_t>(n));
+        got = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) break;
+      // EIO (or end of file): every holder of the terminal has closed it.
+      pty_closed_ = true;
+      return false;
+    }
+    if (got) return true;
+  }
+}
+
+void Session::Reap(bool block) {
+  if (reaped_ || pid_ <= 0) return;
+  int st = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &st, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r != pid_) return;
+  reaped_ = true;
+  status_ = ExitStatus{};
+  if (WIFEXITED(st)) {
+    status_.exited = true;
+    status_.code = WEXITSTATUS(st);
+  } else if (WIFSIGNALED(st)) {
+    status_.signal = WTERMSIG(st);
+  }
+}
+
+bool Session::WaitFor(const std::function<bool(const Session&)>& pred, double timeout_s) {
+  auto deadline = After(timeout_s);
+  for (;;) {
+    if (pred(*this)) return true;
+    if (Remaining(deadline) <= 0) return false;
+    if (!Pump(deadline)) {
+      // No more output can come: the screen is final.
+      return pred(*this);
+    }
+  }
+}
+
+bool Session::WaitForText(std::string_view needle, double timeout_s) {
+  return WaitFor([&](const Session& s) { return s.Text().find(needle) != std::string::npos; },
+                 timeout_s);
+}
+
+bool Session::WaitForScreen(const std::string& expected, int top, int left, double timeout_s) {
+  return WaitFor([&](const Session& s) { return s.Dump(top, left) == expected; }, timeout_s);
+}
+
+bool Session::WaitQuiet(double quiet_s, bool need_output, double timeout_s) {
+  auto deadline = After(timeout_s);
+  size_t start = output_.size();
+  auto quiet_since = Clock::now();
+  for (;;) {
+    auto now = Clock::now();
+    bool have = !need_output || output_.size() > start;
+    auto since = std::max(quiet_since, last_output_);
+    if (have && std::chrono::duration<double>(now - since).count() >= quiet_s) return true;
+    if (now >= deadline) return false;
+    auto until = std::min(deadline, since + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(quiet_s)));
+    if (!have) until = deadline;
+    if (!Pump(until)) return have;
+  }
+}
+
+ExitStatus Session::WaitExit(double timeout_s) {
+  auto deadline = After(timeout_s);
+  while (!reaped_) {
+    Reap(false);
+    if (reaped_) break;
+    if (Remaining(deadline) <= 0) {
+      ExitStatus t;
+      t.timed_out = true;
+      return t;
+    }
+    if (!Pump(std::min(deadline, After(0.02)))) {
+      // The pty is closed; the child is ending. Wait for it, within the deadline.
+      while (!reaped_ && Remaining(deadline) > 0) {
+        Reap(false);
+        if (!reaped_) {
+          pollfd none{-1, 0, 0};
+          poll(&none, 0, 5);
+        }
+      }
+    }
+  }
+  // Read whatever output is left in the pty.
+  while (!pty_closed_) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !Pump(Clock::now())) break;
+  }
+  return status_;
+}
+
+CellInfo Session::Cell(int row, int col) const {
+  CellInfo c;
+  if (row < 1 || row > rows_ || col < 1 || col > cols_) return c;
+  VTermScreenCell vc;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &vc);
+  c.ch = vc.chars[0] ? static_cast<char32_t>(vc.chars[0]) : U' ';
+  c.fg = ColourIndex(vc.fg, true);
+  c.bg = ColourIndex(vc.bg, false);
+  c.bold = vc.attrs.bold;
+  c.blink = vc.attrs.blink;
+  c.reverse = vc.attrs.reverse;
+  return c;
+}
+
+std::string Session::Row(int row) const {
+  std::string out;
+  for (int c = 1; c <= cols_; ++c) AppendUtf8(out, Cell(row, c).ch);
+  return out;
+}
+
+std::string Session::Text() const {
+  std::string out;
+  for (int r = 1; r <= rows_; ++r) {
+    out += Row(r);
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::string Session::DumpText(int top, int left) const {
+  std::string out;
+  for (int r = top; r < top + 25; ++r) {
+    for (int c = left; c < left + 80; ++c) AppendUtf8(out, Cell(r, c).ch);
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::string Session::DumpColours(int top, int left) const {
+  std::string out;
+  for (int r = top; r < top + 25; ++r) {
+    for (int c = left; c < left + 80; ++c) out.push_back(Cell(r, c).Letter());
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::string Session::Dump(int top, int left) const {
+  return DumpText(top, left) + "~~ colours\n" + DumpColours(top, left);
+}
+
+int Session::CursorRow() const {
+  VTermPos p;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+  return p.row + 1;
+}
+
+int Session::CursorCol() const {
+  VTermPos p;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+  return p.col + 1;
+}
+
+void Session::Resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  if (!pty_closed_) ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void Session::Signal(int sig) {
+  if (!reaped_ && pid_ > 0) kill(pid_, sig);
+}
+
+// ---------------------------------------------------------------- captured runs
+
+RunResult RunCaptured(const std::vector<std::string>& argv_in, const std::string& dir,
+                      const std::vector<std::pair<std::string, std::string>>& env) {
+  RunResult res;
+  int out_p[2], err_p[2];
+  if (pipe2(out_p, O_CLOEXEC) != 0 || pipe2(err_p, O_CLOEXEC) != 0) return res;
+  std::vector<std::string> argv_s = argv_in;
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_s;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    std::string name = kv.substr(0, kv.find('='));
+    bool replaced = false;
+    for (const auto& p : env) replaced |= p.first == name;
+    if (!replaced) env_s.push_back(kv);
+  }
+  for (const auto& p : env) env_s.push_back(p.first + "=" + p.second);
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(out_p[1], 1);
+    dup2(err_p[1], 2);
+    setsid();  // no controlling terminal
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out_p[1]);
+  close(err_p[1]);
+  pollfd p[2] = {{out_p[0], POLLIN, 0}, {err_p[0], POLLIN, 0}};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (poll(p, 2, 30000) <= 0) break;
+    for (auto& q : p) {
+      if (q.fd < 0 || !(q.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[8192];
+      ssize_t n = read(q.fd, buf, sizeof buf);
+      if (n > 0) {
+        (q.fd == out_p[0] ? res.out : res.err).append(buf, static_cast<size_t>(n));
+      } else {
+        close(q.fd);
+        q.fd = -1;
+        --open_count;
+      }
+    }
+  }
+  for (auto& q : p)
+    if (q.fd >= 0) close(q.fd);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  res.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return res;
+}
+
+}  // namespace e2e

@@ -1,0 +1,217 @@
+// End-to-end test harness: runs the real program in a pseudo-terminal and
+// reads what it draws through libvterm, a terminal emulator in memory.
+//
+//   e2e::Options o;                       // volantis, 80x25, xterm-256color, C.UTF-8
+//   o.dir = e2e::EditionDir();            // where VDB.CDB/.RP/.KP/.NP are
+//   e2e::Session s(o);                    // forkpty() + exec
+//   ASSERT_TRUE(s.WaitForText("VOLANTIS"));
+//   s.SendFKey(10);                       // F10 as xterm sends it
+//   e2e::ExitStatus st = s.WaitExit();
+//   EXPECT_TRUE(st.Exited(0));
+//   EXPECT_FALSE(s.AltScreen());
+//
+// Every wait polls the pty with a deadline and returns as soon as its
+// condition holds; nothing sleeps for a fixed time. A wait that times out
+// returns false (or a timed-out status), so a test can report what the screen
+// showed: Dump() and Text() stay readable after the child has ended.
+//
+// Rows and columns count from 1, as in the program's console.
+//
+// Linking: test groups link the CMake target `volantis_e2e_harness`; it
+// carries the path of build/volantis and of the sample edition directory.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <vterm.h>
+
+namespace e2e {
+
+// The program under test (build/volantis) and the build's sample edition.
+std::string VolantisBinary();
+std::string BuiltEditionDir();
+
+// A directory that is removed with its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes a file (binary) below the directory; returns its full path.
+  std::string Write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// The directory of an edition to run against: the build's sample edition
+// when it has been built, otherwise a tiny edition written once into a
+// temporary directory that lasts until the test program ends.
+std::string EditionDir();
+// Writes a tiny but well-formed edition (three items) into dir.
+void WriteTinyEdition(const std::string& dir);
+
+struct Options {
+  std::string program = VolantisBinary();
+  std::vector<std::string> args;          // arguments after the program name
+  std::string dir = ".";                  // working directory of the child
+  int rows = 25;
+  int cols = 80;
+  std::string term = "xterm-256color";    // TERM; "" leaves TERM unset
+  std::string lang = "C.UTF-8";           // LANG and LC_ALL
+  std::vector<std::pair<std::string, std::string>> env;  // further variables to set
+  std::vector<std::string> unset;         // further variables to remove
+  // The child's stdout goes to this file instead of the terminal ("" = terminal).
+  std::string stdout_file;
+  // Feed the output to libvterm in UTF-8 mode (off: bytes 0x80-0x9F act as C1).
+  bool utf8_terminal = true;
+};
+
+// One cell as the emulated terminal shows it.
+struct CellInfo {
+  char32_t ch = U' ';       // the glyph; a blank cell reads as U' '
+  int fg = -1;              // palette index, -1 for the default colour, -2 for RGB
+  int bg = -1;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  // The expected-screen colour letter: '.' green (2) on black, 'H' bright
+  // green (10, or 2 + bold) blinking on black, 'i' light grey (7) or the
+  // default colour, plain, on black, '?' anything else.
+  char Letter() const;
+};
+
+struct ExitStatus {
+  bool timed_out = false;
+  bool exited = false;      // ended by exit(); code holds the status
+  int code = -1;
+  int signal = 0;           // ended by this signal
+  bool Exited(int c) const { return !timed_out && exited && code == c; }
+  bool Signalled(int s) const { return !timed_out && !exited && signal == s; }
+  std::string Describe() const;
+};
+
+using Clock = std::chrono::steady_clock;
+constexpr double kDefaultTimeout = 10.0;  // seconds
+
+class Session {
+ public:
+  explicit Session(const Options& options);
+  ~Session();  // a child still running is killed (SIGKILL, by its pid)
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+  // ---- input to the program
+  // F1..F12 (with modifiers) exactly as xterm sends them.
+  void SendFKey(int n, VTermModifier mod = VTERM_MOD_NONE);
+  // A named key (VTERM_KEY_ENTER, VTERM_KEY_ESCAPE, VTERM_KEY_UP, ...) as xterm sends it.
+  void SendKey(VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
+  // UTF-8 text, typed character by character as the terminal sends it.
+  void SendText(std::string_view utf8);
+  // Bytes written to the pty unchanged (escape sequences, control bytes).
+  void SendBytes(std::string_view bytes);
+
+  // ---- waiting (each returns false / timed_out when the deadline passes)
+  // Waits until pred(*this) holds; output is read and emulated meanwhile.
+  bool WaitFor(const std::function<bool(const Session&)>& pred,
+               double timeout_s = kDefaultTimeout);
+  // Waits until the screen text contains `needle` (UTF-8).
+  bool WaitForText(std::string_view needle, double timeout_s = kDefaultTimeout);
+  // Waits until Dump(top, left) equals `expected` (the expected-screen format).
+  bool WaitForScreen(const std::string& expected, int top = 1, int left = 1,
+                     double timeout_s = kDefaultTimeout);
+  // Waits until the program has sent no output for `quiet_s` seconds (and at
+  // least one byte since the call when `need_output`); for measuring what a
+  // key makes the program send. Returns false when the deadline passes.
+  bool WaitQuiet(double quiet_s, bool need_output = false,
+                 double timeout_s = kDefaultTimeout);
+  // Waits for the child to end and reads its last output. The status is
+  // also kept: a second call returns it again.
+  ExitStatus WaitExit(double timeout_s = kDefaultTimeout);
+  bool Running() const { return !reaped_; }
+
+  // ---- the screen
+  CellInfo Cell(int row, int col) const;
+  // One row's text, UTF-8, trailing blanks kept (cols characters).
+  std::string Row(int row) const;
+  // All rows, each ended by '\n'.
+  std::string Text() const;
+  // A 25x80 region from (top, left) in the format of Console::Dump():
+  // 25 text lines, "~~ colours", 25 colour lines. Columns past the
+  // terminal's edge read as blanks of the default colour.
+  std::string Dump(int top = 1, int left = 1) const;
+  std::string DumpText(int top = 1, int left = 1) const;
+  std::string DumpColours(int top = 1, int left = 1) const;
+
+  bool AltScreen() const { return altscreen_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  int CursorRow() const;  // 1-based
+  int CursorCol() const;
+  int Bells() const { return bells_; }
+
+  // ---- the raw output
+  size_t BytesReceived() const { return output_.size(); }
+  const std::string& Output() const { return output_; }
+  // Output since the given byte count (as BytesReceived() gave it).
+  std::string OutputSince(size_t mark) const { return output_.substr(mark); }
+
+  // ---- control
+  // Sets the pty's size (the child gets SIGWINCH) and the emulator's.
+  void Resize(int rows, int cols);
+  // Sends a signal to the child by its pid.
+  void Signal(int sig);
+
+ private:
+  // Reads what the pty has, waiting at most until `deadline`; returns false
+  // when the pty is closed (the child and its terminal are gone).
+  bool Pump(Clock::time_point deadline);
+  void Feed(const char* bytes, size_t n);
+  void Reap(bool block);
+  void Flush();
+
+  static void OutputCallback(const char* s, size_t len, void* user);
+  static int SetTermProp(VTermProp prop, VTermValue* val, void* user);
+  static int BellCallback(void* user);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool pty_closed_ = false;
+  bool reaped_ = false;
+  ExitStatus status_;
+  int rows_, cols_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool altscreen_ = false;
+  bool cursor_visible_ = true;
+  int bells_ = 0;
+  std::string output_;
+  std::string pending_input_;  // key bytes libvterm produced, to be written
+  Clock::time_point last_output_ = Clock::now();
+};
+
+// Reads a whole file; "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// Runs a command line without a terminal (stdin from /dev/null), in dir, and
+// returns its exit status with stdout and stderr captured.
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+RunResult RunCaptured(const std::vector<std::string>& argv, const std::string& dir = ".",
+                      const std::vector<std::pair<std::string, std::string>>& env = {});
+
+}  // namespace e2e
