@@ -1,0 +1,290 @@
+#include "edition/derive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <numeric>
+
+#include "edition/text.h"
+
+namespace vol::edition {
+namespace {
+
+void Put16(std::string& out, int v) {
+  auto u = static_cast<uint16_t>(static_cast<int16_t>(v));
+  out.push_back(static_cast<char>(u & 0xff));
+  out.push_back(static_cast<char>(u >> 8));
+}
+
+void Put32(std::string& out, int64_t v) {
+  auto u = static_cast<uint32_t>(static_cast<int32_t>(v));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xff));
+}
+
+// A C++ string literal holding exactly these bytes: printable ASCII as is,
+// everything else (and the characters that need care) as 3-digit octal.
+std::string Literal(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b <= 126 && c != '"' && c != '\\' && c != '?') {
+      out.push_back(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", b);
+      out += buf;
+    }
+  }
+  out += "\"sv";
+  return out;
+}
+
+}  // namespace
+
+std::string AlphabetPrefix(const std::string& name) {
+  std::string p = name.substr(0, 2);
+  if (p.size() == 2 && p[1] == ' ') p.resize(1);
+  return p;
+}
+
+Edition DeriveEdition(const Source& src, Diagnostics& diag) {
+  Edition e;
+  e.date = src.date;
+
+  // Storage order: US addresses by ZIP code, then countries by name, then
+  // the items without an address; equal places keep their source order.
+  std::vector<int> order(src.items.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const Location& la = src.items[a].where;
+    const Location& lb = src.items[b].where;
+    if (la.kind != lb.kind) return la.kind < lb.kind;
+    if (la.kind == Location::kUs) return la.zip < lb.zip;
+    if (la.kind == Location::kCountry) return la.country < lb.country;
+    return false;
+  });
+
+  for (int idx : order) {
+    const SourceItem& si = src.items[idx];
+    Item it;
+    it.source_index = idx;
+    std::vector<std::string> lines = si.lines;
+    for (auto& l : ShownLines(si)) lines.push_back(std::move(l));
+    it.text = JoinLines(lines);
+    it.stored = Compress(it.text);
+    it.name = std::string(NameOf(it.text));
+    it.keywords = si.keywords;
+    it.where = si.where;
+    e.items.push_back(std::move(it));
+  }
+  const int n = static_cast<int>(e.items.size());
+
+  // Name order: text order of the names, equal names by item number.
+  e.name_order.resize(n);
+  std::iota(e.name_order.begin(), e.name_order.end(), 1);
+  std::stable_sort(e.name_order.begin(), e.name_order.end(), [&](int a, int b) {
+    return e.items[a - 1].name < e.items[b - 1].name;
+  });
+  for (int k = 1; k <= n; ++k) {
+    std::string p = AlphabetPrefix(e.items[e.name_order[k - 1] - 1].name);
+    if (e.alphabet.empty() || e.alphabet.back().prefix != p) e.alphabet.push_back({p, k});
+  }
+
+  // Keyword table in text order; each keyword's items ascending.
+  std::map<std::string, std::vector<int>> lists;
+  for (int i = 1; i <= n; ++i) {
+    for (const auto& kw : e.items[i - 1].keywords) lists[kw].push_back(i);
+  }
+  for (auto& [kw, items] : lists) {
+    KeywordRow row;
+    row.keyword = kw;
+    row.items = items;
+    row.first_item = items[0];
+    if (items.size() == 1) {
+      row.continuation = 0;
+    } else if (items.size() == 2) {
+      row.continuation = -items[1];
+    } else {
+      row.continuation = static_cast<int>(e.postings.size()) + 1;
+      for (size_t j = 1; j < items.size(); ++j) {
+        e.postings.push_back(j + 1 == items.size() ? -items[j] : items[j]);
+      }
+    }
+    if (static_cast<int>(items.size()) > kKeywordItemsMax) {
+      diag.Add(0, "keyword \"" + kw + "\" has " + std::to_string(items.size()) +
+                      " items; the browser's keyword item list holds at most " +
+                      std::to_string(kKeywordItemsMax));
+    }
+    e.keywords.push_back(std::move(row));
+  }
+
+  // Geography table: a state row wherever the state changes, an SCF row
+  // wherever the ZIP prefix changes, a row per country, then the sentinel.
+  std::string state, scf, country;
+  int first_non_address = n + 1;
+  for (int i = 1; i <= n; ++i) {
+    const Location& w = e.items[i - 1].where;
+    if (w.kind == Location::kUs) {
+      if (w.state != state) {
+        e.geo.push_back({w.state, i});
+        state = w.state;
+        scf.clear();
+      }
+      if (w.Scf() != scf) {
+        e.geo.push_back({w.Scf(), i});
+        scf = w.Scf();
+      }
+    } else if (w.kind == Location::kCountry) {
+      if (w.country != country) {
+        e.geo.push_back({w.country, i});
+        country = w.country;
+      }
+    } else {
+      first_non_address = i;
+      break;
+    }
+  }
+  e.geo.push_back({".", first_non_address});
+
+  auto too_many = [&](const char* what, size_t have, int max) {
+    diag.Add(0, "the edition needs " + std::to_string(have) + " " + what +
+                    "; the browser has room for " + std::to_string(max));
+  };
+  if (static_cast<int>(e.keywords.size()) > kKeywordRowsMax) {
+    too_many("keyword table rows", e.keywords.size(), kKeywordRowsMax);
+  }
+  if (static_cast<int>(e.geo.size()) > kGeoRowsMax) {
+    too_many("geography table rows (the sentinel row included)", e.geo.size(), kGeoRowsMax);
+  }
+  if (static_cast<int>(e.alphabet.size()) > kAlphabetRowsMax) {
+    too_many("name alphabet rows (besides the end row)", e.alphabet.size(), kAlphabetRowsMax);
+  }
+  int64_t total = 0;
+  for (const auto& it : e.items) total += static_cast<int64_t>(it.stored.size());
+  if (total > INT32_MAX - 1) diag.Add(0, "the item text file would pass 2 GB");
+  return e;
+}
+
+EditionFiles EncodeFiles(const Edition& e) {
+  EditionFiles f;
+  int64_t pos = 1;
+  for (const auto& it : e.items) {
+    Put32(f.rp, pos);
+    f.cdb += it.stored;
+    pos += static_cast<int64_t>(it.stored.size());
+  }
+  for (int v : e.postings) Put16(f.kp, v);
+  for (int v : e.name_order) Put16(f.np, v);
+  return f;
+}
+
+std::string TableSource(const Edition& e, const std::string& source_name) {
+  std::string o;
+  o += "// Generated by volantis-edition from " + source_name + "; do not edit.\n";
+  o += "// The built-in tables of this edition, matching its VDB files.\n";
+  o += "#include \"tables/builtin.h\"\n\nnamespace vol::builtin {\nusing namespace std::literals;\n\n";
+  o += "const KeywordEntry kKeywords[] = {\n";
+  for (const auto& r : e.keywords) {
+    o += "    {" + Literal(r.keyword) + ", " + std::to_string(r.first_item) + ", " +
+         std::to_string(r.continuation) + ".0f},\n";
+  }
+  if (e.keywords.empty()) o += "    {\"\"sv, 0, 0.0f},  // placeholder: the table is empty\n";
+  o += "};\nconst int kKeywordCount = " + std::to_string(e.keywords.size()) + ";\n\n";
+  o += "const GeoEntry kGeo[] = {\n";
+  for (const auto& r : e.geo) {
+    o += "    {" + Literal(r.code) + ", " + std::to_string(r.first_item) + "},\n";
+  }
+  o += "};\nconst int kGeoCount = " + std::to_string(e.geo.size()) + ";\n\n";
+  o += "const AlphabetEntry kAlphabet[] = {\n";
+  for (const auto& r : e.alphabet) {
+    o += "    {" + Literal(r.prefix) + ", " + std::to_string(r.first_name) + "},\n";
+  }
+  if (e.alphabet.empty()) o += "    {\"\"sv, 0},  // placeholder: the table is empty\n";
+  o += "};\nconst int kAlphabetCount = " + std::to_string(e.alphabet.size()) + ";\n\n";
+  o += "const std::string_view kCreationDate = " + Literal(e.date) + ";\n\n";
+  o += "}  // namespace vol::builtin\n";
+  return o;
+}
+
+namespace {
+
+bool WriteWhole(const std::string& path, const std::string& data, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteEdition(const std::string& outdir, const EditionFiles& files,
+                  const std::string& table_source, const std::string& table_file,
+                  std::string& error) {
+  struct stat st {};
+  if (::stat(outdir.c_str(), &st) != 0) {
+    if (errno != ENOENT || ::mkdir(outdir.c_str(), 0755) != 0) {
+      error = "cannot use the output directory " + outdir + ": " + std::strerror(errno);
+      return false;
+    }
+  } else if (!S_ISDIR(st.st_mode)) {
+    error = "cannot use the output directory " + outdir + ": not a directory";
+    return false;
+  }
+  const std::pair<std::string, const std::string*> outputs[] = {
+      {"VDB.CDB", &files.cdb}, {"VDB.RP", &files.rp}, {"VDB.KP", &files.kp},
+      {"VDB.NP", &files.np},   {table_file, &table_source}};
+  const std::string tag = ".tmp." + std::to_string(::getpid());
+  std::vector<std::string> temps;
+  auto cleanup = [&]() {
+    for (const auto& t : temps) ::unlink(t.c_str());
+  };
+  for (const auto& [name, data] : outputs) {
+    std::string tmp = outdir + "/." + name + tag;
+    ::unlink(tmp.c_str());  // a leftover of an earlier run with the same process id
+    if (!WriteWhole(tmp, *data, error)) {
+      ::unlink(tmp.c_str());
+      cleanup();
+      return false;
+    }
+    temps.push_back(tmp);
+  }
+  for (size_t i = 0; i < temps.size(); ++i) {
+    std::string final_name = outdir + "/" + outputs[i].first;
+    if (::rename(temps[i].c_str(), final_name.c_str()) != 0) {
+      error = "cannot rename " + temps[i] + " to " + final_name + ": " + std::strerror(errno);
+      for (size_t j = i; j < temps.size(); ++j) ::unlink(temps[j].c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vol::edition

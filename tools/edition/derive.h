@@ -1,0 +1,82 @@
+// From an edition source to an edition: the storage order, the item texts
+// and their stored form, the name order, and the three built-in tables;
+// then the four database files and the source of the tables.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "edition/source.h"
+
+namespace vol::edition {
+
+// Capacities of the browser's tables; an edition that exceeds one is refused.
+constexpr int kKeywordRowsMax = 1699;
+constexpr int kGeoRowsMax = 1100;        // the sentinel row included
+constexpr int kAlphabetRowsMax = 2149;   // the browser adds one end row (2150)
+constexpr int kKeywordItemsMax = 4250;
+
+struct Item {
+  int source_index = 0;  // index into Source::items
+  std::string text;      // the item text with its line marks
+  std::string stored;    // its compressed form, as in the item text file
+  std::string name;
+  std::vector<std::string> keywords;
+  Location where;
+};
+
+struct KeywordRow {
+  std::string keyword;
+  int first_item = 0;
+  int continuation = 0;   // 0, minus the second item, or a posting record
+  std::vector<int> items;  // ascending
+};
+
+struct GeoRow {
+  std::string code;
+  int first_item = 0;
+};
+
+struct AlphabetRow {
+  std::string prefix;
+  int first_name = 0;
+};
+
+struct Edition {
+  std::string date;
+  std::vector<Item> items;            // storage order: item n is items[n - 1]
+  std::vector<int> name_order;        // name number k -> item number, at [k - 1]
+  std::vector<KeywordRow> keywords;   // text order
+  std::vector<int> postings;          // posting record r at [r - 1], last of a run negated
+  std::vector<GeoRow> geo;            // storage order, the sentinel row "." last
+  std::vector<AlphabetRow> alphabet;  // the constant rows, without the end row
+};
+
+// Derives the edition; capacity faults go to `diag`.
+Edition DeriveEdition(const Source& src, Diagnostics& diag);
+
+// The alphabet prefix of a name: its first two characters, a trailing
+// blank dropped ("B " stands as "B").
+std::string AlphabetPrefix(const std::string& name);
+
+struct EditionFiles {
+  std::string cdb, rp, kp, np;
+};
+EditionFiles EncodeFiles(const Edition& e);
+
+// C++ source that defines the tables of src/tables/builtin.h.
+std::string TableSource(const Edition& e, const std::string& source_name);
+
+// Writes VDB.CDB, VDB.RP, VDB.KP, VDB.NP and `table_file` into `outdir`
+// (created when missing). Each file goes to a temporary name first; only
+// when all are written completely are they renamed into place. On failure
+// the temporary files are removed, nothing in `outdir` changes, and
+// `error` says why.
+bool WriteEdition(const std::string& outdir, const EditionFiles& files,
+                  const std::string& table_source, const std::string& table_file,
+                  std::string& error);
+
+// The file name of the table source inside OUTDIR.
+inline constexpr const char* kTableFileName = "builtin_tables.cpp";
+
+}  // namespace vol::edition

@@ -1,0 +1,57 @@
+// Item texts as the edition tool sees them: the two-character compression
+// (the exact inverse of the browser's expansion), the line marks "*" and
+// ":", and the words of a text that tell its keywords and its address.
+#pragma once
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vol::edition {
+
+constexpr int kLineWidth = 44;   // characters an item box line shows
+constexpr int kMaxLines = 11;    // lines an item box shows
+constexpr int kMaxStoredText = 32767;
+
+// The shortest stored form of `text` whose expansion is `text` again.
+// Every byte of `text` must be 122 or less (see StorableByte).
+std::string Compress(std::string_view text);
+// The browser's expansion: bytes up to 122 stand for themselves, 123..254
+// for their pair, 255 for nothing.
+std::string Expand(std::string_view stored);
+// True when the byte can stand for itself in the item text file.
+inline bool StorableByte(unsigned char b) { return b <= 122; }
+
+// Joins display lines into one item text with the line marks: "*" ends a
+// line, ":" ends a line and leaves one empty line (used for every empty
+// line that has a line after it). No line may hold "*" or ":".
+std::string JoinLines(const std::vector<std::string>& lines);
+// The lines an item text shows: ":" counts as two line ends, then the text
+// is split at every "*". An empty text has no lines.
+std::vector<std::string> DisplayLines(std::string_view text);
+// The item name: the text before the first ":", then before the first "*".
+std::string_view NameOf(std::string_view text);
+
+// The words of an item text: the runs between blanks and line marks.
+std::vector<std::string_view> Words(std::string_view text);
+// True when one of the words of `text` is exactly `keyword`.
+bool CarriesKeyword(std::string_view text, std::string_view keyword);
+// Every US address that the text shows: a state code followed by a ZIP
+// code word ("MA 01002" or "MA 01002-1234"), as (state, zip) pairs.
+std::vector<std::pair<std::string, std::string>> UsAddresses(std::string_view text);
+// True when one of the text's lines is `country` or ends in a blank and
+// `country`.
+bool ShowsCountry(std::string_view text, std::string_view country);
+// "01002" or "01002-1234".
+bool IsZip(std::string_view word);
+
+// Keyword characters of this edition format: capitals, digits and
+// "-", "/", "&", "!", "#", "." and ";".
+constexpr int kMaxKeywordLength = 27;
+bool KeywordChar(unsigned char c);
+
+// Wraps words into lines of at most `width` characters, words separated by
+// one blank. A word longer than `width` gets a line of its own.
+std::vector<std::string> WrapWords(const std::vector<std::string>& words, int width);
+
+}  // namespace vol::edition
