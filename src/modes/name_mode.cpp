@@ -90,14 +90,29 @@ void FindName(State& s, const std::string& text) {
 void NextAlphabetLetter(State& s) {
   if (s.current_name < 1) s.current_name = 1;
   ReadName(s);
-  const std::string& name = s.current_name_text;
+  const std::string first = s.current_name_text.substr(0, 1);
+  const int R = s.alphabet_count;
+  const auto& row = s.alphabet;
+  // The current letter's rows start at the first row that begins with the
+  // name's first character (an empty name belongs to row 1's letter).
+  int start = 0;
+  for (int i = 1; i <= R; ++i) {
+    if (!row[i].prefix.empty() && BeginsWith(row[i].prefix, first)) {
+      start = i;
+      break;
+    }
+  }
+  // The next letter is the first later row with another first character;
+  // the end row carries the last name's first character and so belongs to
+  // the last letter. From the last letter F9 goes back to name 1.
   int target = 1;
-  for (int i = 1; i <= s.alphabet_count; ++i) {
-    const std::string& p = s.alphabet[i].prefix;
+  for (int i = start + 1; i <= R; ++i) {
+    const std::string& p = row[i].prefix;
     if (p.empty()) continue;
-    // The first row of a later first character starts the next letter.
-    if (name.empty() || static_cast<uint8_t>(p[0]) > static_cast<uint8_t>(name[0])) {
-      target = s.alphabet[i].first_name;
+    const bool next = start > 0 ? p[0] != row[start].prefix[0]
+                                : static_cast<uint8_t>(p[0]) > static_cast<uint8_t>(first[0]);
+    if (next) {
+      target = row[i].first_name;
       break;
     }
   }

@@ -1,0 +1,186 @@
+// The name order reader, the name alphabet table with its end row, and the
+// NAME box.
+#include <gtest/gtest.h>
+
+#include "db/names.h"
+#include "screen/boxes.h"
+#include "screen/frame.h"
+#include "shell/text_order.h"
+#include "support/edition.h"
+#include "tables/builtin.h"
+#include "tables/tables.h"
+
+namespace vol {
+namespace {
+
+using test::Headless;
+
+std::string Cells(const Console& c, int row, int from, int to) {
+  std::string out;
+  for (int col = from; col <= to; ++col) out.push_back(static_cast<char>(c.cell(row, col).ch));
+  return out;
+}
+
+TEST(ExtractName, CutsAtTheFirstColonThenAtTheFirstStar) {
+  struct Case {
+    std::string text, name;
+  } cases[] = {
+      {"SMITH/JOHN*12 MAIN ST**BOSTON:MA*02101", "SMITH/JOHN"},
+      {"SMITH CO/THE:ATTN SALES*1 ELM ST*X", "SMITH CO/THE"},
+      {"ACME*DEPT:ROOM 5", "ACME"},
+      {"NO MARKS AT ALL", "NO MARKS AT ALL"},
+      {"*LEADING STAR", ""},
+      {":LEADING COLON*X", ""},
+      {"", ""},
+      {"TRAILING*", "TRAILING"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExtractName(c.text), c.name) << c.text;
+}
+
+// Seven items, some with marks that only appear when their two-character
+// codes are expanded (237 = "S*", 178 = ":9", 141 = "**"), and a name order
+// file of six records holding an entry of 0, a negative one and one above
+// the number of items; record 7 lies beyond the end of the file.
+struct ReaderEdition : ::testing::Test {
+  test::TempDir dir;
+  Headless h;
+  void SetUp() override {
+    const std::vector<std::string> texts = {
+        "ALPHA*ONE",                       // item 1
+        std::string("BE") + '\xED' + "REST",  // item 2: BES*REST
+        std::string("GAMMA") + '\xB2' + "*X",  // item 3: GAMMA:9*X
+        std::string("D") + '\x8D' + "E",       // item 4: D**E
+        "EPS",                             // item 5
+        "ZETA*Z",                          // item 6
+        "ETA",                             // item 7
+    };
+    test::EditionFiles f;
+    std::vector<int32_t> offsets;
+    for (const auto& t : texts) {
+      offsets.push_back(static_cast<int32_t>(f.cdb.size() + 1));
+      f.cdb += t;
+    }
+    f.rp = test::Int32Le(offsets);
+    f.np = test::Int16Le({2, 0, -2, 8, 3, 4});
+    test::WriteEdition(dir.path().string(), f);
+    h.Open(dir.path().string());
+  }
+};
+
+TEST_F(ReaderEdition, ReadNameTurnsANameNumberIntoItsItemAndName) {
+  struct Case {
+    int name_number;
+    int fetched_item;
+    int name_after;
+    std::string name, working;
+  } cases[] = {
+      {1, 2, 1, "BES", "BES*REST"},       // the mark comes out of a code
+      {2, 1, 2, "ALPHA", "ALPHA*ONE"},    // entry 0
+      {3, 1, 3, "ALPHA", "ALPHA*ONE"},    // negative entry
+      {4, 1, 4, "ALPHA", "ALPHA*ONE"},    // entry above the number of items
+      {5, 3, 5, "GAMMA", "GAMMA:9*X"},    // ":" from a code, before "*"
+      {6, 4, 6, "D", "D**E"},             // "**" from a code
+      {7, 1, 7, "ALPHA", "ALPHA*ONE"},    // record beyond the end of the file
+      {0, 2, 1, "BES", "BES*REST"},       // out of range: name 1
+      {8, 2, 1, "BES", "BES*REST"},
+      {-3, 2, 1, "BES", "BES*REST"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name_number);
+    h.s.current_item = 5;
+    h.s.current_name = c.name_number;
+    h.s.files.ResetCounters();
+    ReadName(h.s);
+    EXPECT_EQ(h.s.fetched_item, c.fetched_item);
+    EXPECT_EQ(h.s.current_name, c.name_after);
+    EXPECT_EQ(h.s.current_name_text, c.name);
+    EXPECT_EQ(h.s.working_text, c.working);
+    EXPECT_EQ(h.s.current_item, 5) << "ReadName leaves the current item alone";
+    EXPECT_EQ(h.s.files.reads(kNameFile), 1u);
+    EXPECT_EQ(h.s.files.reads(kTextFile), 1u);
+  }
+}
+
+TEST_F(ReaderEdition, EndRowHoldsTheFullLastNameAndTheNumberOfNames) {
+  // Name 7 (the last) reads item 1, because its record lies beyond the file.
+  const int R = builtin::kAlphabetCount + 1;
+  EXPECT_EQ(h.s.number_of_names, 7);
+  ASSERT_EQ(h.s.alphabet_count, R);
+  EXPECT_EQ(h.s.alphabet[R].prefix, "ALPHA");
+  EXPECT_EQ(h.s.alphabet[R].first_name, 7);
+  EXPECT_EQ(h.s.alphabet[1].prefix, std::string(builtin::kAlphabet[0].prefix));
+  EXPECT_EQ(h.s.current_name, 1) << "OpenDatabase sets the name number back to 1";
+}
+
+TEST(AlphabetEndRow, IsAsLongAsTheLastNameWhateverTheConstantRowsSay) {
+  test::TempDir dir;
+  test::WriteEdition(dir.path().string(),
+                     test::MakeEdition({"ZOOLOGICAL SOCIETY OF AMERICA*X", "ABLE*1", "MIDDLE:Y"}));
+  Headless h;
+  h.OpenWith(dir.path().string(), {}, {}, {{"AB", 1}, {"MI", 2}, {"ZO", 250}});
+  ASSERT_EQ(h.s.alphabet_count, 4);
+  EXPECT_EQ(h.s.alphabet[3].prefix, "ZO");
+  EXPECT_EQ(h.s.alphabet[3].first_name, 250) << "constant rows keep their own numbers";
+  EXPECT_EQ(h.s.alphabet[4].prefix, "ZOOLOGICAL SOCIETY OF AMERICA");
+  EXPECT_EQ(h.s.alphabet[4].first_name, 3);
+  EXPECT_EQ(h.s.current_name, 1);
+}
+
+TEST(AlphabetTable, CompiledInRowsAreTheEditionsAndStrictlyAscending) {
+  if (builtin::kKeywordCount < 613) GTEST_SKIP() << "the sample edition's tables are not built yet";
+  test::TempDir dir;
+  test::WriteEdition(dir.path().string(), test::MakeEdition({"ONLY*ITEM"}));
+  Headless h;
+  h.Open(dir.path().string());
+  const auto& row = h.s.alphabet;
+  ASSERT_EQ(h.s.alphabet_count, 129);
+  EXPECT_EQ(row[1].prefix, "24");
+  EXPECT_EQ(row[1].first_name, 1);
+  EXPECT_EQ(row[128].prefix, "ZA");
+  EXPECT_EQ(row[128].first_name, 313);
+  EXPECT_EQ(row[129].prefix, "ONLY");
+  EXPECT_EQ(row[129].first_name, 1);
+  // Plain byte order: "AV" < "B" < "BA" and "I" < "I'" < "IL".
+  for (auto [prefix, number] : std::vector<std::pair<std::string, int>>{
+           {"B", 43}, {"I", 150}, {"I'", 151}, {"J", 155}, {"L", 170}, {"NA", 192}, {"NE", 210}}) {
+    int found = 0;
+    for (int i = 1; i <= 128; ++i)
+      if (row[i].prefix == prefix) found = row[i].first_name;
+    EXPECT_EQ(found, number) << prefix;
+  }
+  for (int i = 2; i <= 128; ++i) {
+    EXPECT_TRUE(SortsBefore(row[i - 1].prefix, row[i].prefix)) << i;
+    EXPECT_LT(row[i - 1].first_name, row[i].first_name) << i;
+  }
+}
+
+TEST(NameBox, BlanksTheWidthThenWritesTheNameCutTo44) {
+  test::TempDir dir;
+  test::WriteEdition(dir.path().string(), test::MakeEdition({"FIRST*X"}));
+  Headless h;
+  h.Open(dir.path().string());
+  h.con.SetColour(kNormalFg, 0);  // as the start screen leaves it
+  DrawScreen(h.s);
+  const std::string border_left = Cells(h.con, 16, 31, 31), border_right = Cells(h.con, 16, 78, 78);
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {std::string(50, 'L') + "TAIL", std::string(44, 'L')},
+      {"SHORT", "SHORT" + std::string(39, ' ')},  // no remnant of the longer one
+      {"", std::string(44, ' ')},
+      {std::string(44, 'E'), std::string(44, 'E')},
+  };
+  for (const auto& c : cases) {
+    h.s.current_name_text = c.name;
+    ShowNameBox(h.s);
+    EXPECT_EQ(Cells(h.con, 16, 33, 76), c.shown) << c.name;
+    EXPECT_EQ(Cells(h.con, 16, 32, 32), " ");
+    EXPECT_EQ(Cells(h.con, 16, 77, 77), " ") << "nothing beyond column 76";
+    EXPECT_EQ(Cells(h.con, 16, 31, 31), border_left);
+    EXPECT_EQ(Cells(h.con, 16, 78, 78), border_right);
+    EXPECT_EQ(h.con.cell(16, 33).fg, kNormalFg);
+  }
+}
+
+}  // namespace
+}  // namespace vol
