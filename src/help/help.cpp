@@ -30,10 +30,11 @@ void ShowPage(State& s, std::initializer_list<Line> lines) {
   WaitAnyKey(s);
 }
 
-// The publisher's postal address, as the publisher pages show it.
+// The publisher's postal address, as the publisher pages show it. The
+// publisher, its town and its author are made up for this edition.
 constexpr std::string_view kPublisher = "Lantern Hill Data Press";
-constexpr std::string_view kStreet = "Suite 0, 12 Quarry Row";
-constexpr std::string_view kTown = "Millbrook Falls";
+constexpr std::string_view kBox = "Post Office Box 417";
+constexpr std::string_view kTown = "Quillmere Hollow";
 constexpr std::string_view kCountry = "United States of America";
 
 }  // namespace
@@ -175,12 +176,12 @@ void ShowYourDatabasePage(State& s) {
       {4, 1, "own?  A club roster, a list of suppliers, a collection of recipes?  We"},
       {5, 1, "can turn it into a database that works just like this one."},
       {7, 1, "Send us a sample of your data in any readable form (paper, disk or"},
-      {8, 1, "tape), together with a small handling fee."},
+      {8, 1, "tape), together with a handling fee of 5 credits."},
       {10, 1, "We will return a demonstration disk built from your sample, so you can"},
       {11, 1, "see your own information at work before you decide anything."},
       {13, 29, kPublisher},
-      {14, 29, "Attn: Custom Databases"},
-      {15, 29, kStreet},
+      {14, 29, "Custom Database Service"},
+      {15, 29, kBox},
       {16, 29, kTown},
   });
 }
@@ -192,7 +193,7 @@ void ShowOrderingPage(State& s) {
   WriteLines(s, {
       {5, 3, "You can order the latest version from:"},
       {7, 20, kPublisher},
-      {8, 20, kStreet},
+      {8, 20, kBox},
       {9, 20, kTown},
       {11, 3, "The current edition costs 24 credits, postage included."},
       {13, 3, "We accept cheques and money orders; please do not send cash."},
@@ -205,16 +206,16 @@ void ShowOrderingPage(State& s) {
 void ShowOtherDatabasesPage(State& s) {
   ShowPage(s, {
       {3, 3, "Lantern Hill Data Press also publishes these databases:"},
-      {5, 15, "Free Things by Mail"},
-      {6, 15, "Toll-Free Help Lines"},
-      {7, 15, "Clubs and Societies of the Northeast"},
-      {8, 15, "Small Presses and Their Catalogs"},
-      {9, 15, "Camps, Hostels and Cheap Lodging"},
-      {10, 15, "Science Data You Can Order"},
+      {5, 15, "Booklets for the Asking"},
+      {6, 15, "Help Lines Near and Far"},
+      {7, 15, "Clubs, Circles and Societies"},
+      {8, 15, "Little Presses and Their Lists"},
+      {9, 15, "Hostels, Camps and Quiet Lodgings"},
+      {10, 15, "Facts and Figures by Post"},
       {15, 3, "A demonstration disk of any one of them costs 3 credits; all six on"},
       {16, 3, "one disk cost 12 credits."},
       {18, 20, kPublisher},
-      {19, 20, kStreet},
+      {19, 20, kBox},
       {20, 20, kTown},
       {21, 20, kCountry},
   });
@@ -235,8 +236,8 @@ void ShowAuthorPage(State& s) {
       {14, 1, "Corrections and suggestions for new items are always welcome.  Please"},
       {15, 1, "write to:"},
       {17, 1, "Ada Quillfeather, Lantern Hill Data Press"},
-      {18, 1, "Suite 0, 12 Quarry Row"},
-      {19, 1, "Millbrook Falls"},
+      {18, 1, kBox},
+      {19, 1, kTown},
       {21, 1, "E-mail: ada.quillfeather@lantern-hill.example"},
   });
 }
