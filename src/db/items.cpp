@@ -1,5 +1,7 @@
 #include "db/items.h"
 
+#include <algorithm>
+
 #include "shell/error.h"
 
 namespace vol {
@@ -44,7 +46,9 @@ void ReadItemNumber(State& s, int m) {
   s.fetched_item = m;
   int64_t length;
   if (m == s.number_of_items) {
-    length = s.text_length - start + 1;
+    // The last item runs to the end of the file; one that starts past the
+    // end is cut there and so is empty.
+    length = std::max<int64_t>(s.text_length - start + 1, 0);
   } else {
     length = static_cast<int64_t>(s.files.ReadRecord(kOffsetFile, m + 1, 4)) - start;
   }

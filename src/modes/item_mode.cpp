@@ -31,9 +31,9 @@ void ItemMode(State& s) {
     } else if (IsKey(s, 5)) {
       if (n < N) target = N;
     } else if (IsKey(s, 7)) {
-      if (n + 10 < N) target = n + 10;
+      if (n < N - 10) target = n + 10;  // n + 10 < N, without overflow
     } else if (IsKey(s, 8)) {
-      if (n + 100 < N) target = n + 100;
+      if (n < N - 100) target = n + 100;
     } else if (IsKey(s, 10)) {
       s.key.clear();
       return;

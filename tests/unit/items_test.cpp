@@ -1,0 +1,202 @@
+// The item reader over small editions written byte by byte: offsets,
+// lengths, out-of-range numbers, the two-character expansion and its errors.
+#include "db/items.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "shell/error.h"
+#include "support/edition.h"
+
+namespace vol {
+namespace {
+
+using test::Headless;
+using test::Int16Le;
+using test::Int32Le;
+
+// A 120-byte item text file whose items start at 1, 40 and 95: item 1 is
+// 39 'a', item 2 55 'b', item 3 26 'c'.
+struct ThreeItems : ::testing::Test {
+  test::TempDir dir;
+  Headless h;
+  void SetUp() override {
+    test::EditionFiles f;
+    f.cdb = std::string(39, 'a') + std::string(55, 'b') + std::string(26, 'c');
+    f.rp = Int32Le({1, 40, 95});
+    f.np = Int16Le({1, 2, 3});
+    test::WriteEdition(dir.path().string(), f);
+    h.Open(dir.path().string());
+  }
+};
+
+TEST_F(ThreeItems, OffsetsGiveEachItemItsBytesAndTheLastRunsToTheEnd) {
+  ASSERT_EQ(h.s.text_length, 120);
+  ASSERT_EQ(h.s.number_of_items, 3);
+  const std::string expected[] = {std::string(39, 'a'), std::string(55, 'b'),
+                                  std::string(26, 'c')};
+  for (int n = 1; n <= 3; ++n) {
+    h.s.current_item = n;
+    h.s.files.ResetCounters();
+    ReadItem(h.s);
+    EXPECT_EQ(h.s.stored_text, expected[n - 1]) << "item " << n;
+    EXPECT_EQ(h.s.working_text, expected[n - 1]) << "item " << n;
+    EXPECT_EQ(h.s.fetched_item, n);
+    // At most two offset records and one text read per item; the last item
+    // takes its length from the file length, not from a record after it.
+    EXPECT_EQ(h.s.files.reads(kOffsetFile), n == 3 ? 1u : 2u) << "item " << n;
+    EXPECT_EQ(h.s.files.reads(kTextFile), 1u);
+  }
+}
+
+TEST_F(ThreeItems, AnItemNumberOutOfRangeReadsItemOneAndIsWrittenBack) {
+  for (int n : {0, 4, -7, 1000}) {
+    h.s.current_item = n;
+    ReadItem(h.s);
+    EXPECT_EQ(h.s.current_item, 1) << n;
+    EXPECT_EQ(h.s.fetched_item, 1) << n;
+    EXPECT_EQ(h.s.working_text, std::string(39, 'a')) << n;
+  }
+}
+
+TEST_F(ThreeItems, ReadingEmptiesWhatTheLastReadLeft) {
+  h.s.stored_text = "old";
+  h.s.working_text = "old text";
+  h.s.current_item = 2;
+  ReadItem(h.s);
+  EXPECT_EQ(h.s.working_text, std::string(55, 'b'));
+}
+
+// One edition per case: the offsets, the text and what item `n` reads as.
+struct OffsetCase {
+  const char* what;
+  std::vector<int32_t> offsets;
+  std::string text;
+  int n;
+  std::string stored;
+};
+
+class Offsets : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(Offsets, ReadTheStoredText) {
+  const OffsetCase& c = GetParam();
+  test::TempDir dir;
+  test::EditionFiles f;
+  f.cdb = c.text;
+  f.rp = Int32Le(c.offsets);
+  f.np = Int16Le(std::vector<int16_t>(c.offsets.size(), 1));
+  test::WriteEdition(dir.path().string(), f);
+  Headless h;
+  h.Open(dir.path().string());
+  h.s.current_item = c.n;
+  ReadItem(h.s);
+  EXPECT_EQ(h.s.stored_text, c.stored);
+  EXPECT_EQ(h.s.current_item, c.n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ItemReader, Offsets,
+    ::testing::Values(
+        OffsetCase{"equal offsets give an empty item", {1, 4, 4, 7}, "ABCDEFGHI", 2, ""},
+        OffsetCase{"the one after the empty item", {1, 4, 4, 7}, "ABCDEFGHI", 3, "DEF"},
+        OffsetCase{"the last item", {1, 4, 4, 7}, "ABCDEFGHI", 4, "GHI"},
+        OffsetCase{"an empty last item", {1, 10}, "ABCDEFGHI", 2, ""},
+        OffsetCase{"a text past the end is cut there", {1, 5, 50}, "ABCDEFGHI", 2, "EFGHI"},
+        OffsetCase{"a last item starting past the end is empty", {1, 50}, "ABCDEFGHI", 2, ""},
+        OffsetCase{"a middle item starting past the end is empty", {1, 50, 60}, "ABCDEFGHI",
+                   2, ""}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(ItemReader, ExpansionIsOnePassOverTheCodeTable) {
+  Headless h;
+  BuildCodeTable(h.s);
+  const struct {
+    std::string stored, working;
+  } cases[] = {
+      {"\x7b\x20\x7d", "IN S "},  // 123, blank, 125: five characters
+      {"A\x8d" "B", "A**B"},      // 141 is "**"
+      {"\xb2\xc5\xed", ":9*8S*"}, // pairs that hold line marks
+      {"\xfe\xff\xfe", "PLPL"},   // 254 is the last pair, 255 stands for nothing
+      {"az{|}", "azINERS "},      // up to 122 ("z") stands for itself; "{" is 123
+      {std::string("\0\x01\x1b\x7a", 4), std::string("\0\x01\x1b\x7a", 4)},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    h.s.working_text = "left over";
+    ExpandText(h.s, c.stored);
+    EXPECT_EQ(h.s.working_text, c.working);
+  }
+}
+
+TEST(ItemReader, CodeTableEntriesCarryTheirPairsInCodeOrder) {
+  Headless h;
+  BuildCodeTable(h.s);
+  // Spot checks across the table; every entry is two characters.
+  const std::pair<int, const char*> spots[] = {{123, "IN"}, {125, "S "}, {141, "**"},
+                                               {164, "80"}, {178, ":9"}, {197, "*8"},
+                                               {223, " N"}, {237, "S*"}, {254, "PL"}};
+  for (auto [code, pair] : spots) EXPECT_EQ(h.s.code_table[code - 122], pair) << code;
+  for (int i = 1; i <= 132; ++i) EXPECT_EQ(h.s.code_table[i].size(), 2u) << i;
+}
+
+// Errors of the item reader, each a FatalError with its code and location.
+struct ErrorCase {
+  const char* what;
+  std::vector<int32_t> offsets;
+  int n;
+  int code;
+  int location;
+};
+
+class ItemErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ItemErrors, EndInTheFatalError) {
+  const ErrorCase& c = GetParam();
+  test::TempDir dir;
+  test::EditionFiles f;
+  f.cdb = std::string(33000, 'x');
+  f.rp = Int32Le(c.offsets);
+  f.np = Int16Le({3, 3, 3});  // every name is item 3, which is sound
+  test::WriteEdition(dir.path().string(), f);
+  Headless h;
+  h.Open(dir.path().string());
+  h.s.current_item = c.n;
+  try {
+    ReadItem(h.s);
+    FAIL() << c.what << ": no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.code, c.code) << c.what;
+    EXPECT_EQ(e.location, c.location) << c.what;
+    EXPECT_FALSE(e.words.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ItemReader, ItemErrors,
+    ::testing::Values(ErrorCase{"offset 0", {0, 10, 32900}, 1, kErrOffsetBelowOne, 1},
+                      ErrorCase{"negative offset", {-5, 10, 32900}, 1, kErrOffsetBelowOne, 1},
+                      ErrorCase{"falling offset", {1, 32000, 31990}, 2, kErrOffsetFalls, 2},
+                      ErrorCase{"item over 32767 bytes", {1, 2, 32770}, 2, kErrItemTooLong, 2}));
+
+TEST(ItemReader, AnOffsetFileOfLengthZeroEndsTheOpening) {
+  test::TempDir dir;
+  test::EditionFiles f;
+  f.cdb = "ABC";
+  test::WriteEdition(dir.path().string(), f);
+  Headless h;
+  try {
+    h.Open(dir.path().string());
+    FAIL() << "no error";
+  } catch (const FatalError& e) {
+    // The last name is read while the tables are loaded: item 1 has offset 0.
+    EXPECT_EQ(e.code, kErrOffsetBelowOne);
+  }
+}
+
+}  // namespace
+}  // namespace vol

@@ -1,0 +1,211 @@
+// The main screen, the ITEM box, the menus, the mode marker and the find
+// entry, compared as whole screens with the files in tests/screens.
+#include <gtest/gtest.h>
+
+#include "db/items.h"
+#include "run_support.h"
+#include "screen/frame.h"
+#include "screen/itembox.h"
+#include "screen/menus.h"
+#include "shell/error.h"
+
+namespace vol {
+namespace {
+
+using test::Cells;
+using test::ScreenMatches;
+
+struct ScreenTest : ::testing::Test {
+  test::TempDir dir;
+  test::Recorded r;
+  State& s = r.s;
+  void SetUp() override {
+    test::WriteEdition(dir.path().string(), test::MakeEdition(test::ScreenTexts()));
+    test::OpenScreenEdition(s, dir.path().string());
+    DrawScreen(s);
+  }
+  void ShowItem(int n) {
+    s.current_item = n;
+    ReadItem(s);
+    ShowItemBox(s);
+  }
+};
+
+TEST_F(ScreenTest, MainScreenShowsItemOneWithItsEmptyLines) {
+  // Item 1 has one ":" (one empty line) and one "::" (three empty lines).
+  EXPECT_TRUE(ScreenMatches(s.con.Dump(), "main_screen_marks.screen"));
+}
+
+TEST_F(ScreenTest, ItemBoxShowsElevenOfFourteenLines) {
+  ShowItem(2);
+  EXPECT_TRUE(ScreenMatches(s.con.Dump(), "item_box_14_lines.screen"));
+}
+
+TEST_F(ScreenTest, ItemBoxCutsALongLineAtColumn76) {
+  ShowItem(3);
+  EXPECT_TRUE(ScreenMatches(s.con.Dump(), "item_box_long_line.screen"));
+  EXPECT_EQ(Cells(s.con, 4, 33, 78), "12345678901234567890123456789012345678901234 \xba");
+}
+
+TEST_F(ScreenTest, ItemBoxKeepsTheTurnedMarksAndPaintsAgainAlike) {
+  // DrawScreen read the name after the item, so read the item again.
+  ShowItem(1);
+  const std::string first = s.con.Dump();
+  EXPECT_EQ(s.working_text, "ACME WIDGETS/THE**12 MAIN ST****BOSTON, MA 02101*(617) 555-0100");
+  ShowItemBox(s);
+  EXPECT_EQ(s.con.Dump(), first);
+}
+
+TEST_F(ScreenTest, AnEmptyItemLeavesTheItemBoxBlank) {
+  ShowItem(2);
+  s.working_text.clear();
+  ShowItemBox(s);
+  for (int row = 3; row <= 13; ++row) EXPECT_EQ(Cells(s.con, row, 32, 77), std::string(46, ' ')) << row;
+}
+
+TEST_F(ScreenTest, EachMenuReplacesTheLastWithoutRemnants) {
+  // Each mode's menu with its marker, painted over the main menu as the
+  // modes do, then the main menu again, which also takes the marker away.
+  const struct {
+    void (*show)(State&);
+    int marker_row;
+    const char* screen;
+  } menus[] = {{ShowItemMenu, 3, "menu_item.screen"},
+               {ShowNameMenu, 16, "menu_name.screen"},
+               {ShowKeywordMenu, 19, "menu_keyword.screen"},
+               {ShowGeoMenu, 22, "menu_geo.screen"}};
+  const std::string main_screen = s.con.Dump();
+  for (const auto& m : menus) {
+    m.show(s);
+    ShowModeMarker(s, m.marker_row, s.layout.MarkerColumn);
+    EXPECT_EQ(s.con.row(), m.marker_row + 1);
+    EXPECT_EQ(s.con.col(), 1);
+    EXPECT_EQ(s.con.fg(), kNormalFg);
+    EXPECT_TRUE(ScreenMatches(s.con.Dump(), m.screen));
+    ShowMainMenu(s);
+    EXPECT_EQ(s.con.Dump(), main_screen) << m.screen;
+  }
+}
+
+TEST_F(ScreenTest, DrawBoxDrawsNothingForCornersOffTheScreenOrOutOfOrder) {
+  const int bad[][4] = {{5, 10, 5, 20}, {5, 10, 9, 10}, {0, 1, 5, 5},   {1, 0, 5, 5},
+                        {1, 1, 26, 5},  {1, 1, 5, 81},  {9, 10, 5, 20}, {26, 1, 27, 5}};
+  const std::string before = s.con.Dump();
+  for (const auto& b : bad) {
+    DrawBox(s, b[0], b[1], b[2], b[3]);
+    EXPECT_EQ(s.con.Dump(), before) << b[0] << "," << b[1] << "," << b[2] << "," << b[3];
+  }
+  // Two columns wide and two rows high: four corners and nothing else.
+  DrawBox(s, 5, 10, 6, 11);
+  EXPECT_EQ(Cells(s.con, 5, 10, 11), "\xc9\xbb");
+  EXPECT_EQ(Cells(s.con, 6, 10, 11), "\xc8\xbc");
+}
+
+TEST(SplitText, CutsAtEverySeparator) {
+  test::Headless h;
+  const struct {
+    std::string text, separator;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", "*", {}},
+      {"A*B*C", "*", {"A", "B", "C"}},
+      {"A*", "*", {"A", ""}},
+      {"*", "*", {"", ""}},
+      {"A**B", "*", {"A", "", "B"}},
+      {"NO MARK", "*", {"NO MARK"}},
+      {"A B", "", {"A", "B"}},  // an empty separator is a blank
+  };
+  for (const auto& c : cases) {
+    int count = -1;
+    SplitText(h.s, c.text, c.separator, count);
+    ASSERT_EQ(count, static_cast<int>(c.lines.size())) << c.text;
+    for (int i = 1; i <= count; ++i) EXPECT_EQ(h.s.lines[i], c.lines[i - 1]) << c.text << " " << i;
+  }
+}
+
+TEST(SplitText, NinetyNineLinesFitAndAHundredEndTheProgram) {
+  test::Headless h;
+  h.s.fetched_item = 7;
+  int count = 0;
+  SplitText(h.s, std::string(98, '*'), "*", count);
+  EXPECT_EQ(count, 99);
+  try {
+    SplitText(h.s, std::string(99, '*'), "*", count);
+    FAIL() << "a hundred lines were stored";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.code, kErrLineTable);
+    EXPECT_EQ(e.location, 7);
+  }
+}
+
+// The find entry of each mode: its row, prompt kind and screen.
+struct FindKind {
+  void (*menu)(State&);
+  int row;
+  int kind;
+  bool write_back;
+  const char* screen;
+};
+const FindKind kFinds[] = {{ShowNameMenu, 16, kNamePrompt, true, "find_name.screen"},
+                           {ShowKeywordMenu, 19, kKeywordPrompt, false, "find_keyword.screen"},
+                           {ShowGeoMenu, 22, kGeoPrompt, true, "find_geo.screen"}};
+
+TEST_F(ScreenTest, FindEntryShowsTheBarAndThePromptOfEachKind) {
+  for (const auto& f : kFinds) {
+    DrawScreen(s);
+    f.menu(s);
+    ShowModeMarker(s, f.row, s.layout.MarkerColumn);
+    // No key: the run stops in ReadLine, with the bar and the prompt shown.
+    EXPECT_THROW(FindEntry(s, f.row, f.kind, f.write_back), KeysExhausted);
+    EXPECT_EQ(s.con.row(), f.row);
+    EXPECT_EQ(s.con.col(), 33);
+    EXPECT_TRUE(ScreenMatches(s.con.Dump(), f.screen));
+  }
+}
+
+TEST_F(ScreenTest, FindEntryUpperCasesTrimsAndWritesBackForNameAndGeoOnly) {
+  const std::string bar(40, '\xdb');
+  for (const auto& f : kFinds) {
+    DrawScreen(s);
+    r.Push({" ", "a", "b", " ", "\r"});
+    EXPECT_EQ(FindEntry(s, f.row, f.kind, f.write_back), "AB");
+    // The echo stays; NAME and GEO write the cleaned text over its start.
+    EXPECT_EQ(Cells(s.con, f.row, 33, 76), (f.write_back ? "ABb " : " ab ") + bar) << f.screen;
+    EXPECT_EQ(s.con.cell(f.row, 33).fg, kNormalFg);
+    EXPECT_EQ(s.con.cell(f.row, 37).fg, kHighlightFg);
+  }
+}
+
+TEST_F(ScreenTest, FindTextCleaning) {
+  const struct {
+    std::string typed, text;
+  } cases[] = {
+      {"  abuse/child  ", "ABUSE/CHILD"},
+      {"azAZ09", "AZAZ09"},
+      // The seven code page 437 letters with capitals: ä ö ü é ñ å ç.
+      {"\x84\x94\x81\x82\xa4\x86\x87", "\x8e\x99\x9a\x90\xa5\x8f\x80"},
+      // Other letters stay; only blanks are trimmed (0xFF is not a blank).
+      {" \xa0\x91x\xff ", "\xa0\x91X\xff"},
+      {"     ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    for (char ch : c.typed) r.Push({std::string(1, ch)});
+    r.Push({"\r"});
+    EXPECT_EQ(FindEntry(s, 19, kKeywordPrompt, false), c.text) << c.typed;
+  }
+}
+
+TEST_F(ScreenTest, WaitAnyKeyTakesOneKeyAndEmptiesTheKeyVariable) {
+  s.key = "left over";
+  r.device.PushTogether({test::F(3), test::F(4)});
+  WaitAnyKey(s);
+  EXPECT_EQ(Cells(s.con, 23, 7, 34), "Press any key to continue...");
+  EXPECT_TRUE(s.key.empty());
+  // The second key of the two stays waiting for the next read.
+  EXPECT_EQ(r.device.pending(), 1u);
+  EXPECT_EQ(s.con.TakeKey(), test::F(4));
+}
+
+}  // namespace
+}  // namespace vol
