@@ -77,11 +77,13 @@ inline void OpenScreenEdition(State& s, const std::string& dir) {
 // True once the compiled-in tables are those of the sample edition.
 inline bool SampleTables() { return builtin::kKeywordCount >= 613; }
 
-// A directory whose VDB.* agree with the compiled-in tables: the sample
-// edition when its tables are compiled in, otherwise a tiny edition written
-// into `tmp` (the one-row scaffold tables fit any edition).
+// A directory whose VDB.* agree with the compiled-in tables: the build's
+// sample edition, which comes from the same source as the tables; only when
+// it is missing a tiny edition written into `tmp`.
 inline std::string ProgramDir(const TempDir& tmp) {
-  if (SampleTables()) return VOLANTIS_EDITION_DIR;
+  if (std::filesystem::exists(std::string(VOLANTIS_EDITION_DIR) + "/VDB.CDB")) {
+    return VOLANTIS_EDITION_DIR;
+  }
   WriteEdition(tmp.path().string(),
                MakeEdition({"ALPHA CO*1 MAIN ST*BOSTON, MA 02101", "BETA/BOB*LINE 2",
                             "GAMMA*LINE 3"}));
