@@ -5,6 +5,7 @@
 #include "db/names.h"
 #include "screen/boxes.h"
 #include "screen/frame.h"
+#include "shell/error.h"
 #include "shell/text_order.h"
 #include "support/edition.h"
 #include "tables/builtin.h"
@@ -124,6 +125,20 @@ TEST(AlphabetEndRow, IsAsLongAsTheLastNameWhateverTheConstantRowsSay) {
   EXPECT_EQ(h.s.alphabet[4].prefix, "ZOOLOGICAL SOCIETY OF AMERICA");
   EXPECT_EQ(h.s.alphabet[4].first_name, 3);
   EXPECT_EQ(h.s.current_name, 1);
+}
+
+TEST(AlphabetEndRow, WithoutItemsReadingTheLastNameIsAFatalError) {
+  // No items: the end row reads item 1, whose offset (a record beyond the
+  // end of the empty offset file) is 0, before the start of the text file.
+  test::TempDir dir;
+  test::WriteEdition(dir.path().string(), test::EditionFiles{"SOME TEXT", "", "", ""});
+  Headless h;
+  try {
+    h.Open(dir.path().string());
+    ADD_FAILURE() << "opened a database without items";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.code, kErrOffsetBelowOne);
+  }
 }
 
 TEST(AlphabetTable, CompiledInRowsAreTheEditionsAndStrictlyAscending) {
