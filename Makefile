@@ -5,7 +5,9 @@ DEBS := build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-de
         libbenchmark-dev libvterm-dev nlohmann-json3-dev tmux valgrind clang \
         libclang-rt-14-dev python3
 
-.PHONY: all build run test deps clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all build run test fuzz deps clean
 
 all: build
 
@@ -23,6 +25,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, one after the other (clang build in $(BUILD)/fuzz).
+fuzz: deps
+	./tests/fuzz/fuzz.sh build $(BUILD)/fuzz
+	./tests/fuzz/fuzz.sh run $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,65 @@
+// Fuzz target: the four database files and a key script (packed as in
+// program_input.h), run headless through the whole program until F10, the
+// fatal-error stop or the end of the keys. Any other end is a finding: a
+// sanitizer report, a crash, an exception, a hang (libFuzzer's -timeout), an
+// undocumented error code, or a change to one of the files.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "program_input.h"
+
+namespace {
+
+std::string g_dir;
+
+void RemoveDir() {
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) ::unlink((g_dir + "/" + f).c_str());
+  ::rmdir(g_dir.c_str());
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+[[noreturn]] void Finding(const std::string& what) {
+  std::fprintf(stderr, "program_fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // tmpfs when there is one: four small files are written per input.
+  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string templ = std::string(base) + "/volantis-fuzz-XXXXXX";
+  if (!::mkdtemp(templ.data())) Finding("cannot create a working directory");
+  g_dir = templ;
+  std::atexit(RemoveDir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto in =
+      vol::fuzz::ParseProgramInput({reinterpret_cast<const char*>(data), size});
+  const auto out = vol::fuzz::RunProgramInput(in, g_dir);
+  if (!out.keys_ran_out) {
+    if (out.status != 0 && out.status != 1) Finding("status " + std::to_string(out.status));
+    if (out.status == 1 && !vol::fuzz::IsDocumentedCode(out.code)) {
+      Finding("undocumented error code in the report:\n" + out.report);
+    }
+  }
+  static const char* const kNames[] = {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"};
+  for (int i = 0; i < 4; ++i) {
+    if (in.files[i] && ReadAll(g_dir + "/" + kNames[i]) != *in.files[i]) {
+      Finding(std::string(kNames[i]) + " changed during the run");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,186 @@
+#include "program_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "shell/console.h"
+#include "shell/device.h"
+#include "shell/error.h"
+#include "shell/mainloop.h"
+#include "shell/state.h"
+
+namespace vol::fuzz {
+namespace {
+
+constexpr std::array<const char*, 4> kFileNames = {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"};
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      throw std::runtime_error("cannot write " + path);
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+// Restores the working directory however the run ends.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir) {
+    char buf[4096];
+    if (!::getcwd(buf, sizeof buf)) throw std::runtime_error("getcwd failed");
+    saved_ = buf;
+    if (::chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
+  }
+  ~InDirectory() {
+    if (::chdir(saved_.c_str()) != 0) std::abort();
+  }
+
+ private:
+  std::string saved_;
+};
+
+}  // namespace
+
+ProgramInput ParseProgramInput(std::string_view data) {
+  ProgramInput in;
+  size_t section = 0;
+  for (; section < 4; ++section) {
+    size_t p = data.find(kSeparator);
+    if (p == std::string_view::npos) break;
+    in.files[section] = std::string(data.substr(0, p));
+    data.remove_prefix(p + kSeparator.size());
+  }
+  // With fewer than four separators the rest is no file and no key.
+  if (section < 4) return in;
+  bool join = false;
+  for (size_t i = 0; i < data.size(); ++i) {
+    auto b = static_cast<uint8_t>(data[i]);
+    std::string key;
+    if (b == 0x01) {
+      join = true;
+      continue;
+    }
+    if (b == 0x00) {
+      if (i + 1 == data.size()) break;
+      key = std::string{'\0', data[++i]};
+    } else {
+      key = std::string(1, data[i]);
+    }
+    if (join && !in.arrivals.empty()) {
+      in.arrivals.back().push_back(std::move(key));
+    } else {
+      in.arrivals.push_back({std::move(key)});
+    }
+    join = false;
+  }
+  return in;
+}
+
+std::string PackProgramInput(const std::array<std::string, 4>& files, std::string_view keys) {
+  std::string out;
+  for (const auto& f : files) {
+    if (f.find(kSeparator) != std::string::npos) {
+      throw std::invalid_argument("a file holds the separator of the packed form");
+    }
+    out += f;
+    out += kSeparator;
+  }
+  out += keys;
+  return out;
+}
+
+std::string KeyScript(const std::vector<std::string>& keys) {
+  std::string out;
+  for (const auto& k : keys) {
+    auto two = [&](int scan) {
+      out.push_back('\0');
+      out.push_back(static_cast<char>(scan));
+    };
+    if (k.size() >= 2 && k.front() == '\'' && k.back() == '\'') {
+      out += k.substr(1, k.size() - 2);
+    } else if (k == "Enter") {
+      out += '\r';
+    } else if (k == "Esc") {
+      out += '\x1b';
+    } else if (k == "Bksp") {
+      out += '\b';
+    } else if (k == "Left") {
+      two(75);
+    } else if (k == "Up") {
+      two(72);
+    } else if (k == "Down") {
+      two(80);
+    } else if (k == "Home") {
+      two(71);
+    } else if (k == "End") {
+      two(79);
+    } else if (k.size() >= 2 && k[0] == 'F') {
+      int n = std::stoi(k.substr(1));
+      if (n < 1 || n > 10) throw std::invalid_argument("unknown key " + k);
+      two(58 + n);
+    } else {
+      throw std::invalid_argument("unknown key " + k);
+    }
+  }
+  return out;
+}
+
+bool IsDocumentedCode(int code) {
+  switch (code) {
+    case kErrOpen:
+    case kErrRead:
+    case kErrOffsetBelowOne:
+    case kErrOffsetFalls:
+    case kErrItemTooLong:
+    case kErrLineTable:
+    case kErrKeywordList:
+      return true;
+    default:
+      return false;
+  }
+}
+
+RunOutcome RunProgramInput(const ProgramInput& in, const std::string& dir) {
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string path = dir + "/" + kFileNames[i];
+    if (in.files[i]) {
+      WriteWhole(path, *in.files[i]);
+    } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      throw std::runtime_error("cannot remove " + path);
+    }
+  }
+  ScriptDevice device;
+  for (const auto& a : in.arrivals) device.PushTogether(a);
+  Console con(&device);
+  State s(con);
+  RunOutcome out;
+  InDirectory here(dir);
+  try {
+    out.status = RunProgram(s, &out.report);
+  } catch (const KeysExhausted&) {
+    out.keys_ran_out = true;
+  }
+  out.keys_left = device.pending();
+  out.beeps = device.beeps();
+  if (out.keys_ran_out) return out;
+  if (out.status == 1) {
+    // The report's second line: the code, then the location in the next zone.
+    size_t nl = out.report.find('\n');
+    out.code = nl == std::string::npos ? -1 : std::atoi(out.report.c_str() + nl + 1);
+  }
+  return out;
+}
+
+}  // namespace vol::fuzz

@@ -1,0 +1,49 @@
+// The sample edition of the build (its four files with the tables compiled
+// into the program) and the scripted tour over it.
+#pragma once
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "program_input.h"
+#include "support/edition.h"
+#include "tables/builtin.h"
+#include "tour.h"
+
+namespace vol::test {
+
+inline std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline EditionFiles ReadSampleEdition() {
+  const std::string d = VOLANTIS_EDITION_DIR;
+  return {ReadWhole(d + "/VDB.CDB"), ReadWhole(d + "/VDB.RP"), ReadWhole(d + "/VDB.KP"),
+          ReadWhole(d + "/VDB.NP")};
+}
+
+// The tour of the intact sample edition.
+inline std::vector<std::string> SampleTour() {
+  const auto f = ReadSampleEdition();
+  return Tour(static_cast<int>(f.rp.size() / 4), builtin::kKeywordCount, builtin::kGeoCount);
+}
+
+// Runs the whole program over the files (a file of nullopt is missing).
+using MaybeFiles = std::array<std::optional<std::string>, 4>;
+
+inline fuzz::RunOutcome RunEdition(const MaybeFiles& files, const std::vector<std::string>& keys) {
+  TempDir dir;
+  fuzz::ProgramInput in = fuzz::ParseProgramInput(fuzz::PackProgramInput({"", "", "", ""},
+                                                                         fuzz::KeyScript(keys)));
+  in.files = files;
+  return fuzz::RunProgramInput(in, dir.path().string());
+}
+
+inline fuzz::RunOutcome RunEdition(const EditionFiles& f, const std::vector<std::string>& keys) {
+  return RunEdition(MaybeFiles{f.cdb, f.rp, f.kp, f.np}, keys);
+}
+
+}  // namespace vol::test
