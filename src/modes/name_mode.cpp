@@ -160,12 +160,12 @@ void NameMode(State& s) {
         ShowCurrentName(s);
       }
     } else if (IsKey(s, 7)) {
-      if (n + 10 < N) {
+      if (n < N - 10) {
         s.current_name = n + 10;
         ShowCurrentName(s);
       }
     } else if (IsKey(s, 8)) {
-      if (n + 100 < N) {
+      if (n < N - 100) {
         s.current_name = n + 100;
         ShowCurrentName(s);
       }

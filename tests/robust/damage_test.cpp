@@ -1,0 +1,93 @@
+// Small editions damaged in one precise way, where the outcome is exact.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "db/items.h"
+#include "program_input.h"
+#include "shell/error.h"
+#include "shell/mainloop.h"
+#include "support/edition.h"
+
+namespace vol {
+namespace {
+
+using test::Headless;
+using test::TempDir;
+
+fuzz::RunOutcome RunFiles(const test::EditionFiles& f, const std::vector<std::string>& keys) {
+  TempDir dir;
+  const auto in = fuzz::ParseProgramInput(
+      fuzz::PackProgramInput({f.cdb, f.rp, f.kp, f.np}, fuzz::KeyScript(keys)));
+  return fuzz::RunProgramInput(in, dir.path().string());
+}
+
+// The last item runs to the end of the item text file; when its offset lies
+// beyond that end there is nothing of it left, as for any other item whose
+// text lies beyond the end.
+TEST(Damage, LastItemBeyondTheEndOfTheTextFileIsEmpty) {
+  test::EditionFiles f = test::MakeEdition({"ALPHA*1 MAIN ST", "BETA*2 ELM ST", "GAMMA*3 OAK ST"});
+  f.rp = test::Int32Le({1, 16, static_cast<int32_t>(f.cdb.size()) + 10});
+  TempDir dir;
+  test::WriteEdition(dir.path().string(), f);
+  Headless h;
+  h.Open(dir.path().string());
+  h.s.current_item = 3;
+  ReadItem(h.s);
+  EXPECT_EQ(h.s.fetched_item, 3);
+  EXPECT_EQ(h.s.stored_text, "");
+  EXPECT_EQ(h.s.working_text, "");
+
+  // Through the whole program: ITEM mode, last item, and out again.
+  auto out = RunFiles(f, {"F2", "F5", "F10", "F10"});
+  EXPECT_FALSE(out.keys_ran_out);
+  EXPECT_EQ(out.status, 0) << out.report;
+}
+
+// An offset just past the end (the position after the last byte) is an
+// empty last item too.
+TEST(Damage, LastItemJustPastTheEndIsEmpty) {
+  test::EditionFiles f = test::MakeEdition({"ALPHA", "BETA"});
+  f.rp = test::Int32Le({1, static_cast<int32_t>(f.cdb.size()) + 1});
+  auto out = RunFiles(f, {"F2", "F5", "F10", "F10"});
+  EXPECT_EQ(out.status, 0) << out.report;
+}
+
+// An item offset file as long as the counts allow (a sparse file of 8 GiB):
+// the number of items is at its largest, and moving by 10 or 100 from the
+// last item must neither overflow nor move.
+TEST(Damage, LargestItemCountMovesWithoutOverflow) {
+  TempDir dir;
+  test::EditionFiles f = test::MakeEdition({"ALPHA*1 MAIN ST", "BETA*2 ELM ST"});
+  test::WriteEdition(dir.path().string(), f);
+  const std::string rp = dir.File("VDB.RP");
+  {
+    int fd = ::open(rp.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const int64_t size = int64_t{8} << 30;
+    if (::ftruncate(fd, size) != 0) {
+      ::close(fd);
+      GTEST_SKIP() << "no room for a sparse file of 8 GiB here";
+    }
+    // The last item's record (INT32_MAX): an offset inside the text file.
+    const std::string last = test::Int32Le({1});
+    ASSERT_EQ(::pwrite(fd, last.data(), 4, (int64_t{INT32_MAX} - 1) * 4), 4);
+    ::close(fd);
+  }
+  Headless h;
+  // NAME mode first: it sets the current item from the name (here item 1).
+  h.Keys({"F3", "F5", "F7", "F8", "F3", "F10", "F2", "F5", "F7", "F8", "F3", "F10", "F10"});
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  std::string report;
+  const int status = RunProgram(h.s, &report);
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(status, 0) << report;
+  EXPECT_EQ(h.s.number_of_items, INT32_MAX);
+  EXPECT_EQ(h.s.current_item, INT32_MAX);
+  EXPECT_EQ(h.s.current_name, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace vol
