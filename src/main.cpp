@@ -1,2 +1,176 @@
-// Interim entry point: the terminal front end replaces it.
-int main() { return 0; }
+// volantis: the browser's command line.
+//
+//   volantis [-C DIR]                      the full screen on this terminal
+//   volantis [-C DIR] --print-screen KEYS  no terminal: play KEYS, print the screen
+//   volantis --help | --version
+#include <clocale>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "shell/console.h"
+#include "shell/device.h"
+#include "shell/keyscript.h"
+#include "shell/mainloop.h"
+#include "shell/state.h"
+#include "term/terminal.h"
+
+namespace {
+
+constexpr const char* kUsage = "Usage: volantis [-C DIR] [--print-screen KEYS] [--help] [--version]\n";
+
+void PrintHelp() {
+  std::cout << kUsage
+            << "\n"
+               "Browse the directory database VDB (VDB.CDB, VDB.RP, VDB.KP, VDB.NP) in the\n"
+               "current directory on a full screen of 80 columns and 25 rows (24 will do).\n"
+               "\n"
+               "  -C DIR, --directory=DIR  change into DIR before opening the database\n"
+               "  --print-screen KEYS      run without a terminal: play the keys KEYS, then\n"
+               "                           print the screen as text on standard output\n"
+               "  --help                   show this help and exit\n"
+               "  --version                show the version and exit\n"
+               "\n"
+               "Keys: F1 help, F2 ITEM, F3 NAME, F4 KEYWORD, F5 GEO, F9 profile, F10 back or\n"
+               "exit. Where a terminal takes a function key for itself, Esc followed by a\n"
+               "digit (or Alt with the digit) gives F1..F10, Esc 0 being F10. Ctrl-L redraws.\n"
+               "\n"
+               "KEYS is a list separated by blanks: F1..F12, Enter, Esc, Bksp, Tab, Left,\n"
+               "Right, Up, Down, Home, End, PgUp, PgDn, Ins, Del, and text in single or\n"
+               "double quotes, typed character by character; keys joined by + (F2+F3)\n"
+               "arrive together. Example:  volantis --print-screen \"F4 F6 'abuse' Enter\"\n"
+               "\n"
+               "Exit status: 0 after F10 (or when KEYS run out), 1 after a fatal error,\n"
+               "2 for a bad command line or an unusable terminal, 128+N after signal N.\n";
+}
+
+int Usage(const std::string& problem) {
+  std::cerr << "volantis: " << problem << "\n" << kUsage << "Try 'volantis --help' for more information.\n";
+  return 2;
+}
+
+// The report's two lines (each ended by '\n') and the error's words.
+void PrintReport(const std::string& report) {
+  std::string lines = report, words;
+  size_t second = report.find('\n');
+  size_t end = second == std::string::npos ? std::string::npos : report.find('\n', second + 1);
+  if (end != std::string::npos) {
+    lines = report.substr(0, end + 1);
+    words = report.substr(end + 1);
+  }
+  std::cerr << lines << "volantis: " << (words.empty() ? "a fatal error ended the program" : words)
+            << "\n";
+}
+
+int PrintScreen(const std::string& script) {
+  std::vector<vol::KeyArrival> arrivals;
+  std::string error;
+  if (!vol::ParseKeyScript(script, &arrivals, &error)) return Usage("--print-screen: " + error);
+  vol::ScriptDevice device;
+  vol::QueueKeys(device, arrivals);
+  vol::Console con(&device);
+  vol::State state(con);
+  std::string report;
+  int status = 0;
+  try {
+    status = vol::RunProgram(state, &report);
+  } catch (const vol::KeysExhausted&) {
+    status = 0;  // the screen as the last key left it
+  }
+  std::string text = con.DumpText();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  if (status == 1) PrintReport(report);
+  return status;
+}
+
+int RunOnTerminal() {
+  vol::term::Terminal terminal;
+  std::string error;
+  if (!terminal.Start(&error)) {
+    std::cerr << "volantis: " << error << "\n";
+    return 2;
+  }
+  vol::Console con(&terminal);
+  vol::State state(con);
+  std::string report;
+  int status;
+  try {
+    status = vol::RunProgram(state, &report);
+  } catch (const vol::term::ProgramExit& e) {
+    status = e.status;
+  }
+  terminal.Stop();
+  if (status == 1) PrintReport(report);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::string dir;
+  bool have_dir = false, print = false;
+  std::string keys;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string_view opt, std::string* out) -> int {
+      // "--opt=VALUE" or "--opt VALUE"; returns 1 on success, 0 on no match, -1 on missing.
+      if (a == opt) {
+        if (i + 1 >= argc) return -1;
+        *out = argv[++i];
+        return 1;
+      }
+      if (a.size() > opt.size() && a.substr(0, opt.size()) == opt && a[opt.size()] == '=') {
+        *out = std::string(a.substr(opt.size() + 1));
+        return 1;
+      }
+      return 0;
+    };
+    if (a == "--help") {
+      PrintHelp();
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "volantis " << VOLANTIS_VERSION << "\n";
+      return 0;
+    }
+    if (a == "--") {
+      if (i + 1 < argc) return Usage(std::string("unexpected argument '") + argv[i + 1] + "'");
+      break;
+    }
+    int r;
+    if (a.substr(0, 2) == "-C") {
+      if (a.size() > 2) {
+        dir = std::string(a.substr(2));
+      } else if (i + 1 < argc) {
+        dir = argv[++i];
+      } else {
+        return Usage("option '-C' needs a directory");
+      }
+      have_dir = true;
+    } else if ((r = value("--directory", &dir)) != 0) {
+      if (r < 0) return Usage("option '--directory' needs a directory");
+      have_dir = true;
+    } else if ((r = value("--print-screen", &keys)) != 0) {
+      if (r < 0) return Usage("option '--print-screen' needs a list of keys");
+      print = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage("unknown option '" + std::string(a) + "'");
+    } else {
+      return Usage("unexpected argument '" + std::string(a) + "'");
+    }
+  }
+  if (have_dir && chdir(dir.c_str()) != 0) {
+    std::cerr << "volantis: cannot change to directory '" << dir << "': " << std::strerror(errno)
+              << "\n";
+    return 2;
+  }
+  return print ? PrintScreen(keys) : RunOnTerminal();
+}

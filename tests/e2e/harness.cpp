@@ -279,7 +279,6 @@ void Session::OutputCallback(const char* s, size_t len, void* user) {
 int Session::SetTermProp(VTermProp prop, VTermValue* val, void* user) {
   auto* self = static_cast<Session*>(user);
   if (prop == VTERM_PROP_ALTSCREEN) self->altscreen_ = val->boolean;
-  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean;
   return 1;
 }
 
@@ -331,9 +330,65 @@ void Session::SendBytes(std::string_view bytes) {
   if (!pty_closed_) WriteAll(master_, bytes);
 }
 
+std::string Session::ExpandRep(const char* bytes, size_t n) {
+  std::string data = carry_ + std::string(bytes, n);
+  carry_.clear();
+  std::string out;
+  size_t i = 0;
+  while (i < data.size()) {
+    auto c = static_cast<unsigned char>(data[i]);
+    if (c == 0x1B) {
+      if (i + 1 >= data.size()) break;
+      char k = data[i + 1];
+      size_t end;  // one past the sequence
+      if (k == '[') {
+        end = i + 2;
+        while (end < data.size() && !(data[end] >= 0x40 && data[end] <= 0x7E)) ++end;
+        if (end >= data.size()) break;
+        ++end;
+        std::string params = data.substr(i + 2, end - i - 3);
+        if (data[end - 1] == 'b' && params.find_first_not_of("0123456789") == std::string::npos) {
+          int count = params.empty() ? 1 : std::min(std::stoi(params), 10000);
+          for (int r = 0; r < count; ++r) out += last_glyph_;
+          i = end;
+          continue;
+        }
+        if (params == "?25" && data[end - 1] == 'h') cursor_visible_ = true;
+        if (params == "?25" && data[end - 1] == 'l') cursor_visible_ = false;
+      } else if (k == ']') {
+        end = i + 2;
+        while (end < data.size() && data[end] != '\a' &&
+               !(data[end] == '\\' && data[end - 1] == 0x1B))
+          ++end;
+        if (end >= data.size()) break;
+        ++end;
+      } else if (k == '(' || k == ')' || k == '*' || k == '+' || k == '#') {
+        if (i + 2 >= data.size()) break;
+        end = i + 3;
+      } else {
+        end = i + 2;
+      }
+      out.append(data, i, end - i);
+      i = end;
+      continue;
+    }
+    size_t len = 1;
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    if (i + len > data.size()) break;
+    out.append(data, i, len);
+    if (c >= 0x20 && c != 0x7F) last_glyph_ = data.substr(i, len);
+    i += len;
+  }
+  carry_ = data.substr(i);
+  return out;
+}
+
 void Session::Feed(const char* bytes, size_t n) {
   output_.append(bytes, n);
-  vterm_input_write(vt_, bytes, n);
+  std::string expanded = ExpandRep(bytes, n);
+  vterm_input_write(vt_, expanded.data(), expanded.size());
   vterm_screen_flush_damage(screen_);
   last_output_ = Clock::now();
   Flush();
@@ -525,6 +580,12 @@ void Session::Resize(int rows, int cols) {
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
   if (!pty_closed_) ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void Session::Scribble(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(screen_);
+  pending_input_.clear();  // answers to the scribble are not the child's business
 }
 
 void Session::Signal(int sig) {

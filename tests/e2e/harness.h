@@ -157,6 +157,9 @@ class Session {
   std::string DumpColours(int top = 1, int left = 1) const;
 
   bool AltScreen() const { return altscreen_; }
+  // Whether the last cursor-visibility sequence (ESC [?25h / ESC [?25l) the
+  // program sent shows the cursor. (libvterm's own flag is not used: it also
+  // saves and restores the flag with the cursor, unlike real terminals.)
   bool CursorVisible() const { return cursor_visible_; }
   int CursorRow() const;  // 1-based
   int CursorCol() const;
@@ -169,6 +172,9 @@ class Session {
   std::string OutputSince(size_t mark) const { return output_.substr(mark); }
 
   // ---- control
+  // Feeds bytes to the emulated terminal as if the program had written them
+  // (to spoil the screen before testing a repaint); the child sees nothing.
+  void Scribble(std::string_view bytes);
   // Sets the pty's size (the child gets SIGWINCH) and the emulator's.
   void Resize(int rows, int cols);
   // Sends a signal to the child by its pid.
@@ -179,6 +185,9 @@ class Session {
   // when the pty is closed (the child and its terminal are gone).
   bool Pump(Clock::time_point deadline);
   void Feed(const char* bytes, size_t n);
+  // libvterm 0.1.4 leaves a false pending wrap after REP (ESC [ n b) at the
+  // right margin; the harness expands REP into the repeated character.
+  std::string ExpandRep(const char* bytes, size_t n);
   void Reap(bool block);
   void Flush();
 
@@ -198,6 +207,8 @@ class Session {
   bool cursor_visible_ = true;
   int bells_ = 0;
   std::string output_;
+  std::string carry_;       // an unfinished escape sequence or character
+  std::string last_glyph_;  // the last character printed, for REP
   std::string pending_input_;  // key bytes libvterm produced, to be written
   Clock::time_point last_output_ = Clock::now();
 };

@@ -1,0 +1,162 @@
+#include "shell/keyscript.h"
+
+#include <cctype>
+
+#include "shell/cp437.h"
+#include "shell/device.h"
+
+namespace vol {
+namespace {
+
+std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// Decodes UTF-8 text into code page 437 bytes; false on a character that has none.
+bool TextToKeys(std::string_view text, KeyArrival* keys, std::string* bad) {
+  for (size_t i = 0; i < text.size();) {
+    auto b = static_cast<unsigned char>(text[i]);
+    char32_t cp = b;
+    size_t len = 1;
+    if (b >= 0xF0) { cp = b & 0x07; len = 4; }
+    else if (b >= 0xE0) { cp = b & 0x0F; len = 3; }
+    else if (b >= 0xC0) { cp = b & 0x1F; len = 2; }
+    else if (b >= 0x80) len = 0;
+    if (len == 0 || i + len > text.size()) {
+      *bad = "a broken UTF-8 character";
+      return false;
+    }
+    for (size_t k = 1; k < len; ++k) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) {
+        *bad = "a broken UTF-8 character";
+        return false;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    int byte = UnicodeToCp437(cp);
+    if (byte < 0x20) {
+      *bad = "the character '" + std::string(text.substr(i, len)) + "', which has no key";
+      return false;
+    }
+    keys->push_back(std::string(1, static_cast<char>(byte)));
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string KeyCodeForName(std::string_view name) {
+  struct Named {
+    const char* name;
+    std::string code;
+  };
+  static const std::vector<Named> kNames = {
+      {"Enter", "\r"}, {"Esc", "\x1b"}, {"Bksp", "\b"}, {"Tab", "\t"},
+      {"Home", Scan(71)}, {"Up", Scan(72)}, {"PgUp", Scan(73)}, {"Left", Scan(75)},
+      {"Right", Scan(77)}, {"End", Scan(79)}, {"Down", Scan(80)}, {"PgDn", Scan(81)},
+      {"Ins", Scan(82)}, {"Del", Scan(83)},
+  };
+  for (const auto& n : kNames)
+    if (EqualNoCase(name, n.name)) return n.code;
+  // Function keys, optionally with S- (Shift), C- (Ctrl) or A- (Alt).
+  int base = 59, f11 = 133;
+  std::string_view rest = name;
+  if (rest.size() > 2 && rest[1] == '-') {
+    switch (std::toupper(static_cast<unsigned char>(rest[0]))) {
+      case 'S': base = 84; f11 = 135; break;
+      case 'C': base = 94; f11 = 137; break;
+      case 'A': base = 104; f11 = 139; break;
+      default: return "";
+    }
+    rest.remove_prefix(2);
+  }
+  if (rest.size() < 2 || rest.size() > 3 || std::toupper(static_cast<unsigned char>(rest[0])) != 'F')
+    return "";
+  int n = 0;
+  for (char c : rest.substr(1)) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return "";
+    n = n * 10 + (c - '0');
+  }
+  if (rest[1] == '0') return "";
+  if (n >= 1 && n <= 10) return Scan(base + n - 1);
+  if (n == 11 || n == 12) return Scan(f11 + n - 11);
+  return "";
+}
+
+bool ParseKeyScript(std::string_view script, std::vector<KeyArrival>* arrivals,
+                    std::string* error) {
+  arrivals->clear();
+  size_t i = 0;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (i < script.size()) {
+    if (blank(script[i])) {
+      ++i;
+      continue;
+    }
+    // One arrival: items joined by '+'.
+    KeyArrival keys;
+    bool joined = false;
+    for (;;) {
+      if (i >= script.size() || blank(script[i])) {
+        *error = "a '+' with no key after it at character " + std::to_string(i + 1);
+        return false;
+      }
+      size_t start = i;
+      char q = script[i];
+      if (q == '\'' || q == '"') {
+        size_t end = script.find(q, i + 1);
+        if (end == std::string_view::npos) {
+          *error = "the quote at character " + std::to_string(start + 1) + " is not closed";
+          return false;
+        }
+        std::string bad;
+        if (!TextToKeys(script.substr(i + 1, end - i - 1), &keys, &bad)) {
+          *error = "the text at character " + std::to_string(start + 1) + " holds " + bad;
+          return false;
+        }
+        i = end + 1;
+      } else {
+        while (i < script.size() && !blank(script[i]) && script[i] != '+') ++i;
+        std::string_view name = script.substr(start, i - start);
+        std::string code = KeyCodeForName(name);
+        if (code.empty()) {
+          *error = "unknown key name '" + std::string(name) + "'";
+          return false;
+        }
+        keys.push_back(code);
+      }
+      if (i < script.size() && script[i] == '+') {
+        ++i;
+        joined = true;
+        continue;
+      }
+      if (i < script.size() && !blank(script[i])) {
+        *error = "a blank or '+' is missing at character " + std::to_string(i + 1);
+        return false;
+      }
+      break;
+    }
+    if (keys.empty()) continue;  // '' types nothing
+    if (joined) {
+      arrivals->push_back(std::move(keys));
+    } else {
+      // Typed text arrives one character at a time.
+      for (auto& k : keys) arrivals->push_back(KeyArrival{std::move(k)});
+    }
+  }
+  return true;
+}
+
+void QueueKeys(ScriptDevice& device, const std::vector<KeyArrival>& arrivals) {
+  for (const auto& a : arrivals) device.PushTogether(a);
+}
+
+}  // namespace vol

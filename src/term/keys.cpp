@@ -1,0 +1,361 @@
+#include "term/keys.h"
+
+#include "shell/cp437.h"
+
+namespace vol::term {
+namespace {
+
+constexpr char kEsc = 0x1B;
+// An escape sequence longer than this is junk, not a key.
+constexpr size_t kMaxSequence = 32;
+
+enum class Mod { kNone, kShift, kCtrl, kAlt };
+
+// xterm's modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
+Mod XtermMod(int param) {
+  if (param < 2) return Mod::kNone;
+  int bits = param - 1;
+  if (bits & 4) return Mod::kCtrl;
+  if (bits & (2 | 8)) return Mod::kAlt;
+  if (bits & 1) return Mod::kShift;
+  return Mod::kNone;
+}
+
+// Function key n (1..12) with a modifier.
+std::string FKey(int n, Mod mod) {
+  if (n >= 11) {
+    static constexpr int kCodes[4][2] = {{133, 134}, {135, 136}, {137, 138}, {139, 140}};
+    return ScanKey(kCodes[static_cast<int>(mod)][n - 11]);
+  }
+  switch (mod) {
+    case Mod::kShift: return ScanKey(scan::kShiftF1 + n - 1);
+    case Mod::kCtrl: return ScanKey(scan::kCtrlF1 + n - 1);
+    case Mod::kAlt: return ScanKey(scan::kAltF1 + n - 1);
+    case Mod::kNone: break;
+  }
+  return ScanKey(scan::kF1 + n - 1);
+}
+
+// A cursor-block key (given by its plain scan code) with a modifier. Shift
+// gives the plain key, as on the PC; Ctrl and Alt have codes of their own.
+std::string MoveKey(int plain, Mod mod) {
+  struct Row {
+    int plain, ctrl, alt;
+  };
+  static constexpr Row kRows[] = {
+      {scan::kHome, 119, 151}, {scan::kUp, 141, 152},   {scan::kPgUp, 132, 153},
+      {scan::kLeft, 115, 155}, {scan::kRight, 116, 157}, {scan::kEnd, 117, 159},
+      {scan::kDown, 145, 160}, {scan::kPgDn, 118, 161}, {scan::kIns, 146, 162},
+      {scan::kDel, 147, 163},
+  };
+  for (const Row& r : kRows) {
+    if (r.plain != plain) continue;
+    if (mod == Mod::kCtrl) return ScanKey(r.ctrl);
+    if (mod == Mod::kAlt) return ScanKey(r.alt);
+    return ScanKey(plain);
+  }
+  return ScanKey(plain);
+}
+
+// Alt + a letter or - and =: the PC's Alt scan codes.
+int AltScan(char c) {
+  static constexpr char kTop[] = "qwertyuiop";   // 16..25
+  static constexpr char kMid[] = "asdfghjkl";    // 30..38
+  static constexpr char kLow[] = "zxcvbnm";      // 44..50
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (int i = 0; kTop[i]; ++i)
+    if (kTop[i] == c) return 16 + i;
+  for (int i = 0; kMid[i]; ++i)
+    if (kMid[i] == c) return 30 + i;
+  for (int i = 0; kLow[i]; ++i)
+    if (kLow[i] == c) return 44 + i;
+  if (c == '-') return 130;
+  if (c == '=') return 131;
+  return 0;
+}
+
+// A key named by the number of an ESC [ n ~ sequence, or "" for none.
+std::string TildeKey(int n, Mod mod, KeyFamily family) {
+  switch (n) {
+    case 1: case 7: return MoveKey(scan::kHome, mod);
+    case 2: return MoveKey(scan::kIns, mod);
+    case 3: return MoveKey(scan::kDel, mod);
+    case 4: case 8: return MoveKey(scan::kEnd, mod);
+    case 5: return MoveKey(scan::kPgUp, mod);
+    case 6: return MoveKey(scan::kPgDn, mod);
+    case 11: case 12: case 13: case 14: case 15: return FKey(n - 10, mod);
+    case 17: case 18: case 19: case 20: case 21: return FKey(n - 11, mod);
+    case 23: case 24:
+      if (family == KeyFamily::kRxvt) return FKey(n - 22, mod == Mod::kNone ? Mod::kShift : mod);
+      return FKey(n - 12, mod);
+    // rxvt and the Linux console: Shift+F3..Shift+F10.
+    case 25: case 26: return FKey(n - 22, Mod::kShift);
+    case 28: case 29: return FKey(n - 23, Mod::kShift);
+    case 31: case 32: case 33: case 34: return FKey(n - 24, Mod::kShift);
+    default: return "";
+  }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string ScanKey(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+
+KeyFamily KeyFamilyForTerm(std::string_view term) {
+  if (term.rfind("rxvt", 0) == 0 || term.rfind("linux", 0) == 0 || term.rfind("putty", 0) == 0)
+    return KeyFamily::kRxvt;
+  return KeyFamily::kXterm;
+}
+
+KeyDecoder::KeyDecoder(KeyFamily family, bool utf8) : family_(family), utf8_(utf8) {}
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyEvent>& out) {
+  buf_.append(bytes);
+  while (!buf_.empty()) {
+    size_t used = DecodeOne(out);
+    if (used == 0) {
+      // Unfinished: wait for more, unless the buffer has grown past any key.
+      if (buf_.size() <= kMaxSequence) return;
+      used = buf_.size();  // longer than any key: junk, dropped
+    }
+    buf_.erase(0, used);
+  }
+}
+
+void KeyDecoder::Flush(std::vector<KeyEvent>& out) {
+  if (buf_.empty()) return;
+  if (buf_[0] == kEsc) {
+    out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
+    std::string rest = buf_.substr(1);
+    buf_.clear();
+    // The rest can no longer be a sequence: its bytes are typed characters.
+    for (char c : rest) {
+      auto b = static_cast<unsigned char>(c);
+      if (b >= 0x20 && b < 0x7F) out.push_back({KeyEvent::kKey, std::string(1, c)});
+    }
+    return;
+  }
+  buf_.clear();  // an unfinished UTF-8 character
+}
+
+void KeyDecoder::Char(char32_t cp, std::vector<KeyEvent>& out) {
+  int b = UnicodeToCp437(cp);
+  if (b < 0x20) return;  // no code page 437 character: ignored
+  out.push_back({KeyEvent::kKey, std::string(1, static_cast<char>(b))});
+}
+
+size_t KeyDecoder::DecodeOne(std::vector<KeyEvent>& out) {
+  auto b = static_cast<unsigned char>(buf_[0]);
+  if (b == kEsc) {
+    if (buf_.size() < 2) return 0;
+    char c = buf_[1];
+    if (c == '[') return DecodeCsi(out);
+    if (c == 'O') return DecodeSs3(out);
+    if (c == kEsc) {
+      // Esc pressed twice, or Esc then a sequence: the first is the Esc key.
+      out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
+      return 1;
+    }
+    if (IsDigit(c)) {  // Alt+1 .. Alt+9, Alt+0: F1 .. F10
+      out.push_back({KeyEvent::kKey, FKey(c == '0' ? 10 : c - '0', Mod::kNone)});
+      return 2;
+    }
+    if (int alt = AltScan(c)) {
+      out.push_back({KeyEvent::kKey, ScanKey(alt)});
+      return 2;
+    }
+    // Esc and then some other key: both, one after the other.
+    out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
+    return 1;
+  }
+  if (b == '\r' || b == '\n') {
+    out.push_back({KeyEvent::kKey, "\r"});
+    return 1;
+  }
+  if (b == 0x7F || b == 0x08) {
+    out.push_back({KeyEvent::kKey, "\b"});
+    return 1;
+  }
+  if (b == 0x0C) {
+    out.push_back({KeyEvent::kRepaint, ""});
+    return 1;
+  }
+  if (b == 0x00) {  // Ctrl+Space / Ctrl+@
+    out.push_back({KeyEvent::kKey, ScanKey(3)});
+    return 1;
+  }
+  if (b < 0x20) {  // other control keys: their own code, as on the PC
+    out.push_back({KeyEvent::kKey, std::string(1, static_cast<char>(b))});
+    return 1;
+  }
+  if (b < 0x7F) {
+    out.push_back({KeyEvent::kKey, std::string(1, static_cast<char>(b))});
+    return 1;
+  }
+  if (!utf8_) {
+    if (char32_t cp = high_[b - 0x80]) Char(cp, out);
+    return 1;
+  }
+  return DecodeUtf8(out);
+}
+
+size_t KeyDecoder::DecodeUtf8(std::vector<KeyEvent>& out) {
+  auto b = static_cast<unsigned char>(buf_[0]);
+  size_t len;
+  char32_t cp;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    cp = b & 0x07;
+  } else {
+    return 1;  // not the start of a character: dropped
+  }
+  for (size_t i = 1; i < len; ++i) {
+    if (i >= buf_.size()) return 0;  // the rest has not come yet
+    auto c = static_cast<unsigned char>(buf_[i]);
+    if ((c & 0xC0) != 0x80) return i;  // broken: drop what came so far
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  // Overlong forms and surrogates are not characters.
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return len;
+  Char(cp, out);
+  return len;
+}
+
+size_t KeyDecoder::DecodeCsi(std::vector<KeyEvent>& out) {
+  // ESC [ [ A..E: F1..F5 of the Linux console.
+  if (buf_.size() >= 3 && buf_[2] == '[') {
+    if (buf_.size() < 4) return 0;
+    char f = buf_[3];
+    if (f >= 'A' && f <= 'E') out.push_back({KeyEvent::kKey, FKey(f - 'A' + 1, Mod::kNone)});
+    return 4;
+  }
+  // ESC [ parameters final. rxvt ends some keys with $ (Shift), ^ (Ctrl)
+  // or @ (Ctrl+Shift) instead of ~.
+  std::vector<int> params;
+  int cur = -1;
+  size_t i = 2;
+  char final = 0;
+  bool marked = false;  // private markers or intermediates: not a key
+  for (; i < buf_.size(); ++i) {
+    auto c = static_cast<unsigned char>(buf_[i]);
+    if (IsDigit(static_cast<char>(c))) {
+      cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
+      if (cur > 100000) cur = 100000;
+    } else if (c == ';' || c == ':') {
+      params.push_back(cur);
+      cur = -1;
+    } else if (c >= 0x3C && c <= 0x3F) {
+      marked = true;  // private-parameter markers (<=>?): replies, not keys
+    } else if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
+      final = static_cast<char>(c);
+      break;
+    } else if (c >= 0x20 && c <= 0x2F) {
+      marked = true;  // intermediate bytes
+    } else {
+      // A control byte inside the sequence: it was not a sequence. The Esc
+      // stands alone; decoding goes on after the "[".
+      out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
+      return 2;
+    }
+  }
+  if (!final) return 0;
+  params.push_back(cur);
+  size_t used = i + 1;
+  if (marked) return used;
+  auto param = [&](size_t k, int dflt) {
+    return k < params.size() && params[k] >= 0 ? params[k] : dflt;
+  };
+  Mod mod = XtermMod(param(1, 1));
+  std::string key;
+  switch (final) {
+    case '~': key = TildeKey(param(0, 0), mod, family_); break;
+    case '^': key = TildeKey(param(0, 0), Mod::kCtrl, family_); break;
+    case '@': key = TildeKey(param(0, 0), Mod::kCtrl, family_); break;
+    case '$': key = TildeKey(param(0, 0), Mod::kShift, family_); break;
+    case 'A': key = MoveKey(scan::kUp, mod); break;
+    case 'B': key = MoveKey(scan::kDown, mod); break;
+    case 'C': key = MoveKey(scan::kRight, mod); break;
+    case 'D': key = MoveKey(scan::kLeft, mod); break;
+    case 'H': key = MoveKey(scan::kHome, mod); break;
+    case 'F': key = MoveKey(scan::kEnd, mod); break;
+    case 'P': case 'Q': case 'R': case 'S': key = FKey(final - 'P' + 1, mod); break;
+    case 'Z': key = ScanKey(scan::kShiftTab); break;
+    // rxvt: Shift+cursor keys.
+    case 'a': key = MoveKey(scan::kUp, Mod::kShift); break;
+    case 'b': key = MoveKey(scan::kDown, Mod::kShift); break;
+    case 'c': key = MoveKey(scan::kRight, Mod::kShift); break;
+    case 'd': key = MoveKey(scan::kLeft, Mod::kShift); break;
+    case 'u': {  // CSI code ; modifiers u: a key reported by its code point
+      int cp = param(0, 0);
+      if (cp == 13) key = "\r";
+      else if (cp == 27) key = std::string(1, kEsc);
+      else if (cp == 127 || cp == 8) key = "\b";
+      else if (cp == 9) key = "\t";
+      else if (cp >= 0x20) {
+        Char(static_cast<char32_t>(cp), out);
+        return used;
+      }
+      break;
+    }
+    default: break;  // a sequence of no key here (focus, paste marks, ...)
+  }
+  if (!key.empty()) out.push_back({KeyEvent::kKey, key});
+  return used;
+}
+
+size_t KeyDecoder::DecodeSs3(std::vector<KeyEvent>& out) {
+  // ESC O [modifier digits] final: F1..F4, cursor keys in application mode,
+  // the keypad in application mode.
+  size_t i = 2;
+  int mod_param = 0;
+  for (; i < buf_.size() && (IsDigit(buf_[i]) || buf_[i] == ';'); ++i) {
+    if (buf_[i] == ';') mod_param = 0;
+    else mod_param = std::min(mod_param * 10 + (buf_[i] - '0'), 1000);
+  }
+  if (i >= buf_.size()) return 0;
+  char final = buf_[i];
+  size_t used = i + 1;
+  Mod mod = XtermMod(mod_param);
+  std::string key;
+  switch (final) {
+    case 'P': case 'Q': case 'R': case 'S': key = FKey(final - 'P' + 1, mod); break;
+    case 'A': key = MoveKey(scan::kUp, mod); break;
+    case 'B': key = MoveKey(scan::kDown, mod); break;
+    case 'C': key = MoveKey(scan::kRight, mod); break;
+    case 'D': key = MoveKey(scan::kLeft, mod); break;
+    case 'H': key = MoveKey(scan::kHome, mod); break;
+    case 'F': key = MoveKey(scan::kEnd, mod); break;
+    // rxvt: Ctrl+cursor keys.
+    case 'a': key = MoveKey(scan::kUp, Mod::kCtrl); break;
+    case 'b': key = MoveKey(scan::kDown, Mod::kCtrl); break;
+    case 'c': key = MoveKey(scan::kRight, Mod::kCtrl); break;
+    case 'd': key = MoveKey(scan::kLeft, Mod::kCtrl); break;
+    case 'M': key = "\r"; break;  // keypad Enter
+    default:
+      if (final >= 'j' && final <= 'y') {  // keypad characters
+        static constexpr char kKeypad[] = "*+,-./0123456789";
+        key = std::string(1, kKeypad[final - 'j']);
+      } else if (final == 'X') {
+        key = "=";
+      } else if (static_cast<unsigned char>(final) < 0x20 || final == 0x7F) {
+        // Not a sequence: the Esc stands alone and the "O" was typed.
+        out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
+        out.push_back({KeyEvent::kKey, "O"});
+        return 2;
+      }
+      break;
+  }
+  if (!key.empty()) out.push_back({KeyEvent::kKey, key});
+  return used;
+}
+
+}  // namespace vol::term

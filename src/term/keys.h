@@ -1,0 +1,78 @@
+// Decoding of the bytes a terminal sends for keys into the program's key
+// codes: one character for an ordinary key, NUL and a PC scan code for a
+// function or cursor key (F1..F10 are NUL, 59..68).
+//
+// The decoder is pure: it sees only bytes and never reads or waits. The
+// terminal layer feeds it what it reads from the tty and, when a lone Esc (or
+// the start of an unfinished sequence) has waited for the escape delay
+// without more bytes, calls Flush().
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vol::term {
+
+// Terminals disagree about ESC [23~ and ESC [24~: F11 and F12 for xterm and
+// its followers, Shift+F1 and Shift+F2 for rxvt and the Linux console.
+enum class KeyFamily { kXterm, kRxvt };
+KeyFamily KeyFamilyForTerm(std::string_view term);
+
+struct KeyEvent {
+  enum Kind { kKey, kRepaint };  // kRepaint: Ctrl-L, redraw the whole screen
+  Kind kind = kKey;
+  std::string code;              // the key code for kKey
+  bool operator==(const KeyEvent&) const = default;
+};
+
+// PC scan codes of the keys the decoder produces.
+namespace scan {
+constexpr int kF1 = 59;         // F1..F10: 59..68
+constexpr int kShiftF1 = 84;    // 84..93
+constexpr int kCtrlF1 = 94;     // 94..103
+constexpr int kAltF1 = 104;     // 104..113
+constexpr int kF11 = 133, kF12 = 134;
+constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
+constexpr int kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
+constexpr int kShiftTab = 15;
+}  // namespace scan
+
+// The two-character code NUL + scan.
+std::string ScanKey(int scan);
+
+class KeyDecoder {
+ public:
+  // utf8: the terminal sends UTF-8. Otherwise bytes 0x80-0xFF are single
+  // characters, read through `high` (the locale's code points of those
+  // bytes, 0 for none; by default none).
+  explicit KeyDecoder(KeyFamily family = KeyFamily::kXterm, bool utf8 = true);
+  void SetHighBytes(const std::array<char32_t, 128>& high) { high_ = high; }
+
+  // Decodes bytes; each complete key is appended to `out`. A sequence that
+  // may still go on stays buffered until more bytes or Flush().
+  void Feed(std::string_view bytes, std::vector<KeyEvent>& out);
+  // True when buffered bytes wait for more (a lone Esc, an unfinished
+  // escape sequence or UTF-8 character).
+  bool Pending() const { return !buf_.empty(); }
+  // The escape delay has passed: a lone Esc is the Esc key; an unfinished
+  // sequence is Esc followed by its characters typed; an unfinished UTF-8
+  // character is dropped.
+  void Flush(std::vector<KeyEvent>& out);
+
+ private:
+  // Decodes one key at the start of buf_; returns the bytes it used, or 0
+  // when the bytes there are the unfinished start of a longer sequence.
+  size_t DecodeOne(std::vector<KeyEvent>& out);
+  size_t DecodeCsi(std::vector<KeyEvent>& out);
+  size_t DecodeSs3(std::vector<KeyEvent>& out);
+  size_t DecodeUtf8(std::vector<KeyEvent>& out);
+  void Char(char32_t cp, std::vector<KeyEvent>& out);
+
+  KeyFamily family_;
+  bool utf8_;
+  std::array<char32_t, 128> high_{};
+  std::string buf_;
+};
+
+}  // namespace vol::term

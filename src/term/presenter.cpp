@@ -1,0 +1,74 @@
+#include "term/presenter.h"
+
+namespace vol::term {
+
+int Placement::TermRow(int r) const {
+  if (!fits || r < 1 || r > kRows || r == skipped_row) return -1;
+  int first = skipped_row == 1 ? 2 : 1;
+  int y = top + (r - first);
+  if (skipped_row > 1 && r > skipped_row) --y;
+  return y;
+}
+
+bool IsBlank(const Cell& c) {
+  return (c.ch == ' ' || c.ch == 0 || c.ch == 0xFF) && c.bg == 0;
+}
+
+Placement Place(int rows, int cols, const Grid& grid) {
+  Placement p;
+  if (cols < kCols || rows < kRows - 1) return p;
+  p.fits = true;
+  p.left = (cols - kCols) / 2;
+  if (rows >= kRows) {
+    p.top = (rows - kRows) / 2;
+    return p;
+  }
+  p.top = 0;
+  // Row 24 holds nothing but the frame's sides unless something scrolled
+  // into it (a report at the bottom of the screen).
+  bool row24_blank = true;
+  for (int c = 1; c < kCols - 1; ++c) row24_blank = row24_blank && IsBlank(grid[23][c]);
+  p.skipped_row = row24_blank ? 24 : 1;
+  return p;
+}
+
+int Presenter::Present(const Console& con, int rows, int cols, CellSink& sink) {
+  Placement p = Place(rows, cols, con.grid());
+  if (!p.fits) {
+    // The notice only changes with the size.
+    if (valid_ && !place_.fits && rows == rows_ && cols == cols_) return 0;
+    sink.Clear();
+    sink.Notice(rows, cols);
+    sink.Flush(-1, -1);
+    place_ = p;
+    rows_ = rows;
+    cols_ = cols;
+    valid_ = true;
+    return 0;
+  }
+  bool full = !valid_ || !(p == place_) || rows != rows_ || cols != cols_;
+  if (full) sink.Clear();
+  int sent = 0;
+  const Grid& g = con.grid();
+  for (int r = 1; r <= kRows; ++r) {
+    int y = p.TermRow(r);
+    if (y < 0) continue;
+    for (int c = 1; c <= kCols; ++c) {
+      const Cell& cell = g[r - 1][c - 1];
+      if (!full && cell == last_[r - 1][c - 1]) continue;
+      sink.Put(y, p.left + c - 1, cell);
+      ++sent;
+    }
+  }
+  int cy = p.TermRow(con.row());
+  int cx = p.left + (con.col() > kCols ? kCols : con.col()) - 1;
+  sink.Flush(cy, cy < 0 ? -1 : cx);
+  last_ = g;
+  place_ = p;
+  rows_ = rows;
+  cols_ = cols;
+  valid_ = true;
+  return sent;
+}
+
+}  // namespace vol::term

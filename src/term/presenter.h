@@ -1,0 +1,62 @@
+// Placing the 80x25 console on a terminal of any size, and sending only the
+// cells that changed since the last frame.
+#pragma once
+#include <cstdint>
+
+#include "shell/console.h"
+
+namespace vol::term {
+
+// Where the console's rows go on a terminal of a given size.
+struct Placement {
+  bool fits = false;   // false: too small, a notice stands instead
+  int top = 0;         // terminal row (from 0) of the first console row shown
+  int left = 0;        // terminal column (from 0) of console column 1
+  int skipped_row = 0; // console row left out (0: none)
+  bool operator==(const Placement&) const = default;
+  // The terminal row (from 0) of console row r (from 1), or -1 when not shown.
+  int TermRow(int r) const;
+};
+
+// 80x25 or larger: centred. Exactly 24 rows: row 24 is left out (the layout
+// writes only the frame's sides there) unless columns 2-79 hold a visible
+// cell, then row 1 is.
+// Smaller than 80x24: does not fit.
+Placement Place(int rows, int cols, const Grid& grid);
+
+// True when a cell shows nothing: a blank, NUL or no-break space on black.
+bool IsBlank(const Cell& c);
+
+// Where frames go: the real terminal, or a test's recorder.
+class CellSink {
+ public:
+  virtual ~CellSink() = default;
+  // Blanks the whole terminal.
+  virtual void Clear() = 0;
+  // One cell at a terminal position (from 0).
+  virtual void Put(int y, int x, const Cell& cell) = 0;
+  // The terminal is smaller than the screen needs.
+  virtual void Notice(int rows, int cols) = 0;
+  // Ends the frame; the cursor goes to (y, x), or stays hidden when y < 0.
+  virtual void Flush(int y, int x) = 0;
+};
+
+class Presenter {
+ public:
+  // Sends one frame: on the first frame, after Invalidate() or when the
+  // placement changes, every cell; otherwise only the cells that differ
+  // from the last frame sent. Returns the number of cells sent.
+  int Present(const Console& con, int rows, int cols, CellSink& sink);
+  // The next frame repaints everything (after a resize, Ctrl-L, a resume).
+  void Invalidate() { valid_ = false; }
+  // The placement of the last frame.
+  const Placement& placement() const { return place_; }
+
+ private:
+  Grid last_{};
+  bool valid_ = false;
+  Placement place_;
+  int rows_ = 0, cols_ = 0;
+};
+
+}  // namespace vol::term

@@ -1,0 +1,530 @@
+#include "term/terminal.h"
+
+// ncurses with wide characters; its macros (erase, move, ...) stay in this file.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <term.h>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <map>
+
+#include "shell/console.h"
+#include "shell/cp437.h"
+#include "term/glyphs.h"
+
+namespace vol::term {
+namespace {
+
+// ---------------------------------------------------------------- signals
+//
+// The handlers only note the signal and write a byte to the self-pipe, which
+// wakes the poll() the program waits in; the work is done there. A crash
+// signal cannot wait: its handler writes the saved restore strings and the
+// saved tty modes itself, then lets the signal take its default course.
+
+volatile sig_atomic_t g_exit_signal = 0;
+volatile sig_atomic_t g_winch = 0;
+volatile sig_atomic_t g_tstp = 0;
+volatile sig_atomic_t g_cont = 0;
+volatile sig_atomic_t g_active = 0;  // the terminal is in program mode
+int g_pipe[2] = {-1, -1};
+char g_restore[512];
+size_t g_restore_len = 0;
+termios g_saved_termios;
+
+constexpr int kNotifySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
+struct sigaction g_old_actions[NSIG];
+stack_t g_old_altstack;
+char g_altstack[64 * 1024];
+
+void NotifyHandler(int sig) {
+  int saved = errno;
+  switch (sig) {
+    case SIGWINCH: g_winch = 1; break;
+    case SIGTSTP: g_tstp = 1; break;
+    case SIGCONT: g_cont = 1; break;
+    default:
+      if (!g_exit_signal) g_exit_signal = sig;
+      break;
+  }
+  if (g_pipe[1] >= 0) {
+    ssize_t r = write(g_pipe[1], "s", 1);
+    (void)r;
+  }
+  errno = saved;
+}
+
+void CrashHandler(int sig) {
+  if (g_active) {
+    g_active = 0;
+    size_t off = 0;
+    while (off < g_restore_len) {
+      ssize_t n = write(STDOUT_FILENO, g_restore + off, g_restore_len - off);
+      if (n <= 0) break;
+      off += static_cast<size_t>(n);
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+  }
+  // SA_RESETHAND has put back the default action; SA_NODEFER lets this
+  // signal through at once.
+  raise(sig);
+}
+
+void InstallHandlers() {
+  stack_t ss{};
+  ss.ss_sp = g_altstack;
+  ss.ss_size = sizeof g_altstack;
+  sigaltstack(&ss, &g_old_altstack);
+  for (int s : kNotifySignals) {
+    struct sigaction sa {};
+    sa.sa_handler = NotifyHandler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;  // other reads (the database files) go on undisturbed
+    sigaction(s, &sa, &g_old_actions[s]);
+  }
+  for (int s : kCrashSignals) {
+    struct sigaction sa {};
+    sa.sa_handler = CrashHandler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    sigaction(s, &sa, &g_old_actions[s]);
+  }
+}
+
+void RemoveHandlers() {
+  for (int s : kNotifySignals) sigaction(s, &g_old_actions[s], nullptr);
+  for (int s : kCrashSignals) sigaction(s, &g_old_actions[s], nullptr);
+  sigaltstack(&g_old_altstack, nullptr);
+}
+
+void AppendCap(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (!s || s == reinterpret_cast<char*>(-1)) return;
+  size_t n = strlen(s);
+  if (g_restore_len + n > sizeof g_restore) return;
+  memcpy(g_restore + g_restore_len, s, n);
+  g_restore_len += n;
+}
+
+long long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool EnvSet(const char* name) {
+  const char* v = getenv(name);
+  return v && *v;
+}
+
+// PC colour numbers (blue = 1, red = 4) to curses colour numbers.
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Splits words into out_lines of at most width characters (a longer word is cut).
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> out_lines;
+  std::string line;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find(' ', i);
+    if (j == std::string::npos) j = text.size();
+    std::string word = text.substr(i, j - i);
+    i = j + 1;
+    if (width < 1) break;
+    while (static_cast<int>(word.size()) > width) {
+      if (!line.empty()) out_lines.push_back(line), line.clear();
+      out_lines.push_back(word.substr(0, static_cast<size_t>(width)));
+      word.erase(0, static_cast<size_t>(width));
+    }
+    if (word.empty()) continue;
+    if (line.empty()) line = word;
+    else if (static_cast<int>(line.size() + 1 + word.size()) <= width) line += " " + word;
+    else out_lines.push_back(line), line = word;
+  }
+  if (!line.empty()) out_lines.push_back(line);
+  return out_lines;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- output
+
+class Terminal::Sink : public CellSink {
+ public:
+  Sink(bool utf8, bool colour) : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16) {}
+
+  void Clear() override { erase(); }
+
+  void Put(int y, int x, const Cell& c) override {
+    short pair = 0;
+    attr_t a = Attr(c, &pair);
+    if (utf8_) {
+      wchar_t w[2] = {c.ch == 0 ? L' ' : static_cast<wchar_t>(Cp437ToUnicode(c.ch)), 0};
+      cchar_t cc;
+      setcchar(&cc, w, a, pair, nullptr);
+      mvadd_wch(y, x, &cc);
+    } else {
+      char acs = AcsLetter(c.ch);
+      chtype ch = acs ? NCURSES_ACS(acs) : static_cast<chtype>(static_cast<unsigned char>(AsciiStandIn(c.ch)));
+      mvaddch(y, x, ch | a | COLOR_PAIR(pair));
+    }
+  }
+
+  void Notice(int rows, int cols) override {
+    std::string text = "Volantis needs a terminal of at least 80 columns and 24 rows; this one has " +
+                       std::to_string(cols) + " columns and " + std::to_string(rows) +
+                       " rows. Make the window larger, or press F10 to leave.";
+    std::vector<std::string> out_lines = Wrap(text, cols);
+    int top = rows > static_cast<int>(out_lines.size()) ? (rows - static_cast<int>(out_lines.size())) / 2 : 0;
+    for (size_t k = 0; k < out_lines.size() && top + static_cast<int>(k) < rows; ++k) {
+      int left = (cols - static_cast<int>(out_lines[k].size())) / 2;
+      mvaddnstr(top + static_cast<int>(k), left < 0 ? 0 : left, out_lines[k].c_str(), cols);
+    }
+  }
+
+  void Flush(int y, int x) override {
+    if (y >= 0 && x >= 0) move(y, x);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+ private:
+  attr_t Attr(const Cell& c, short* pair) {
+    int fg = c.fg & 15;
+    attr_t a = (c.fg & 16) ? A_BLINK : A_NORMAL;
+    if (!colour_) {
+      if (fg >= 8) a |= A_BOLD;
+      *pair = 0;
+      return a;
+    }
+    short cf = kPcToCurses[fg & 7];
+    if (fg >= 8) {
+      if (colours16_) cf = static_cast<short>(cf + 8);
+      else a |= A_BOLD;  // eight colours: bright is bold
+    }
+    *pair = Pair(cf, kPcToCurses[c.bg & 7]);
+    return a;
+  }
+
+  short Pair(short fg, short bg) {
+    int key = fg * 16 + bg;
+    auto it = pairs_.find(key);
+    if (it != pairs_.end()) return it->second;
+    if (next_pair_ >= COLOR_PAIRS || next_pair_ > 32767) return 0;
+    short p = static_cast<short>(next_pair_++);
+    init_pair(p, fg, bg);
+    pairs_.emplace(key, p);
+    return p;
+  }
+
+  bool utf8_, colour_, colours16_;
+  std::map<int, short> pairs_;
+  int next_pair_ = 1;
+};
+
+// ---------------------------------------------------------------- checks
+
+bool TerminalUsable(std::string* error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *error = "standard input and output must be a terminal (or use --print-screen)";
+    return false;
+  }
+  const char* term = getenv("TERM");
+  if (!term || !*term) {
+    *error = "TERM is not set; set it to your terminal's type, e.g. xterm-256color";
+    return false;
+  }
+  int err = 0;
+  if (setupterm(const_cast<char*>(term), STDOUT_FILENO, &err) != OK) {
+    if (err == -1)
+      *error = "no terminal descriptions (terminfo) were found for TERM=" + std::string(term);
+    else if (err == 1)
+      *error = std::string("the terminal type '") + term + "' is a printing terminal, not a screen";
+    else
+      *error = std::string("unknown terminal type '") + term + "' (set TERM to your terminal's type)";
+    return false;
+  }
+  char* cup = tigetstr(const_cast<char*>("cup"));
+  bool ok = cup && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  cur_term = nullptr;
+  if (!ok) {
+    *error = std::string("the terminal type '") + term + "' cannot move the cursor";
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- device
+
+Terminal::Terminal() = default;
+
+Terminal::~Terminal() { Stop(); }
+
+bool Terminal::Start(std::string* error) {
+  if (started_) return true;
+  if (!TerminalUsable(error)) return false;
+  const char* term = getenv("TERM");
+  utf8_ = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) {
+    *error = std::string("cannot read the terminal's modes: ") + strerror(errno);
+    return false;
+  }
+  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    *error = std::string("cannot create a pipe: ") + strerror(errno);
+    return false;
+  }
+  g_exit_signal = 0;
+  g_winch = 0;
+  g_tstp = 0;
+  g_cont = 0;
+  // Installed before curses starts, so that curses leaves these signals to us.
+  InstallHandlers();
+
+  SCREEN* scr = newterm(term, stdout, stdin);
+  if (!scr) {
+    RemoveHandlers();
+    close(g_pipe[0]);
+    close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+    *error = std::string("cannot start the terminal '") + term + "'";
+    return false;
+  }
+  screen_ = scr;
+  set_term(scr);
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // keys are read and decoded here, not by curses
+  typeahead(-1);          // never cut a frame short because a key is waiting
+  scrollok(stdscr, FALSE);
+
+  // Key bytes pass unchanged: no flow control (Ctrl-S, Ctrl-Q), no literal
+  // next (Ctrl-V), no CR/LF translation, eight bits. Ctrl-C, Ctrl-Z and
+  // Ctrl-\ still raise their signals.
+  termios t;
+  tcgetattr(STDIN_FILENO, &t);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  t.c_lflag |= ISIG;
+  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+  def_prog_mode();
+
+  if (curs_set(0) == ERR) {
+    // The cursor cannot be hidden: it is left where the console's cursor is.
+  }
+  bool colour = has_colors() && !EnvSet("NO_COLOR");
+  if (colour) start_color();
+
+  // What a crash handler writes to give the terminal back.
+  g_restore_len = 0;
+  AppendCap("sgr0");
+  AppendCap("cnorm");
+  AppendCap("rmkx");
+  AppendCap("rmcup");
+
+  if (const char* d = getenv("ESCDELAY"); d && *d) {
+    char* end = nullptr;
+    long ms = strtol(d, &end, 10);
+    if (end && !*end && ms >= 0) esc_delay_ms_ = static_cast<int>(ms > 1000 ? 1000 : ms);
+  }
+  decoder_ = KeyDecoder(KeyFamilyForTerm(term), utf8_);
+  if (!utf8_) {
+    std::array<char32_t, 128> high{};
+    for (int b = 0x80; b < 0x100; ++b) {
+      wint_t w = btowc(b);
+      if (w != WEOF) high[b - 0x80] = static_cast<char32_t>(w);
+    }
+    decoder_.SetHighBytes(high);
+  }
+  sink_ = new Sink(utf8_, colour);
+  rows_ = LINES;
+  cols_ = COLS;
+  started_ = true;
+  g_active = 1;
+  Resize();
+  return true;
+}
+
+void Terminal::Stop() {
+  if (!started_) return;
+  started_ = false;
+  g_active = 0;
+  curs_set(1);
+  endwin();
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);  // unread key bytes are dropped
+  delscreen(static_cast<SCREEN*>(screen_));
+  screen_ = nullptr;
+  delete sink_;
+  sink_ = nullptr;
+  RemoveHandlers();
+  close(g_pipe[0]);
+  close(g_pipe[1]);
+  g_pipe[0] = g_pipe[1] = -1;
+}
+
+void Terminal::Present(const Console& con) {
+  con_ = &con;
+  if (started_) presenter_.Present(con, rows_, cols_, *sink_);
+}
+
+void Terminal::Repaint() {
+  presenter_.Invalidate();
+  clearok(curscr, TRUE);
+  if (con_) Present(*con_);
+}
+
+void Terminal::Resize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    int rows = ws.ws_row, cols = ws.ws_col;
+    if (rows != LINES || cols != COLS) resizeterm(rows, cols);
+    rows_ = rows;
+    cols_ = cols;
+  }
+  Repaint();
+}
+
+void Terminal::Suspend() {
+  // Give the terminal back, stop, and on SIGCONT take it again.
+  g_active = 0;
+  curs_set(1);
+  endwin();
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  sigaction(SIGTSTP, &mine, nullptr);
+  reset_prog_mode();
+  curs_set(0);
+  g_active = 1;
+  g_cont = 0;
+  Resize();  // the size may have changed meanwhile; repaint everything
+}
+
+void Terminal::HandleSignals() {
+  if (g_exit_signal) throw ProgramExit{128 + g_exit_signal};
+  if (g_tstp) {
+    g_tstp = 0;
+    Suspend();
+  }
+  if (g_winch || g_cont) {
+    g_winch = 0;
+    g_cont = 0;
+    Resize();
+  }
+}
+
+void Terminal::TakeEvents(std::vector<KeyEvent>& events) {
+  bool too_small = rows_ < kRows - 1 || cols_ < kCols;
+  for (auto& e : events) {
+    if (e.kind == KeyEvent::kRepaint) {
+      Repaint();
+      continue;
+    }
+    if (too_small) {
+      // The screen cannot be seen: keys would act blind. F10 leaves.
+      if (e.code == ScanKey(scan::kF1 + 9)) throw ProgramExit{0};
+      continue;
+    }
+    keys_.push_back(std::move(e.code));
+  }
+  events.clear();
+}
+
+void Terminal::Service(int timeout_ms) {
+  HandleSignals();
+  std::vector<KeyEvent> events;
+  int t = timeout_ms;
+  if (decoder_.Pending()) {
+    long long left = esc_deadline_ms_ - NowMs();
+    if (left < 0) left = 0;
+    if (t < 0 || left < t) t = static_cast<int>(left);
+  }
+  pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
+  int r = poll(p, 2, t);
+  if (r < 0 && errno != EINTR) throw ProgramExit{129};
+  if (r > 0 && (p[1].revents & POLLIN)) {
+    char drain[64];
+    while (read(g_pipe[0], drain, sizeof drain) > 0) {
+    }
+  }
+  HandleSignals();
+  if (r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+    char buf[4096];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), events);
+      if (decoder_.Pending()) esc_deadline_ms_ = NowMs() + esc_delay_ms_;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      throw ProgramExit{129};  // the terminal has gone away
+    }
+  }
+  if (decoder_.Pending() && NowMs() >= esc_deadline_ms_) decoder_.Flush(events);
+  TakeEvents(events);
+}
+
+bool Terminal::KeyWaiting() {
+  if (started_ && keys_.empty()) Service(0);
+  return !keys_.empty();
+}
+
+std::string Terminal::TakeKey() {
+  if (keys_.empty()) return "";
+  std::string k = std::move(keys_.front());
+  keys_.pop_front();
+  return k;
+}
+
+void Terminal::WaitForKey(const Console& con) {
+  Present(con);
+  while (keys_.empty()) Service(-1);
+}
+
+void Terminal::Beep(const Console& con) {
+  Present(con);
+  beep();
+}
+
+void Terminal::Pause(const Console& con, double seconds) {
+  Present(con);
+  long long end = NowMs() + static_cast<long long>(seconds * 1000.0);
+  for (long long now = NowMs(); now < end; now = NowMs()) Service(static_cast<int>(end - now));
+}
+
+std::string Terminal::TimeText() {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char buf[16];
+  snprintf(buf, sizeof buf, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  return buf;
+}
+
+}  // namespace vol::term

@@ -1,0 +1,74 @@
+// The real terminal: shows the console grid through ncursesw, reads and
+// decodes key bytes from the tty itself, and restores the terminal on every
+// way out (normal end, Ctrl-C, SIGTERM, SIGHUP, a crash).
+//
+// Waiting for a key blocks in poll() on the tty and a self-pipe that the
+// signal handlers write to: an idle program uses no CPU and never wakes up.
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "shell/device.h"
+#include "term/keys.h"
+#include "term/presenter.h"
+
+namespace vol::term {
+
+// Thrown out of the device when the program must end at once: Ctrl-C
+// (status 130), SIGTERM (143), SIGHUP or a lost terminal (129), F10 while
+// the terminal is too small (0). main() catches it after restoring.
+struct ProgramExit {
+  int status;
+};
+
+// Checks that stdin and stdout are a terminal and that $TERM names a known,
+// cursor-addressable terminal type; on failure returns false with words.
+bool TerminalUsable(std::string* error);
+
+class Terminal : public Device {
+ public:
+  Terminal();
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Takes over the terminal (alternate screen, raw keys, signal handlers).
+  // On failure returns false with words in *error; the terminal is untouched.
+  bool Start(std::string* error);
+  // Gives the terminal back as it was. Safe to call more than once.
+  void Stop();
+
+  bool KeyWaiting() override;
+  std::string TakeKey() override;
+  void WaitForKey(const Console& con) override;
+  void Beep(const Console& con) override;
+  void Pause(const Console& con, double seconds) override;
+  std::string TimeText() override;
+
+ private:
+  class Sink;
+  void Present(const Console& con);
+  // Reads keys and handles signals, waiting at most timeout_ms (-1: until
+  // something happens). Returns after one round of events.
+  void Service(int timeout_ms);
+  void HandleSignals();
+  void Suspend();
+  void Resize();
+  void Repaint();
+  void TakeEvents(std::vector<KeyEvent>& events);
+
+  bool started_ = false;
+  bool utf8_ = true;
+  int esc_delay_ms_ = 40;
+  KeyDecoder decoder_;
+  long long esc_deadline_ms_ = 0;  // when the pending bytes count as complete
+  std::deque<std::string> keys_;
+  Presenter presenter_;
+  Sink* sink_ = nullptr;
+  const Console* con_ = nullptr;  // the console last shown, for repaints
+  void* screen_ = nullptr;        // the curses SCREEN
+  int rows_ = 25, cols_ = 80;
+};
+
+}  // namespace vol::term

@@ -1,0 +1,405 @@
+// The real program in a pseudo-terminal: what it draws, how keys reach it,
+// and that every way out gives the terminal back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::Options;
+using e2e::Session;
+
+constexpr const char* kMenuLine = "F1  Help";
+
+Options InEdition() {
+  Options o;
+  o.dir = e2e::EditionDir();
+  return o;
+}
+
+// The main screen as text, from --print-screen with no keys.
+std::string MainScreenText() {
+  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", ""}, e2e::EditionDir());
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// Row `r` (1-based) of a 25-line text dump.
+std::string DumpRow(const std::string& text, int r) {
+  size_t pos = 0;
+  for (int k = 1; k < r; ++k) pos = text.find('\n', pos) + 1;
+  return text.substr(pos, text.find('\n', pos) - pos);
+}
+
+bool Restored(const Session& s) { return !s.AltScreen() && s.CursorVisible(); }
+
+// True when some SGR sequence in the output sets a foreground or background colour.
+bool SetsAColour(const std::string& out) {
+  static const std::regex sgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator(); ++it) {
+    std::string params = (*it)[1];
+    size_t pos = 0;
+    while (pos <= params.size()) {
+      size_t end = params.find(';', pos);
+      if (end == std::string::npos) end = params.size();
+      std::string p = params.substr(pos, end - pos);
+      int v = p.empty() ? 0 : std::stoi(p);
+      if ((v >= 30 && v <= 38) || (v >= 40 && v <= 48) || (v >= 90 && v <= 97) || (v >= 100 && v <= 107))
+        return true;
+      pos = end + 1;
+    }
+  }
+  return false;
+}
+
+TEST(Terminal, ShowsTheConsoleAndEndsOnF10) {
+  std::string expected = MainScreenText();
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == expected; }))
+      << s.Text() << "\nexpected:\n" << expected;
+  EXPECT_TRUE(s.AltScreen());
+  EXPECT_FALSE(s.CursorVisible());
+  // The frame is drawn in the normal colour, green on black.
+  EXPECT_EQ(s.Cell(1, 1).ch, U'╔');
+  EXPECT_EQ(s.Cell(1, 1).Letter(), '.');
+  EXPECT_EQ(s.Cell(25, 80).ch, U'╝');
+  s.SendFKey(10);
+  e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(0)) << st.Describe();
+  EXPECT_TRUE(Restored(s));
+  EXPECT_GE(s.Bells(), 1);
+}
+
+TEST(Terminal, TheScreenIsTheConsoleCellForCell) {
+  // Text and colours after F2 (ITEM mode: the marker is highlighted).
+  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", "F2"}, e2e::EditionDir());
+  ASSERT_EQ(r.status, 0);
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  s.SendFKey(2);
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == r.out; })) << s.Text();
+  std::string colours = s.DumpColours();
+  // The marker at row 3, column 29 is the only highlighted cell; the rest is green.
+  EXPECT_EQ(s.Cell(3, 29).ch, U'►');
+  EXPECT_EQ(s.Cell(3, 29).Letter(), 'H');
+  EXPECT_EQ(s.Cell(3, 29).fg, 10);
+  EXPECT_TRUE(s.Cell(3, 29).blink);
+  EXPECT_EQ(std::count(colours.begin(), colours.end(), 'H'), 1);
+  EXPECT_EQ(std::count(colours.begin(), colours.end(), '?'), 0);
+}
+
+TEST(Terminal, At24RowsRow24IsLeftOut) {
+  std::string expected = MainScreenText();
+  Options o = InEdition();
+  o.rows = 24;
+  Session s(o);
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) {
+    for (int r = 1; r <= 23; ++r)
+      if (t.Row(r) != DumpRow(expected, r)) return false;
+    return t.Row(24) == DumpRow(expected, 25);
+  })) << s.Text();
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
+TEST(Terminal, ALargeTerminalShowsTheScreenCentred) {
+  std::string expected = MainScreenText();
+  Options o = InEdition();
+  o.rows = 40;
+  o.cols = 100;
+  Session s(o);
+  // (40 - 25) / 2 = 7 rows and (100 - 80) / 2 = 10 columns before it.
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText(8, 11) == expected; })) << s.Text();
+  for (int r : {1, 7, 33, 40}) EXPECT_EQ(s.Row(r), std::string(100, ' ')) << r;
+  for (int r = 8; r <= 32; ++r) {
+    EXPECT_EQ(s.Row(r).substr(0, 10), std::string(10, ' '));
+  }
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
+TEST(Terminal, ASmallTerminalGetsANoticeUntilItGrows) {
+  std::string expected = MainScreenText();
+  Options o = InEdition();
+  o.rows = 20;
+  o.cols = 70;
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText("80 columns and 24 rows")) << s.Text();
+  EXPECT_NE(s.Text().find("70 columns and 20 rows"), std::string::npos) << s.Text();
+  // Keys typed now do not reach the program: F2 would enter ITEM mode.
+  // Ctrl-L after it redraws the notice, which shows that F2 has been read.
+  s.SendFKey(2);
+  size_t mark = s.BytesReceived();
+  s.SendBytes("\x0c");
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.OutputSince(mark).find("80 columns") != std::string::npos; }));
+  s.Resize(25, 80);
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == expected; })) << s.Text();
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+  EXPECT_TRUE(Restored(s));
+}
+
+TEST(Terminal, F10LeavesWhileTheTerminalIsTooSmall) {
+  Options o = InEdition();
+  o.rows = 10;
+  o.cols = 30;
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText("30 columns")) << s.Text();
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+  EXPECT_TRUE(Restored(s));
+}
+
+TEST(Terminal, AResizeStormKeepsTheScreen) {
+  std::string expected = MainScreenText();
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  s.SendFKey(2);  // ITEM mode, so that the position must survive
+  ASSERT_TRUE(s.WaitForText("First Item"));
+  std::string item_mode = s.DumpText();
+  const int sizes[][2] = {{24, 80}, {5, 5}, {1, 1}, {50, 200}, {23, 79}, {25, 80}, {30, 81}, {25, 80}};
+  for (int round = 0; round < 5; ++round)
+    for (const auto& sz : sizes) s.Resize(sz[0], sz[1]);
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == item_mode; })) << s.Text();
+  EXPECT_TRUE(s.Running());
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == expected; }));
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
+TEST(Terminal, EscDigitIsAFunctionKey) {
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  s.SendBytes("\x1b" "2");  // F2: ITEM mode
+  ASSERT_TRUE(s.WaitForText("First Item")) << s.Text();
+  s.SendBytes("\x1b" "0");  // F10: back to the main menu
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Text().find("First Item") == std::string::npos; }));
+  std::string main_screen = MainScreenText();
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == main_screen; }));
+  s.SendBytes("\x1b" "1");  // F1: the help menu, which covers the whole screen
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Text().find(kMenuLine) == std::string::npos; }))
+      << s.Text();
+  s.SendBytes("\x1b" "0");  // F10: leave the help menu
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == main_screen; })) << s.Text();
+  s.SendBytes("\x1b" "0");  // F10: end
+  e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(0)) << st.Describe() << "\n" << s.Text();
+}
+
+TEST(Terminal, LoneEscIsEscAfterTheDelay) {
+  // Esc in ITEM mode's find would clear the input; here it must simply not
+  // be taken for the start of a function key: F2 after it still works.
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  s.SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(s.WaitQuiet(0.2));
+  s.SendFKey(2);
+  ASSERT_TRUE(s.WaitForText("First Item")) << s.Text();
+}
+
+TEST(Terminal, CtrlCEndsWithStatus130) {
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  s.SendBytes("\x03");
+  e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(130)) << st.Describe();
+  EXPECT_TRUE(Restored(s));
+}
+
+TEST(Terminal, CtrlLRepaintsASpoiltScreen) {
+  std::string expected = MainScreenText();
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == expected; }));
+  s.Scribble("\x1b[5;5HSPOILT SPOILT\x1b[20;40H\x1b[2K");
+  ASSERT_NE(s.DumpText(), expected);
+  s.SendBytes("\x0c");
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == expected; })) << s.Text();
+}
+
+TEST(Terminal, EightColoursMakeTheHighlightBold) {
+  Options o = InEdition();
+  o.term = "xterm";
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  s.SendFKey(2);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Cell(3, 29).ch == U'►'; })) << s.Text();
+  e2e::CellInfo marker = s.Cell(3, 29);
+  EXPECT_EQ(marker.fg, 2);
+  EXPECT_TRUE(marker.bold);
+  EXPECT_TRUE(marker.blink);
+  EXPECT_EQ(marker.Letter(), 'H');
+  EXPECT_EQ(s.Cell(1, 1).Letter(), '.');
+}
+
+TEST(Terminal, OutsideUtf8LinesComeFromTheLineDrawingSet) {
+  Options o = InEdition();
+  o.lang = "C";
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  s.SendFKey(2);
+  ASSERT_TRUE(s.WaitForText("First Item"));
+  // Double lines drawn as the terminal's single lines; the marker as ASCII.
+  EXPECT_EQ(s.Cell(1, 1).ch, U'┌');
+  EXPECT_EQ(s.Cell(1, 2).ch, U'─');
+  EXPECT_EQ(s.Cell(2, 1).ch, U'│');
+  EXPECT_EQ(s.Cell(25, 80).ch, U'┘');
+  EXPECT_EQ(s.Cell(3, 29).ch, U'>');
+  // Not one byte of UTF-8 (or any byte above 0x7F) went out.
+  for (unsigned char c : s.Output()) ASSERT_LT(c, 0x80);
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Text().find("First Item") == std::string::npos; }));
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
+TEST(Terminal, NoColorKeepsBlinkAndBold) {
+  Options o = InEdition();
+  o.env = {{"NO_COLOR", "1"}};
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  s.SendFKey(2);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Cell(3, 29).ch == U'►'; }));
+  e2e::CellInfo marker = s.Cell(3, 29), frame = s.Cell(1, 1);
+  EXPECT_EQ(marker.fg, -1);
+  EXPECT_TRUE(marker.blink);
+  EXPECT_TRUE(marker.bold);
+  EXPECT_EQ(frame.fg, -1);
+  EXPECT_EQ(frame.bg, -1);
+  EXPECT_FALSE(frame.bold);
+  EXPECT_FALSE(SetsAColour(s.Output()));
+}
+
+TEST(Terminal, UnknownTermIsOneLineAndStatus2) {
+  Options o = InEdition();
+  o.term = "no-such-terminal";
+  Session s(o);
+  e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(2)) << st.Describe();
+  EXPECT_NE(s.Text().find("volantis: unknown terminal type 'no-such-terminal' (set TERM"),
+            std::string::npos) << s.Text();
+  EXPECT_EQ(std::count(s.Output().begin(), s.Output().end(), '\n'), 1) << s.Text();
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_EQ(s.Output().find("\x1b"), std::string::npos);  // nothing was drawn
+}
+
+TEST(Terminal, StdoutNotATerminalIsOneLineAndStatus2) {
+  e2e::TempDir tmp;
+  Options o = InEdition();
+  o.stdout_file = tmp.path() + "/out";
+  Session s(o);
+  e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(2)) << st.Describe();
+  EXPECT_NE(s.Text().find("volantis: standard input and output must be a terminal"),
+            std::string::npos) << s.Text();
+  EXPECT_EQ(std::count(s.Output().begin(), s.Output().end(), '\n'), 1) << s.Text();
+  EXPECT_EQ(e2e::ReadFile(o.stdout_file), "");
+}
+
+TEST(Terminal, SignalsEndCleanlyAndRestore) {
+  struct Case {
+    int sig;
+    bool exits;  // false: dies by the signal
+    int status;
+  };
+  for (Case c : {Case{SIGTERM, true, 143}, Case{SIGHUP, true, 129}, Case{SIGINT, true, 130},
+                 Case{SIGSEGV, false, 0}, Case{SIGABRT, false, 0}, Case{SIGBUS, false, 0}}) {
+    SCOPED_TRACE(strsignal(c.sig));
+    Session s(InEdition());
+    ASSERT_TRUE(s.WaitForText(kMenuLine));
+    ASSERT_TRUE(s.AltScreen());
+    s.Signal(c.sig);
+    e2e::ExitStatus st = s.WaitExit();
+    if (c.exits) {
+      EXPECT_TRUE(st.Exited(c.status)) << st.Describe();
+    } else {
+      EXPECT_TRUE(st.Signalled(c.sig)) << st.Describe();
+    }
+    EXPECT_TRUE(Restored(s));
+  }
+}
+
+TEST(Terminal, CtrlZSuspendsAndFgRepaints) {
+  // Under a job-control shell, as a user runs it.
+  std::string expected = MainScreenText();
+  Options o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}};
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText("$ "));
+  s.SendText("cd '" + e2e::EditionDir() + "' && '" + e2e::VolantisBinary() + "'\r");
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == expected; })) << s.Text();
+  s.SendBytes("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(s.WaitFor([](const Session& t) {
+    return !t.AltScreen() && t.Text().find("Stopped") != std::string::npos;
+  })) << s.Text();
+  EXPECT_TRUE(s.CursorVisible());
+  s.Scribble("\x1b[2J");
+  s.SendText("fg\r");
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.AltScreen() && t.DumpText() == expected; }))
+      << s.Text();
+  EXPECT_FALSE(s.CursorVisible());
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return !t.AltScreen(); }));
+  EXPECT_TRUE(Restored(s));
+  s.SendText("echo \"status=$?\"\r");
+  ASSERT_TRUE(s.WaitForText("status=0")) << s.Text();
+  s.SendText("exit\r");
+  EXPECT_TRUE(s.WaitExit().exited);
+}
+
+TEST(Terminal, MissingDatabaseFileIsStatus1WithWords) {
+  e2e::TempDir dir;
+  e2e::WriteTinyEdition(dir.path());
+  std::remove((dir.path() + "/VDB.KP").c_str());
+  Options o;
+  o.dir = dir.path();
+  Session s(o);
+  e2e::ExitStatus st = s.WaitExit(15);
+  EXPECT_TRUE(st.Exited(1)) << st.Describe();
+  EXPECT_TRUE(Restored(s));
+  EXPECT_GE(s.Bells(), 3);
+  EXPECT_NE(s.Text().find("volantis: cannot open VDB.KP"), std::string::npos) << s.Text();
+}
+
+TEST(Terminal, AKeyThatChangesNothingSendsNothing) {
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  ASSERT_TRUE(s.WaitQuiet(0.3));
+  size_t before = s.BytesReceived();
+  s.SendFKey(8);  // F8 in the main menu does nothing
+  s.SendFKey(6);  // F6 repaints the menu with what it already shows
+  s.WaitQuiet(0.3);
+  std::string sent = s.OutputSince(before);
+  // At most cursor movements, never a cell.
+  EXPECT_LT(sent.size(), 40u) << sent.size();
+  EXPECT_EQ(sent.find("F1"), std::string::npos);
+  // One key that changes the menu sends far less than a whole screen.
+  size_t full = before;
+  before = s.BytesReceived();
+  s.SendFKey(2);
+  ASSERT_TRUE(s.WaitForText("First Item"));
+  s.WaitQuiet(0.3);
+  EXPECT_LT(s.BytesReceived() - before, full / 2);
+}
+
+TEST(Terminal, TypedTextReachesTheProgramAsCodePage437) {
+  // NAME mode's find (F3 then F6) echoes what is typed.
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  s.SendFKey(3);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Cell(16, 29).ch == U'►'; })) << s.Text();
+  s.SendFKey(6);
+  ASSERT_TRUE(s.WaitQuiet(0.2));
+  s.SendText("ÉA€");  // the euro sign has no code page 437 byte: dropped
+  ASSERT_TRUE(s.WaitForText("ÉA")) << s.Text();
+  EXPECT_EQ(s.Text().find("€"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The presenter: where the console goes on terminals of every size, and
+// that a frame sends only the cells that changed.
+#include "term/presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "shell/device.h"
+#include "term/glyphs.h"
+
+namespace vol::term {
+namespace {
+
+struct Recorder : CellSink {
+  int clears = 0, notices = 0, flushes = 0;
+  std::vector<std::pair<int, int>> puts;
+  std::vector<Cell> cells;
+  int cursor_y = -2, cursor_x = -2;
+  void Clear() override { ++clears; }
+  void Put(int y, int x, const Cell& c) override {
+    puts.emplace_back(y, x);
+    cells.push_back(c);
+  }
+  void Notice(int, int) override { ++notices; }
+  void Flush(int y, int x) override {
+    ++flushes;
+    cursor_y = y;
+    cursor_x = x;
+  }
+  void Reset() {
+    *this = Recorder{};
+  }
+};
+
+struct PresenterTest : ::testing::Test {
+  ScriptDevice dev;
+  Console con{&dev};
+  Presenter p;
+  Recorder sink;
+};
+
+TEST_F(PresenterTest, OnlyChangedCellsAreSent) {
+  EXPECT_EQ(p.Present(con, 25, 80, sink), kRows * kCols);
+  EXPECT_EQ(sink.clears, 1);
+  sink.Reset();
+  EXPECT_EQ(p.Present(con, 25, 80, sink), 0);  // nothing changed
+  EXPECT_EQ(sink.clears, 0);
+  EXPECT_EQ(sink.flushes, 1);
+  sink.Reset();
+  con.MoveCursor(5, 10);
+  con.WriteText("abc");
+  con.MoveCursor(25, 80);
+  con.WriteText("Z");
+  con.MoveCursor(1, 1);
+  con.WriteText(" ");  // the same as before: not sent
+  EXPECT_EQ(p.Present(con, 25, 80, sink), 4);
+  EXPECT_EQ(sink.puts, (std::vector<std::pair<int, int>>{{4, 9}, {4, 10}, {4, 11}, {24, 79}}));
+  EXPECT_EQ(sink.cells[0].ch, 'a');
+  // A colour change alone is a change.
+  sink.Reset();
+  con.SetColour(kHighlightFg, 0);
+  con.MoveCursor(5, 10);
+  con.WriteText("a");
+  EXPECT_EQ(p.Present(con, 25, 80, sink), 1);
+  EXPECT_EQ(sink.cells[0].fg, kHighlightFg);
+}
+
+TEST_F(PresenterTest, InvalidateRepaintsEverything) {
+  p.Present(con, 25, 80, sink);
+  sink.Reset();
+  p.Invalidate();
+  EXPECT_EQ(p.Present(con, 25, 80, sink), kRows * kCols);
+  EXPECT_EQ(sink.clears, 1);
+}
+
+TEST_F(PresenterTest, ALargerTerminalCentresTheScreen) {
+  p.Present(con, 25, 80, sink);
+  sink.Reset();
+  // A new size repaints everything at the new place.
+  EXPECT_EQ(p.Present(con, 40, 100, sink), kRows * kCols);
+  EXPECT_EQ(sink.clears, 1);
+  std::set<std::pair<int, int>> at(sink.puts.begin(), sink.puts.end());
+  EXPECT_TRUE(at.count({7, 10}));    // console (1, 1)
+  EXPECT_TRUE(at.count({31, 89}));   // console (25, 80)
+  EXPECT_FALSE(at.count({6, 10}));
+  EXPECT_FALSE(at.count({7, 9}));
+  // Odd sizes round down: (26 - 25) / 2 = 0, (81 - 80) / 2 = 0.
+  EXPECT_EQ(Place(26, 81, con.grid()).top, 0);
+  EXPECT_EQ(Place(26, 81, con.grid()).left, 0);
+  EXPECT_EQ(Place(27, 83, con.grid()).top, 1);
+  EXPECT_EQ(Place(27, 83, con.grid()).left, 1);
+}
+
+TEST_F(PresenterTest, TwentyFourRowsLeaveOutRow24) {
+  // The frame's sides on row 24 do not count as content.
+  con.MoveCursor(24, 1);
+  con.WriteText("X");
+  con.MoveCursor(24, 80);
+  con.WriteText("X");
+  Placement pl = Place(24, 80, con.grid());
+  ASSERT_TRUE(pl.fits);
+  EXPECT_EQ(pl.skipped_row, 24);
+  EXPECT_EQ(pl.TermRow(1), 0);
+  EXPECT_EQ(pl.TermRow(23), 22);
+  EXPECT_EQ(pl.TermRow(24), -1);
+  EXPECT_EQ(pl.TermRow(25), 23);
+  EXPECT_EQ(p.Present(con, 24, 80, sink), 24 * kCols);
+  // Something inside row 24 (a report that scrolled): the top row goes instead.
+  con.MoveCursor(24, 40);
+  con.WriteText("report");
+  pl = Place(24, 80, con.grid());
+  EXPECT_EQ(pl.skipped_row, 1);
+  EXPECT_EQ(pl.TermRow(1), -1);
+  EXPECT_EQ(pl.TermRow(2), 0);
+  EXPECT_EQ(pl.TermRow(24), 22);
+  EXPECT_EQ(pl.TermRow(25), 23);
+  sink.Reset();
+  // The placement changed: a full repaint.
+  EXPECT_EQ(p.Present(con, 24, 80, sink), 24 * kCols);
+  EXPECT_EQ(sink.clears, 1);
+}
+
+TEST_F(PresenterTest, TooSmallShowsTheNoticeOncePerSize) {
+  for (auto [rows, cols] : {std::pair{23, 80}, {24, 79}, {1, 1}, {0, 0}}) {
+    EXPECT_FALSE(Place(rows, cols, con.grid()).fits) << rows << "x" << cols;
+  }
+  EXPECT_EQ(p.Present(con, 20, 70, sink), 0);
+  EXPECT_EQ(sink.notices, 1);
+  EXPECT_TRUE(sink.puts.empty());
+  EXPECT_EQ(p.Present(con, 20, 70, sink), 0);
+  EXPECT_EQ(sink.notices, 1);
+  p.Present(con, 20, 60, sink);
+  EXPECT_EQ(sink.notices, 2);
+  sink.Reset();
+  EXPECT_EQ(p.Present(con, 25, 80, sink), kRows * kCols);
+  EXPECT_EQ(sink.clears, 1);
+}
+
+TEST_F(PresenterTest, CursorFollowsTheConsole) {
+  con.MoveCursor(7, 35);
+  p.Present(con, 25, 80, sink);
+  EXPECT_EQ(sink.cursor_y, 6);
+  EXPECT_EQ(sink.cursor_x, 34);
+  // Past column 80 (a deferred wrap) the cursor stays on column 80.
+  con.MoveCursor(3, 78);
+  con.WriteText("abc");
+  p.Present(con, 25, 80, sink);
+  EXPECT_EQ(sink.cursor_x, 79);
+}
+
+TEST(Glyphs, EveryByteHasAPrintableStandIn) {
+  for (int b = 0; b < 256; ++b) {
+    char c = AsciiStandIn(static_cast<uint8_t>(b));
+    EXPECT_GE(c, 0x20) << b;
+    EXPECT_LT(c, 0x7F) << b;
+  }
+  EXPECT_EQ(AsciiStandIn('A'), 'A');
+  EXPECT_EQ(AsciiStandIn(0x10), '>');   // ►
+  EXPECT_EQ(AsciiStandIn(0x82), 'e');   // é
+  EXPECT_EQ(AsciiStandIn(0xCD), '-');   // ═
+  EXPECT_EQ(AsciiStandIn(0xBA), '|');   // ║
+  EXPECT_EQ(AsciiStandIn(0xC9), '+');   // ╔
+  EXPECT_EQ(AsciiStandIn(0x00), ' ');
+  EXPECT_EQ(AsciiStandIn(0xFF), ' ');
+}
+
+TEST(Glyphs, BoxDrawingUsesTheLineSet) {
+  struct Case {
+    uint8_t byte;
+    char acs;
+  } cases[] = {
+      {0xC9, 'l'}, {0xBB, 'k'}, {0xC8, 'm'}, {0xBC, 'j'}, {0xCD, 'q'}, {0xBA, 'x'},  // double
+      {0xDA, 'l'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xD9, 'j'}, {0xC4, 'q'}, {0xB3, 'x'},  // single
+      {0xC3, 't'}, {0xB4, 'u'}, {0xC2, 'w'}, {0xC1, 'v'}, {0xC5, 'n'},
+      {0xCC, 't'}, {0xB9, 'u'}, {0xCB, 'w'}, {0xCA, 'v'}, {0xCE, 'n'},
+      {0xB0, 'a'}, {0xDB, '0'}, {0xF8, 'f'}, {0xF1, 'g'}, {0x1A, '+'}, {0x1B, ','},
+      {'A', 0},    {0x82, 0},   {0x10, 0},   {0x00, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AcsLetter(c.byte), c.acs) << int(c.byte);
+  // Every letter is one the line-drawing set defines.
+  const std::string valid = "`afgjklmnopqrstuvwxyz{|}~,+-.0h";
+  for (int b = 0; b < 256; ++b) {
+    char a = AcsLetter(static_cast<uint8_t>(b));
+    if (a) {
+      EXPECT_NE(valid.find(a), std::string::npos) << b;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vol::term
