@@ -77,6 +77,8 @@ struct OffsetCase {
   std::string stored;
 };
 
+void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.what; }
+
 class Offsets : public ::testing::TestWithParam<OffsetCase> {};
 
 TEST_P(Offsets, ReadTheStoredText) {
@@ -152,6 +154,8 @@ struct ErrorCase {
   int code;
   int location;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
 
 class ItemErrors : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -127,6 +127,8 @@ struct ErrorRun {
   std::string words;                  // a part of the words
 };
 
+void PrintTo(const ErrorRun& c, std::ostream* os) { *os << c.what; }
+
 class ProgramErrors : public ::testing::TestWithParam<ErrorRun> {};
 
 TEST_P(ProgramErrors, EndInTheFatalStop) {
