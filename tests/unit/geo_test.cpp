@@ -362,6 +362,7 @@ TEST(GeoSample, FindsAndMoves) {
     SampleEdition fx;
     State& s = fx.s();
     s.current_geo = c.from;
+    DrawScreen(s);
     ASSERT_TRUE(RunGeoMode(fx.h, c.keys));
     EXPECT_EQ(s.current_geo, c.row);
     EXPECT_EQ(s.current_item, c.item);

@@ -542,12 +542,16 @@ TEST(KeywordSample, SkipsStopBeforeTheLastKeyword) {
   }
 }
 
-// The words of an item text: separated by blanks and the line marks.
-std::set<std::string> Words(const std::string& text) {
+// The keywords an item shows: in the sample edition every item text ends in
+// its keywords, after the empty line that a ":" mark leaves; they are the
+// words (between blanks and line marks) after the text's last ":".
+std::set<std::string> ShownKeywords(const std::string& text) {
   std::set<std::string> words;
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return words;
   std::string w;
-  for (char ch : text + " ") {
-    if (ch == ' ' || ch == '*' || ch == ':') {
+  for (char ch : text.substr(colon + 1) + " ") {
+    if (ch == ' ' || ch == '*') {
       if (!w.empty()) words.insert(w);
       w.clear();
     } else {
@@ -568,14 +572,13 @@ TEST(KeywordSample, EveryKeywordWalkedAndFound) {
   for (int i = 1; i <= s.number_of_items; ++i) {
     s.current_item = i;
     ReadItem(s);
-    for (const auto& w : Words(s.working_text)) carriers[w].insert(i);
+    for (const auto& w : ShownKeywords(s.working_text)) carriers[w].insert(i);
   }
   for (int k = 1; k <= s.number_of_keywords; ++k) {
     const std::string kw = s.keywords[k].keyword;
     SCOPED_TRACE(std::to_string(k) + " " + kw);
-    if (k > 1) {
-      ASSERT_TRUE(RunKeywordMode(fx.h, {"F3"}));
-    }
+    // Into the mode, then F3 for every keyword after the first.
+    ASSERT_TRUE(RunKeywordMode(fx.h, k == 1 ? std::vector<std::string>{} : std::vector<std::string>{"F3"}));
     ASSERT_EQ(s.current_keyword, k);
     const int count = s.keyword_count;
     ASSERT_EQ(KeywordLine(fx.h.con), Padded(kw, 39) + " " + Padded(std::to_string(count) + " ", 5));
