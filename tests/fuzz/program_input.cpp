@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -178,7 +179,11 @@ RunOutcome RunProgramInput(const ProgramInput& in, const std::string& dir) {
   if (out.status == 1) {
     // The report's second line: the code, then the location in the next zone.
     size_t nl = out.report.find('\n');
-    out.code = nl == std::string::npos ? -1 : std::atoi(out.report.c_str() + nl + 1);
+    out.code = -1;
+    if (nl == std::string::npos ||
+        std::sscanf(out.report.c_str() + nl + 1, "%d %d", &out.code, &out.location) != 2) {
+      out.code = -1;
+    }
   }
   return out;
 }

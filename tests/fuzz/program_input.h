@@ -39,6 +39,7 @@ struct RunOutcome {
   bool keys_ran_out = false;  // stopped waiting for a key after the script
   int status = 0;             // RunProgram's result: 0 after F10, 1 after the fatal stop
   int code = 0;               // the fatal-error code when status is 1
+  int location = 0;           // and its location
   std::string report;         // the fatal stop's lines and words
   size_t keys_left = 0;       // keys of the script not taken
   int beeps = 0;
