@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "edition/check.h"
 #include "edition/derive.h"
+#include "edition/export.h"
 #include "edition/source.h"
 
 #ifndef VOLANTIS_VERSION
@@ -70,6 +72,26 @@ bool ReadFile(const std::string& path, std::string& data, std::string& error) {
 std::string BaseName(const std::string& path) {
   auto p = path.find_last_of('/');
   return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// Prints the inconsistencies (at most kShown of them) and a summary line.
+int CheckCommand(const std::string& dir, const EditionFiles& files, const TablesView& tables,
+                 std::ostream& out) {
+  constexpr size_t kShown = 200;
+  auto problems = CheckEdition(files, tables);
+  for (size_t i = 0; i < problems.size() && i < kShown; ++i) out << problems[i] << "\n";
+  if (problems.size() > kShown) {
+    out << "... and " << problems.size() - kShown << " more\n";
+  }
+  if (problems.empty()) {
+    out << dir << ": consistent with this program's tables: " << files.rp.size() / 4
+        << " items, " << tables.keywords.size() << " keywords, " << tables.geo.size()
+        << " geography rows, " << tables.alphabet.size() << " name alphabet rows\n";
+    return 0;
+  }
+  out << dir << ": " << problems.size()
+      << (problems.size() == 1 ? " inconsistency" : " inconsistencies") << "\n";
+  return 1;
 }
 
 }  // namespace
@@ -152,8 +174,30 @@ int RunTool(int argc, const char* const* argv, const TablesView* tables, std::os
            "volantis-edition for '" << cmd << "'\n";
     return 1;
   }
-  err << "volantis-edition: '" << cmd << "' is not available yet\n";
-  return 1;
+  const std::string& dir = words[1];
+  EditionFiles files;
+  std::string error;
+  if (!LoadEditionFiles(dir, files, error)) {
+    err << "volantis-edition: " << error << "\n";
+    return 1;
+  }
+  if (cmd == "check") return CheckCommand(dir, files, *tables, out);
+  std::vector<ExportedItem> items;
+  if (!ExportItems(files, *tables, items, error)) {
+    err << "volantis-edition: " << dir << ": " << error << "\n";
+    return 1;
+  }
+  WriteExport(items, *tables,
+              format == "json"  ? ExportFormat::kJson
+              : format == "csv" ? ExportFormat::kCsv
+                                : ExportFormat::kText,
+              out);
+  out.flush();
+  if (!out) {
+    err << "volantis-edition: cannot write the export\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace vol::edition

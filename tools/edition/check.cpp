@@ -1,0 +1,438 @@
+#include "edition/check.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "edition/states.h"
+#include "edition/text.h"
+
+namespace vol::edition {
+namespace {
+
+constexpr int kLineTableMax = 99;  // lines the browser's item box can split
+
+int32_t Get32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+int16_t Get16(const std::string& s, size_t at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(s[at]) |
+                                                    (static_cast<uint8_t>(s[at + 1]) << 8)));
+}
+
+std::string Q(std::string_view s) {
+  // Quoted for a message; bytes that are not printable are shown as \xNN.
+  std::string out = "\"";
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b < 127) {
+      out.push_back(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += "\\x";
+      out.push_back(hex[b >> 4]);
+      out.push_back(hex[b & 15]);
+    }
+  }
+  return out + "\"";
+}
+
+std::string N(int64_t v) { return std::to_string(v); }
+
+bool BeginsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+class Checker {
+ public:
+  Checker(const EditionFiles& f, const TablesView& t) : f_(f), t_(t) {}
+
+  std::vector<std::string> Run() {
+    items_ = DecodeItems(f_);
+    CheckOffsets();
+    if (items_.count == 0) return problems_;
+    CheckNames();
+    CheckAlphabet();
+    CheckKeywords();
+    CheckGeography();
+    return problems_;
+  }
+
+ private:
+  void Add(std::string words) { problems_.push_back(std::move(words)); }
+
+  const std::string* Text(int m) const {
+    if (m < 1 || m > items_.count || !items_.texts[m]) return nullptr;
+    return &*items_.texts[m];
+  }
+
+  void CheckOffsets() {
+    const int64_t len = static_cast<int64_t>(f_.cdb.size());
+    if (f_.rp.size() % 4 != 0) {
+      Add("VDB.RP: its length, " + N(f_.rp.size()) +
+          " bytes, is not a multiple of 4 (one 4-byte offset per item)");
+    }
+    const int n = items_.count;
+    if (n == 0) {
+      Add("VDB.RP: the edition has no items");
+      return;
+    }
+    if (n > 32767) Add("VDB.RP: " + N(n) + " items; item numbers are 16-bit, at most 32767");
+    for (int m = 1; m <= n; ++m) {
+      int64_t off = items_.offsets[m];
+      if (off < 1) {
+        Add("VDB.RP: item " + N(m) + " has offset " + N(off) + ", below 1");
+      } else if (m > 1 && off < items_.offsets[m - 1]) {
+        Add("VDB.RP: the offset of item " + N(m) + " (" + N(off) + ") falls below that of item " +
+            N(m - 1) + " (" + N(items_.offsets[m - 1]) + ")");
+      } else if (off > len + 1) {
+        Add("VDB.RP: item " + N(m) + " starts at position " + N(off) +
+            ", past the end of VDB.CDB (" + N(len) + " bytes)");
+      } else if (m == 1 && off != 1) {
+        Add("VDB.RP: item 1 starts at position " + N(off) +
+            ", not 1; the bytes before it belong to no item");
+      }
+      if (const std::string* t = Text(m)) {
+        int64_t stored = (m == n ? len + 1 : items_.offsets[m + 1]) - off;
+        if (stored > kMaxStoredText) {
+          Add("VDB.CDB: item " + N(m) + " is " + N(stored) + " bytes long; at most " +
+              N(kMaxStoredText));
+        }
+        size_t lines = DisplayLines(*t).size();
+        if (static_cast<int>(lines) > kLineTableMax) {
+          Add("VDB.CDB: item " + N(m) + " splits into " + N(lines) +
+              " lines; the browser stops at more than " + N(kLineTableMax));
+        }
+      }
+    }
+  }
+
+  void CheckNames() {
+    const int n = items_.count;
+    if (f_.np.size() % 2 != 0) {
+      Add("VDB.NP: its length, " + N(f_.np.size()) + " bytes, is odd (2 bytes per name)");
+    }
+    int have = static_cast<int>(f_.np.size() / 2);
+    if (have < n) {
+      Add("VDB.NP holds " + N(have) + " names for " + N(n) + " items; names " + N(have + 1) +
+          " to " + N(n) + " would all show item 1");
+    } else if (have > n) {
+      Add("VDB.NP holds " + N(have) + " names for " + N(n) +
+          " items; the ones past name " + N(n) + " are never read");
+    }
+    names_ok_ = have >= n;
+    name_item_.assign(n + 1, 0);
+    std::vector<int> at(n + 1, 0);
+    for (int k = 1; k <= std::min(have, n); ++k) {
+      int m = Get16(f_.np, static_cast<size_t>(k - 1) * 2);
+      if (m < 1 || m > n) {
+        Add("VDB.NP: name " + N(k) + " is item " + N(m) + ", not an item number 1 to " + N(n));
+        names_ok_ = false;
+        continue;
+      }
+      if (at[m] != 0) {
+        Add("VDB.NP: item " + N(m) + " stands at name " + N(at[m]) + " and again at name " +
+            N(k) + "; the name order is not a permutation of the items");
+        names_ok_ = false;
+      }
+      at[m] = k;
+      name_item_[k] = m;
+    }
+    if (names_ok_) {
+      for (int m = 1; m <= n; ++m) {
+        if (at[m] == 0) {
+          Add("VDB.NP: item " + N(m) + " has no name number");
+          names_ok_ = false;
+        }
+      }
+    }
+    // Text order of the names.
+    names_.assign(n + 1, std::nullopt);
+    for (int k = 1; k <= n; ++k) {
+      if (const std::string* t = Text(name_item_[k])) names_[k] = std::string(NameOf(*t));
+      else names_ok_ = false;
+    }
+    for (int k = 2; k <= n; ++k) {
+      if (names_[k - 1] && names_[k] && *names_[k] < *names_[k - 1]) {
+        Add("VDB.NP: name " + N(k - 1) + " " + Q(*names_[k - 1]) + " sorts after name " + N(k) +
+            " " + Q(*names_[k]) + "; the name order is not in text order");
+        names_ok_ = false;
+      }
+    }
+  }
+
+  void CheckAlphabet() {
+    const auto& rows = t_.alphabet;
+    const int n = items_.count;
+    const std::string where = "name alphabet table";
+    if (rows.empty()) {
+      Add(where + ": no rows");
+      return;
+    }
+    if (rows.size() + 1 > 2150) {
+      Add(where + ": " + N(rows.size()) + " rows and the end row exceed the browser's 2150");
+    }
+    std::map<std::string, size_t> row_of;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string p(rows[i].prefix);
+      const int first = rows[i].first_name;
+      const std::string id = where + " row " + N(i + 1) + " " + Q(p);
+      row_of.emplace(p, i);
+      if (p.empty() || p.size() > 2) Add(id + ": a prefix has 1 or 2 characters");
+      if (i > 0 && !(std::string(rows[i - 1].prefix) < p)) {
+        Add(id + ": the prefixes are not in ascending text order (after " +
+            Q(rows[i - 1].prefix) + ")");
+      }
+      if (i > 0 && first <= rows[i - 1].first_name) {
+        Add(id + ": its first name number " + N(first) + " does not rise above the row before (" +
+            N(rows[i - 1].first_name) + ")");
+      }
+      if (first < 1 || first > n) {
+        Add(id + ": first name number " + N(first) + " is not a name (1 to " + N(n) + ")");
+        continue;
+      }
+      if (!names_[first]) continue;
+      if (!BeginsWith(*names_[first], p)) {
+        Add(id + ": points at name " + N(first) + " " + Q(*names_[first]) +
+            ", which does not begin with " + Q(p));
+      } else if (first > 1 && names_[first - 1] && BeginsWith(*names_[first - 1], p)) {
+        Add(id + ": points at name " + N(first) + ", but name " + N(first - 1) + " " +
+            Q(*names_[first - 1]) + " already begins with " + Q(p) +
+            "; a row points at the first name of its prefix");
+      }
+    }
+    // Every group of names needs its row.
+    if (!names_ok_) return;
+    std::string prev;
+    for (int k = 1; k <= n; ++k) {
+      std::string p = AlphabetPrefix(*names_[k]);
+      if (k > 1 && p == prev) continue;
+      prev = p;
+      if (row_of.find(p) == row_of.end()) {
+        Add(where + ": names from " + N(k) + " on (" + Q(*names_[k]) + ") begin with " + Q(p) +
+            " but no row has that prefix");
+      }
+    }
+  }
+
+  void CheckKeywords() {
+    const auto& rows = t_.keywords;
+    const int n = items_.count;
+    const size_t records = f_.kp.size() / 2;
+    if (f_.kp.size() % 2 != 0) {
+      Add("VDB.KP: its length, " + N(f_.kp.size()) + " bytes, is odd (2 bytes per entry)");
+    }
+    if (rows.size() > 1699) {
+      Add("keyword table: " + N(rows.size()) + " rows; the browser has room for 1699");
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const auto& r = rows[i];
+      const std::string kw(r.keyword);
+      const std::string id = "keyword table row " + N(i + 1) + " " + Q(kw);
+      if (kw.empty()) Add(id + ": empty keyword");
+      if (i > 0 && !(std::string(rows[i - 1].keyword) < kw)) {
+        Add(id + ": not in ascending text order (after " + Q(rows[i - 1].keyword) + ")");
+      }
+      std::vector<int> list{r.first_item};
+      float c = r.continuation;
+      if (!std::isfinite(c) || c != std::floor(c)) {
+        Add(id + ": continuation " + std::to_string(c) + " is not a whole number");
+        continue;
+      }
+      if (c < 0) {
+        list.push_back(static_cast<int>(-c));
+      } else if (c > 0) {
+        bool ended = false;
+        for (int64_t rec = static_cast<int64_t>(c);; ++rec) {
+          if (rec > static_cast<int64_t>(records)) {
+            Add(id + ": its posting run from record " + N(static_cast<int64_t>(c)) +
+                " reaches the end of VDB.KP (" + N(records) +
+                " records) without its negative end");
+            break;
+          }
+          int e = Get16(f_.kp, static_cast<size_t>(rec - 1) * 2);
+          if (e == 0) {
+            Add(id + ": record " + N(rec) + " of its posting run holds 0, which is no item");
+          }
+          list.push_back(e < 0 ? -e : e);
+          if (e < 0) {
+            ended = true;
+            break;
+          }
+          if (static_cast<int>(list.size()) > kKeywordItemsMax) {
+            Add(id + ": its posting run from record " + N(static_cast<int64_t>(c)) +
+                " passes " + N(kKeywordItemsMax) + " items without its negative end");
+            break;
+          }
+        }
+        if (!ended) continue;
+      }
+      for (size_t j = 0; j < list.size(); ++j) {
+        int m = list[j];
+        if (m < 1 || m > n) {
+          Add(id + ": item " + N(m) + " is not an item (1 to " + N(n) + ")");
+          continue;
+        }
+        if (j > 0 && m <= list[j - 1]) {
+          Add(id + ": its items are not in ascending order (" + N(list[j - 1]) + " then " + N(m) +
+              ")");
+        }
+        if (const std::string* t = Text(m); t && !CarriesKeyword(*t, kw)) {
+          Add(id + ": item " + N(m) + " does not carry the keyword (it is not a word of the item)");
+        }
+      }
+    }
+  }
+
+  void CheckGeography() {
+    const auto& rows = t_.geo;
+    const int n = items_.count;
+    if (rows.empty()) {
+      Add("geography table: no rows");
+      return;
+    }
+    if (rows.size() > 1100) {
+      Add("geography table: " + N(rows.size()) + " rows; the browser has room for 1100");
+    }
+    size_t locations = rows.size();
+    int first_none = n + 1;
+    if (rows.back().code == ".") {
+      --locations;
+      first_none = rows.back().first_item;
+      if (first_none < 1 || first_none > n + 1) {
+        Add("geography table: the sentinel row's first item " + N(first_none) +
+            " is not 1 to " + N(n + 1));
+      }
+    } else {
+      Add("geography table: the last row is not the sentinel row \".\"");
+    }
+    auto id = [&](size_t i) { return "geography row " + N(i + 1) + " " + Q(rows[i].code); };
+    std::string state, last_scf;
+    bool countries = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string code(rows[i].code);
+      const int first = rows[i].first_item;
+      if (i > 0 && first < rows[i - 1].first_item) {
+        Add(id(i) + ": first item " + N(first) + " falls below the row before (" +
+            N(rows[i - 1].first_item) + ")");
+      }
+      if (i == rows.size() - 1 && code == ".") break;
+      if (first < 1 || first > n) {
+        Add(id(i) + ": first item " + N(first) + " is not an item (1 to " + N(n) + ")");
+      }
+      if (code.size() == 2) {
+        if (!KnownState(code)) Add(id(i) + ": not a US state code");
+        if (countries) Add(id(i) + ": a state after the countries; US addresses come first");
+        state = code;
+        if (i + 1 >= locations || rows[i + 1].code.size() != 3 ||
+            rows[i + 1].first_item != first) {
+          Add(id(i) + ": a state row is followed at once by its first SCF row, at the same item");
+        }
+      } else if (code.size() == 3) {
+        bool digits = code.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits) Add(id(i) + ": an SCF is three digits");
+        if (state.empty()) Add(id(i) + ": an SCF row before any state row");
+        if (countries) Add(id(i) + ": an SCF after the countries; US addresses come first");
+        if (!last_scf.empty() && !(last_scf < code)) {
+          Add(id(i) + ": SCF codes do not rise (after " + Q(last_scf) + ")");
+        }
+        last_scf = code;
+      } else if (code.size() > 3) {
+        countries = true;
+      } else {
+        Add(id(i) + ": a one-character code other than the sentinel \".\" last");
+        continue;
+      }
+      // The items of this location.
+      int end = first_none;
+      for (size_t j = i + 1; j < locations; ++j) {
+        if (code.size() == 2 && rows[j].code.size() == 3) continue;  // the state's own SCFs
+        end = rows[j].first_item;
+        break;
+      }
+      if (i + 1 >= locations) end = first_none;
+      for (int m = std::max(first, 1); m < end && m <= n; ++m) {
+        const std::string* t = Text(m);
+        if (t == nullptr) continue;
+        bool at = false;
+        if (code.size() > 3) {
+          at = ShowsCountry(*t, code);
+        } else {
+          for (const auto& [st, zip] : UsAddresses(*t)) {
+            if (code.size() == 2 ? st == code : (st == state && zip.starts_with(code))) at = true;
+          }
+        }
+        if (!at) {
+          Add(id(i) + ": item " + N(m) + " is not at that location (" +
+              (code.size() > 3 ? "no line ends with the country"
+                               : code.size() == 2 ? "it shows no address in that state"
+                                                  : "it shows no ZIP code beginning " + code) +
+              ")");
+        }
+      }
+    }
+    if (rows[0].first_item > 1 && locations > 0) {
+      Add("geography table: items 1 to " + N(rows[0].first_item - 1) + " are at no location");
+    }
+  }
+
+  const EditionFiles& f_;
+  const TablesView& t_;
+  DecodedItems items_;
+  std::vector<int> name_item_;
+  std::vector<std::optional<std::string>> names_;
+  bool names_ok_ = false;
+  std::vector<std::string> problems_;
+};
+
+bool ReadWhole(const std::string& path, std::string& data, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path + " for reading";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  data = ss.str();
+  return true;
+}
+
+}  // namespace
+
+bool LoadEditionFiles(const std::string& dir, EditionFiles& files, std::string& error) {
+  const std::string base = dir.empty() ? "VDB" : dir + "/VDB";
+  return ReadWhole(base + ".CDB", files.cdb, error) && ReadWhole(base + ".RP", files.rp, error) &&
+         ReadWhole(base + ".KP", files.kp, error) && ReadWhole(base + ".NP", files.np, error);
+}
+
+DecodedItems DecodeItems(const EditionFiles& f) {
+  DecodedItems d;
+  d.count = static_cast<int>(f.rp.size() / 4);
+  d.offsets.assign(d.count + 1, 0);
+  d.texts.assign(d.count + 1, std::nullopt);
+  const int64_t len = static_cast<int64_t>(f.cdb.size());
+  for (int m = 1; m <= d.count; ++m) d.offsets[m] = Get32(f.rp, static_cast<size_t>(m - 1) * 4);
+  for (int m = 1; m <= d.count; ++m) {
+    int64_t start = d.offsets[m];
+    int64_t end = m == d.count ? len + 1 : d.offsets[m + 1];
+    if (start < 1 || start > len + 1 || end < start || end > len + 1) continue;
+    d.texts[m] = Expand(std::string_view(f.cdb).substr(static_cast<size_t>(start - 1),
+                                                       static_cast<size_t>(end - start)));
+  }
+  return d;
+}
+
+std::vector<std::string> CheckEdition(const EditionFiles& files, const TablesView& tables) {
+  return Checker(files, tables).Run();
+}
+
+}  // namespace vol::edition

@@ -1,0 +1,173 @@
+#include "edition/export.h"
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "edition/check.h"
+#include "edition/text.h"
+
+namespace vol::edition {
+namespace {
+
+std::string Joined(const std::vector<std::string>& v, const char* sep) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) out += sep;
+    out += v[i];
+  }
+  return out;
+}
+
+// One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
+// break, with quotes doubled.
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+const char* KindName(Location::Kind k) {
+  switch (k) {
+    case Location::kUs: return "us";
+    case Location::kCountry: return "country";
+    default: return "none";
+  }
+}
+
+}  // namespace
+
+bool ExportItems(const EditionFiles& files, const TablesView& tables,
+                 std::vector<ExportedItem>& items, std::string& error) {
+  auto problems = CheckEdition(files, tables);
+  if (!problems.empty()) {
+    error = "the edition does not agree with this program's tables (" +
+            std::to_string(problems.size()) + " inconsistencies; 'check' lists them)";
+    return false;
+  }
+  DecodedItems d = DecodeItems(files);
+  items.assign(d.count, ExportedItem{});
+  for (int m = 1; m <= d.count; ++m) {
+    ExportedItem& it = items[m - 1];
+    it.item = m;
+    it.name = std::string(NameOf(*d.texts[m]));
+    it.lines = DisplayLines(*d.texts[m]);
+  }
+  for (int k = 1; k <= d.count; ++k) {
+    auto lo = static_cast<uint8_t>(files.np[(k - 1) * 2]);
+    auto hi = static_cast<uint8_t>(files.np[(k - 1) * 2 + 1]);
+    items[static_cast<int16_t>(lo | (hi << 8)) - 1].name_number = k;
+  }
+  // Keyword lists, in table order.
+  for (const auto& row : tables.keywords) {
+    std::vector<int> list{row.first_item};
+    if (row.continuation < 0) {
+      list.push_back(static_cast<int>(-row.continuation));
+    } else if (row.continuation > 0) {
+      for (size_t r = static_cast<size_t>(row.continuation);; ++r) {
+        auto lo = static_cast<uint8_t>(files.kp[(r - 1) * 2]);
+        auto hi = static_cast<uint8_t>(files.kp[(r - 1) * 2 + 1]);
+        int e = static_cast<int16_t>(lo | (hi << 8));
+        list.push_back(e < 0 ? -e : e);
+        if (e < 0) break;
+      }
+    }
+    for (int m : list) items[m - 1].keywords.emplace_back(row.keyword);
+  }
+  // Locations from the geography table: the last location row at or before
+  // an item is its SCF (or its country); the state row before that its state.
+  int first_none = d.count + 1;
+  size_t locations = tables.geo.size();
+  if (!tables.geo.empty() && tables.geo.back().code == ".") {
+    first_none = tables.geo.back().first_item;
+    --locations;
+  }
+  std::string state;
+  for (size_t i = 0; i < locations; ++i) {
+    const auto& row = tables.geo[i];
+    int end = i + 1 < locations ? tables.geo[i + 1].first_item : first_none;
+    if (row.code.size() == 2) {
+      state = std::string(row.code);
+      continue;
+    }
+    for (int m = row.first_item; m < end && m <= d.count; ++m) {
+      ExportedItem& it = items[m - 1];
+      if (row.code.size() == 3) {
+        it.where.kind = Location::kUs;
+        it.where.state = state;
+        it.scf = std::string(row.code);
+        for (const auto& [st, zip] : UsAddresses(*d.texts[m])) {
+          if (st == state && zip.starts_with(row.code)) {
+            it.where.zip = zip;
+            break;
+          }
+        }
+      } else {
+        it.where.kind = Location::kCountry;
+        it.where.country = std::string(row.code);
+      }
+    }
+  }
+  return true;
+}
+
+void WriteExport(const std::vector<ExportedItem>& items, const TablesView& tables,
+                 ExportFormat format, std::ostream& out) {
+  if (format == ExportFormat::kJson) {
+    nlohmann::ordered_json j;
+    j["creation_date"] = std::string(tables.creation_date);
+    j["items"] = nlohmann::ordered_json::array();
+    for (const auto& it : items) {
+      nlohmann::ordered_json e;
+      e["item"] = it.item;
+      e["name_number"] = it.name_number;
+      e["name"] = it.name;
+      e["lines"] = it.lines;
+      e["keywords"] = it.keywords;
+      nlohmann::ordered_json loc;
+      loc["kind"] = KindName(it.where.kind);
+      if (it.where.kind == Location::kUs) {
+        loc["state"] = it.where.state;
+        loc["scf"] = it.scf;
+        loc["zip"] = it.where.zip;
+      } else if (it.where.kind == Location::kCountry) {
+        loc["country"] = it.where.country;
+      }
+      e["location"] = loc;
+      j["items"].push_back(std::move(e));
+    }
+    // Item texts hold only bytes below 123, so the text is plain ASCII.
+    out << j.dump(2, ' ', true, nlohmann::json::error_handler_t::replace) << "\n";
+    return;
+  }
+  if (format == ExportFormat::kCsv) {
+    out << "item,name_number,name,location,state,scf,zip,country,keywords,lines\r\n";
+    for (const auto& it : items) {
+      out << it.item << ',' << it.name_number << ',' << CsvField(it.name) << ','
+          << KindName(it.where.kind) << ',' << CsvField(it.where.state) << ','
+          << CsvField(it.scf) << ',' << CsvField(it.where.zip) << ','
+          << CsvField(it.where.country) << ',' << CsvField(Joined(it.keywords, " ")) << ','
+          << CsvField(Joined(it.lines, "\n")) << "\r\n";
+    }
+    return;
+  }
+  for (const auto& it : items) {
+    out << "item " << it.item << " (name " << it.name_number << "): " << it.name << "\n";
+    out << "  location: ";
+    if (it.where.kind == Location::kUs) {
+      out << it.where.state << ' ' << it.where.zip << " (SCF " << it.scf << ")";
+    } else if (it.where.kind == Location::kCountry) {
+      out << it.where.country;
+    } else {
+      out << "none";
+    }
+    out << "\n  keywords: " << Joined(it.keywords, " ") << "\n";
+    for (const auto& l : it.lines) out << "  | " << l << "\n";
+    out << "\n";
+  }
+}
+
+}  // namespace vol::edition
