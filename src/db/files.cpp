@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "shell/error.h"
@@ -62,19 +63,57 @@ int64_t ReadAt(int fd, char* buf, int64_t count, int64_t offset, const std::stri
 
 }  // namespace
 
+namespace {
+
+int32_t Decode(const unsigned char* b, int size) {
+  if (size == 2) return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+  uint32_t v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+               (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void DatabaseFiles::ReadZeroFilled(FileId id, int64_t offset, int64_t n, unsigned char* buf) {
+  if (fd_[id] < 0) Fail(kErrRead, id, "cannot read " + name_[id] + ": the file is not open");
+  std::memset(buf, 0, static_cast<size_t>(n));
+  // A record before the start of the file (r below 1) reads as zero too.
+  int64_t from = std::max<int64_t>(offset, 0);
+  int64_t to = std::min(offset + n, length_[id]);
+  if (from < to) {
+    ReadAt(fd_[id], reinterpret_cast<char*>(buf + (from - offset)), to - from, from, name_[id], id);
+  }
+}
+
 int32_t DatabaseFiles::ReadRecord(FileId id, int64_t r, int size) {
   ++reads_[id];
-  unsigned char buf[4] = {0, 0, 0, 0};
-  int64_t offset = (r - 1) * size;
-  if (fd_[id] < 0) Fail(kErrRead, id, "cannot read " + name_[id] + ": the file is not open");
-  if (offset >= 0 && offset < length_[id]) {
-    ReadAt(fd_[id], reinterpret_cast<char*>(buf), size, offset, name_[id], id);
+  unsigned char buf[4];
+  ReadZeroFilled(id, (r - 1) * size, size, buf);
+  return Decode(buf, size);
+}
+
+void DatabaseFiles::ReadRecords(FileId id, int64_t r, int size, int count, int32_t* out) {
+  reads_[id] += static_cast<uint64_t>(count);
+  unsigned char buf[64];
+  while (count > 0) {
+    int n = std::min(count, static_cast<int>(sizeof buf) / size);
+    ReadZeroFilled(id, (r - 1) * size, static_cast<int64_t>(n) * size, buf);
+    for (int i = 0; i < n; ++i) out[i] = Decode(buf + i * size, size);
+    out += n;
+    r += n;
+    count -= n;
   }
-  // A record before the start of the file (r below 1) reads as zero too.
-  if (size == 2) return static_cast<int16_t>(static_cast<uint16_t>(buf[0] | (buf[1] << 8)));
-  uint32_t v = static_cast<uint32_t>(buf[0]) | (static_cast<uint32_t>(buf[1]) << 8) |
-               (static_cast<uint32_t>(buf[2]) << 16) | (static_cast<uint32_t>(buf[3]) << 24);
-  return static_cast<int32_t>(v);
+}
+
+int32_t RecordRun::Next() {
+  if (at_ == have_) {
+    next_ += have_;
+    files_.ReadZeroFilled(id_, (next_ - 1) * size_, static_cast<int64_t>(kBlockRecords) * size_, block_);
+    have_ = kBlockRecords;
+    at_ = 0;
+  }
+  ++files_.reads_[id_];
+  return Decode(block_ + static_cast<ptrdiff_t>(at_++) * size_, size_);
 }
 
 std::string DatabaseFiles::ReadText(int64_t pos, int64_t count) {

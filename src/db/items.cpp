@@ -42,16 +42,20 @@ void ExpandText(State& s, std::string_view stored) {
 }
 
 void ReadItemNumber(State& s, int m) {
-  int64_t start = s.files.ReadRecord(kOffsetFile, m, 4);
-  s.fetched_item = m;
-  int64_t length;
+  int64_t start, length;
   if (m == s.number_of_items) {
+    start = s.files.ReadRecord(kOffsetFile, m, 4);
     // The last item runs to the end of the file; one that starts past the
     // end is cut there and so is empty.
     length = std::max<int64_t>(s.text_length - start + 1, 0);
   } else {
-    length = static_cast<int64_t>(s.files.ReadRecord(kOffsetFile, m + 1, 4)) - start;
+    // The item's offset and the next one, with one read of the file.
+    int32_t offsets[2];
+    s.files.ReadRecords(kOffsetFile, m, 4, 2, offsets);
+    start = offsets[0];
+    length = static_cast<int64_t>(offsets[1]) - start;
   }
+  s.fetched_item = m;
   if (start < 1) {
     Fail(kErrOffsetBelowOne, m,
          "item " + std::to_string(m) + " has offset " + std::to_string(start) +

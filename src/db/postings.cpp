@@ -9,10 +9,9 @@ namespace vol {
 
 void ReadPostingRun(State& s, int first) {
   s.keyword_count = 1;
-  int64_t r = first;
+  RecordRun run(s.files, kPostingFile, first, 2);
   for (;;) {
-    int entry = s.files.ReadRecord(kPostingFile, r, 2);
-    ++r;
+    int entry = run.Next();
     if (s.keyword_count + 1 > kKeywordListCapacity) {
       Fail(kErrKeywordList, s.current_keyword,
            "the posting run of keyword " + std::to_string(s.current_keyword) + " (\"" +

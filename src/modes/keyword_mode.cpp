@@ -22,6 +22,27 @@ void ShowCurrentKeyword(State& s) {
 
 void FindKeyword(State& s, const std::string& text) {
   int found = s.number_of_keywords;
+  if (s.keywords_ascending) {
+    // The rows before the first one that does not sort before the text
+    // neither begin with it nor sort after it, so the scan below would pass
+    // them all: find that row by halving and decide as the scan does there.
+    int lo = 1, hi = s.number_of_keywords + 1;
+    while (lo < hi) {
+      int mid = lo + (hi - lo) / 2;
+      if (SortsBefore(s.keywords[mid].keyword, text)) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo <= s.number_of_keywords) {
+      found = BeginsWith(s.keywords[lo].keyword, text) ? lo : (lo - 1 < 1 ? 1 : lo - 1);
+    }
+    s.current_keyword = found;
+    LoadKeywordItems(s);
+    ShowKeywordBox(s);
+    return;
+  }
   for (int j = 1; j <= s.number_of_keywords; ++j) {
     const std::string& k = s.keywords[j].keyword;
     if (BeginsWith(k, text)) {

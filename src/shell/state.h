@@ -79,6 +79,9 @@ struct State {
   // Keyword table and posting reader. Index 0 is unused everywhere.
   std::vector<KeywordRow> keywords = std::vector<KeywordRow>(kKeywordCapacity + 1);
   int number_of_keywords = 0;
+  // True when the rows are in text order (as every built edition has them):
+  // the keyword find may then search by halving instead of row by row.
+  bool keywords_ascending = false;
   std::string current_keyword_text;
   std::vector<int16_t> keyword_items = std::vector<int16_t>(kKeywordListCapacity + 1);
   int keyword_count = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/names.h"
+#include "shell/text_order.h"
 
 namespace vol {
 
@@ -11,6 +12,10 @@ void LoadKeywordTableFrom(State& s, std::span<const builtin::KeywordEntry> rows)
   for (int i = 1; i <= s.number_of_keywords; ++i) {
     const auto& e = rows[i - 1];
     s.keywords[i] = KeywordRow{std::string(e.keyword), e.first_item, e.continuation};
+  }
+  s.keywords_ascending = true;
+  for (int i = 2; i <= s.number_of_keywords; ++i) {
+    if (SortsBefore(s.keywords[i].keyword, s.keywords[i - 1].keyword)) s.keywords_ascending = false;
   }
 }
 
