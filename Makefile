@@ -6,8 +6,9 @@ DEBS := build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-de
         libclang-rt-14-dev python3
 
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: all build run test fuzz deps clean
+.PHONY: all build run test fuzz deps clean install
 
 all: build
 
@@ -30,6 +31,11 @@ test: build
 fuzz: deps
 	./tests/fuzz/fuzz.sh build $(BUILD)/fuzz
 	./tests/fuzz/fuzz.sh run $(BUILD)/fuzz $(FUZZ_SECONDS)
+
+# Installs volantis and volantis-edition, the sample edition
+# (share/volantis/edition) and the manual pages under $(PREFIX).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -159,9 +159,10 @@ TEST(Terminal, AResizeStormKeepsTheScreen) {
   std::string expected = MainScreenText();
   Session s(InEdition());
   ASSERT_TRUE(s.WaitForText(kMenuLine));
+  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", "F2"}, e2e::EditionDir());
+  const std::string item_mode = r.out;
   s.SendFKey(2);  // ITEM mode, so that the position must survive
-  ASSERT_TRUE(s.WaitForText("First Item"));
-  std::string item_mode = s.DumpText();
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == item_mode; }));
   const int sizes[][2] = {{24, 80}, {5, 5}, {1, 1}, {50, 200}, {23, 79}, {25, 80}, {30, 81}, {25, 80}};
   for (int round = 0; round < 5; ++round)
     for (const auto& sz : sizes) s.Resize(sz[0], sz[1]);
@@ -346,7 +347,11 @@ TEST(Terminal, CtrlZSuspendsAndFgRepaints) {
       << s.Text();
   EXPECT_FALSE(s.CursorVisible());
   s.SendFKey(10);
-  ASSERT_TRUE(s.WaitFor([](const Session& t) { return !t.AltScreen(); }));
+  // Typing is safe once the shell prompts again (unread bytes are dropped
+  // when the program gives the terminal back).
+  ASSERT_TRUE(s.WaitFor([](const Session& t) {
+    return !t.AltScreen() && t.Row(t.CursorRow()).rfind("$ ", 0) == 0;
+  })) << s.Text();
   EXPECT_TRUE(Restored(s));
   s.SendText("echo \"status=$?\"\r");
   ASSERT_TRUE(s.WaitForText("status=0")) << s.Text();

@@ -18,3 +18,7 @@ add_executable(volantis_e2e_tests ${E2E_SOURCES})
 target_link_libraries(volantis_e2e_tests PRIVATE volantis_e2e_harness GTest::gtest GTest::gtest_main)
 add_dependencies(volantis_e2e_tests volantis)
 gtest_discover_tests(volantis_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# make install into a temporary prefix, then the installed programs.
+add_test(NAME Install.IntoATemporaryPrefixAndRun
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_BINARY_DIR})

@@ -1,0 +1,217 @@
+// The command line: options, --print-screen, errors and exit statuses; the
+// terminal's screen against the expected-screen files; the program under
+// tmux; and that a waiting program is idle.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::RunCaptured;
+using e2e::RunResult;
+
+std::string Bin() { return e2e::VolantisBinary(); }
+
+std::string ScreenFile(const std::string& name) {
+  return e2e::ReadFile(std::string(VOLANTIS_SCREENS_DIR) + "/" + name);
+}
+
+// The text part (25 lines) of an expected-screen file.
+std::string TextPart(const std::string& screen) {
+  size_t pos = screen.find("~~ colours\n");
+  return pos == std::string::npos ? screen : screen.substr(0, pos);
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+  std::vector<std::string> v;
+  std::istringstream in(s);
+  std::string line;
+  while (std::getline(in, line)) v.push_back(line);
+  return v;
+}
+
+size_t Glyphs(const std::string& utf8) {
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(),
+                                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  RunResult r = RunCaptured({Bin(), "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: volantis", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("--print-screen KEYS"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+  r = RunCaptured({Bin(), "--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("volantis ", 0), 0u);
+  EXPECT_EQ(Lines(r.out).size(), 1u);
+}
+
+TEST(CommandLine, BadUsageIsStatus2WithWords) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* words;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"-C"}, "'-C' needs a directory"},
+      {{"--print-screen"}, "'--print-screen' needs a list of keys"},
+      {{"--print-screen", "F1 F99"}, "unknown key name 'F99'"},
+      {{"--print-screen", "'open"}, "not closed"},
+      {{"-C", "/no/such/directory", "--print-screen", "F10"}, "cannot change to directory '/no/such/directory'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {Bin()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunResult r = RunCaptured(argv);
+    EXPECT_EQ(r.status, 2) << c.words;
+    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("volantis: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "") << c.words;
+  }
+}
+
+TEST(PrintScreen, MatchesTheExpectedScreens) {
+  // The help menu and a help page do not depend on the edition's contents.
+  for (auto [keys, file] : {std::pair{"F1", "help_menu.screen"}, {"F1 F9", "help_author.screen"},
+                            {"F1 F2", "help_item.screen"}}) {
+    std::string expected = ScreenFile(file);
+    ASSERT_FALSE(expected.empty()) << file;
+    RunResult r = RunCaptured({Bin(), "-C", e2e::EditionDir(), "--print-screen", keys});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, TextPart(expected)) << keys;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(PrintScreen, PrintsTwentyFiveLinesOfEighty) {
+  for (const char* keys : {"", "F2 F3 F3", "F3 F6 'b' Enter", "F2+F3", "F10"}) {
+    RunResult r = RunCaptured({Bin(), "--print-screen=" + std::string(keys), "-C" + e2e::EditionDir()});
+    EXPECT_EQ(r.status, 0) << keys << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 25u) << keys;
+    for (const auto& l : lines) EXPECT_EQ(Glyphs(l), 80u) << keys << ": " << l;
+  }
+  // F10 ends the program: the screen it leaves is blank.
+  RunResult r = RunCaptured({Bin(), "-C", e2e::EditionDir(), "--print-screen", "F10"});
+  std::string blank;
+  for (int i = 0; i < 25; ++i) blank += std::string(80, ' ') + "\n";
+  EXPECT_EQ(r.out, blank);
+}
+
+TEST(PrintScreen, FatalErrorIsStatus1ScreenThenWords) {
+  e2e::TempDir empty;
+  RunResult r = RunCaptured({Bin(), "-C", empty.path(), "--print-screen", "F10"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lines(r.out).size(), 25u);
+  EXPECT_NE(r.out.find("VOLANTIS!"), std::string::npos);  // the start screen, with the report
+  std::vector<std::string> err = Lines(r.err);
+  ASSERT_EQ(err.size(), 3u) << r.err;
+  EXPECT_EQ(err[0].size(), 8u);  // the time of day, HH:MM:SS
+  EXPECT_EQ(err[1].rfind(" 10 ", 0), 0u) << err[1];
+  EXPECT_EQ(err[2].rfind("volantis: cannot open VDB.CDB", 0), 0u) << err[2];
+}
+
+TEST(Terminal, TheScreenMatchesTheExpectedScreenInColour) {
+  // The help menu through the whole terminal path: text and colours.
+  std::string expected = ScreenFile("help_menu.screen");
+  e2e::Options o;
+  o.dir = e2e::EditionDir();
+  e2e::Session s(o);
+  ASSERT_TRUE(s.WaitForText("F1  Help"));
+  s.SendFKey(1);
+  ASSERT_TRUE(s.WaitForScreen(expected)) << s.Dump() << "\nexpected:\n" << expected;
+}
+
+TEST(Terminal, AWaitingProgramIsIdle) {
+  e2e::Options o;
+  o.dir = e2e::EditionDir();
+  e2e::Session s(o);
+  ASSERT_TRUE(s.WaitForText("F1  Help"));
+  ASSERT_TRUE(s.WaitQuiet(0.2));
+  auto switches = [&] {
+    std::ifstream f("/proc/" + std::to_string(s.pid()) + "/status");
+    std::string line;
+    long n = 0;
+    while (std::getline(f, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) n = std::stol(line.substr(24));
+    return n;
+  };
+  long before = switches();
+  // Half a second of waiting for a key: no wake-up, no output.
+  ASSERT_TRUE(s.WaitQuiet(0.5));
+  EXPECT_EQ(switches(), before);
+  EXPECT_TRUE(s.Running());
+}
+
+// ---- tmux as the terminal
+
+struct Tmux {
+  e2e::TempDir dir;
+  std::string socket = "volantis-test-" + std::to_string(getpid());
+  std::string conf;
+  Tmux() {
+    conf = dir.Write("tmux.conf",
+                     "set -g remain-on-exit on\nset -g status off\nset -s escape-time 10\n");
+  }
+  ~Tmux() { Run({"kill-server"}); }
+  RunResult Run(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket, "-f", conf};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCaptured(argv, ".", {{"TMUX", ""}});
+  }
+  std::string Capture() { return Run({"capture-pane", "-p", "-N", "-t", "t"}).out; }
+  // Polls until pred holds on two captures in a row.
+  bool WaitFor(const std::function<bool(const std::string&)>& pred, double timeout_s = 10) {
+    auto deadline = e2e::Clock::now() + std::chrono::milliseconds(static_cast<int>(timeout_s * 1000));
+    std::string last;
+    while (e2e::Clock::now() < deadline) {
+      std::string now = Capture();
+      if (pred(now) && now == last) return true;
+      last = now;
+    }
+    return false;
+  }
+};
+
+std::string RightTrimmed(const std::string& text) {
+  std::string out;
+  for (auto& l : Lines(text)) {
+    size_t end = l.find_last_not_of(' ');
+    out += (end == std::string::npos ? "" : l.substr(0, end + 1)) + "\n";
+  }
+  return out;
+}
+
+TEST(Tmux, KeysScreenAndExitUnderTmux) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  RunResult r = t.Run({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8",
+                       "-e", "LC_ALL=C.UTF-8", "-c", e2e::EditionDir(), Bin()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(t.WaitFor([](const std::string& s) { return s.find("F1  Help") != std::string::npos; }))
+      << t.Capture();
+  t.Run({"send-keys", "-t", "t", "F1"});
+  std::string help = RightTrimmed(TextPart(ScreenFile("help_menu.screen")));
+  ASSERT_TRUE(t.WaitFor([&](const std::string& s) { return RightTrimmed(s) == help; })) << t.Capture();
+  t.Run({"send-keys", "-t", "t", "F10"});
+  ASSERT_TRUE(t.WaitFor([](const std::string& s) { return s.find("F1  Help") != std::string::npos; }));
+  t.Run({"send-keys", "-t", "t", "F10"});
+  std::string dead;
+  ASSERT_TRUE(t.WaitFor([&](const std::string&) {
+    dead = t.Run({"display", "-p", "-t", "t", "#{pane_dead} #{pane_dead_status}"}).out;
+    return dead == "1 0\n";
+  })) << dead;
+}
+
+}  // namespace

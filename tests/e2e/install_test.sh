@@ -1,0 +1,36 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and runs the installed programs
+# from there, away from the build tree.
+# usage: install_test.sh BUILD_DIR
+set -eu
+build=$1
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/volantis-install-XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "install test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for f in bin/volantis bin/volantis-edition \
+         share/volantis/edition/VDB.CDB share/volantis/edition/VDB.RP \
+         share/volantis/edition/VDB.KP share/volantis/edition/VDB.NP \
+         share/man/man1/volantis.1 share/man/man1/volantis-edition.1; do
+  [ -e "$prefix/$f" ] || fail "$f was not installed"
+done
+
+cd /
+# The installed browser reads the installed sample edition.
+out=$("$prefix/bin/volantis" -C "$prefix/share/volantis/edition" --print-screen "F2") ||
+  fail "volantis --print-screen ended with status $?"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 25 ] || fail "the printed screen is not 25 lines"
+printf '%s\n' "$out" | grep -q "First Item" || fail "F2 did not show ITEM mode: $out"
+"$prefix/bin/volantis" --version | grep -q '^volantis ' || fail "volantis --version"
+"$prefix/bin/volantis-edition" --help | grep -q '^Usage: volantis-edition' || fail "volantis-edition --help"
+
+# The manual pages format without warnings, where groff is at hand.
+if command -v groff >/dev/null 2>&1; then
+  for m in volantis volantis-edition; do
+    warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$prefix/share/man/man1/$m.1" 2>&1)
+    [ -z "$warnings" ] || fail "$m.1: $warnings"
+  done
+fi
+echo "installed and ran from $prefix"
