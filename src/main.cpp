@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -105,6 +106,12 @@ int RunOnTerminal() {
     status = vol::RunProgram(state, &report);
   } catch (const vol::term::ProgramExit& e) {
     status = e.status;
+  } catch (const std::exception& e) {
+    // Not a database error: a fault of the program itself. The terminal is
+    // still given back before the words go out.
+    terminal.Stop();
+    std::cerr << "volantis: internal error: " << e.what() << "\n";
+    return 1;
   }
   terminal.Stop();
   if (status == 1) PrintReport(report);

@@ -408,3 +408,43 @@ TEST(Terminal, TypedTextReachesTheProgramAsCodePage437) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Terminal, FunctionKeysOfEachTerminalFamily) {
+  // F1 and F10 as each family sends them, with TERM set to match.
+  struct Case {
+    const char* term;
+    const char* f1;
+    const char* f10;
+  } cases[] = {
+      {"xterm-256color", "\x1bOP", "\x1b[21~"}, {"screen", "\x1bOP", "\x1b[21~"},
+      {"tmux-256color", "\x1bOP", "\x1b[21~"},  {"vte-256color", "\x1bOP", "\x1b[21~"},
+      {"konsole", "\x1bOP", "\x1b[21~"},        {"rxvt-unicode-256color", "\x1b[11~", "\x1b[21~"},
+      {"rxvt", "\x1b[11~", "\x1b[21~"},         {"putty", "\x1b[11~", "\x1b[21~"},
+      {"linux", "\x1b[[A", "\x1b[21~"},
+  };
+  const std::string help_line = "Press the Function Key";
+  int tried = 0;
+  for (const Case& c : cases) {
+    if (e2e::RunCaptured({"/usr/bin/infocmp", c.term}).status != 0) continue;  // not installed here
+    SCOPED_TRACE(c.term);
+    ++tried;
+    Options o = InEdition();
+    o.term = c.term;
+    Session s(o);
+    ASSERT_TRUE(s.WaitForText(kMenuLine)) << s.Text();
+    s.SendBytes(c.f1);
+    ASSERT_TRUE(s.WaitForText(help_line)) << s.Text();
+    s.SendBytes(c.f10);
+    ASSERT_TRUE(s.WaitFor([&](const Session& t) {
+      return t.Text().find(help_line) == std::string::npos && t.Text().find("F10 Exit from this") != std::string::npos;
+    })) << s.Text();
+    s.SendBytes(c.f10);
+    e2e::ExitStatus st = s.WaitExit();
+    EXPECT_TRUE(st.Exited(0)) << st.Describe();
+  }
+  EXPECT_GE(tried, 5);
+}
+
+}  // namespace
