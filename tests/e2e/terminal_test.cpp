@@ -448,3 +448,57 @@ TEST(Terminal, FunctionKeysOfEachTerminalFamily) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies the edition into dir with item 1's stored text replaced by `text`
+// (padded with blanks to the old length, so that every offset stays right).
+void EditionWithItem1(const std::string& dir, std::string text) {
+  std::string src = e2e::EditionDir();
+  std::string cdb = e2e::ReadFile(src + "/VDB.CDB"), rp = e2e::ReadFile(src + "/VDB.RP");
+  ASSERT_GE(rp.size(), 8u);
+  int32_t second = 0;
+  for (int i = 0; i < 4; ++i) second |= static_cast<int32_t>(static_cast<uint8_t>(rp[4 + i])) << (8 * i);
+  size_t len = static_cast<size_t>(second - 1);
+  ASSERT_LE(text.size(), len);
+  text.resize(len, ' ');
+  cdb.replace(0, len, text);
+  for (const char* ext : {".RP", ".KP", ".NP"}) {
+    std::string bytes = e2e::ReadFile(src + "/VDB" + ext);
+    std::FILE* f = std::fopen((dir + "/VDB" + ext).c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::FILE* f = std::fopen((dir + "/VDB.CDB").c_str(), "wb");
+  std::fwrite(cdb.data(), 1, cdb.size(), f);
+  std::fclose(f);
+}
+
+TEST(Terminal, ControlBytesFromTheDatabaseAreGlyphs) {
+  // Every C0 control byte in an item text (bytes from 123 up are
+  // two-character codes): none may steer the terminal (no bell, no cursor
+  // move, no clear, no title, no screen switch); each is drawn as its glyph.
+  std::string hostile = "X";
+  for (int b = 1; b < 0x20; ++b) hostile.push_back(static_cast<char>(b));
+  hostile += "Y*\x1b[2J\x1b]0;T\x07\x1b[?1049l\x1b[1m";
+  e2e::TempDir dir;
+  EditionWithItem1(dir.path(), hostile);
+  e2e::RunResult printed = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", ""}, dir.path());
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  Options o;
+  o.dir = dir.path();
+  Session s(o);
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == printed.out; }))
+      << s.Text() << "\nexpected:\n" << printed.out;
+  // The ITEM box: X, the glyphs of bytes 1..31 and Y; then the sequences
+  // as plain text, ESC as ← and BEL as •.
+  EXPECT_NE(s.Row(3).find("X☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼Y"), std::string::npos) << s.Row(3);
+  EXPECT_NE(s.Row(4).find("←[2J←]0;T•←[?1049l←[1m"), std::string::npos) << s.Row(4);
+  EXPECT_FALSE(s.Cell(4, 40).bold);
+  EXPECT_EQ(s.Bells(), 0);
+  EXPECT_TRUE(s.AltScreen());
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
+}  // namespace
