@@ -1,0 +1,215 @@
+// volantis-edition build: a good source gives the four files and the table
+// source; every fault of a bad source is named with its file and line, and
+// the output directory is left exactly as it was.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "edition/cli.h"
+#include "edition/text.h"
+#include "support.h"
+
+namespace vol::edition {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kGood =
+    "# two items\n"
+    "date: June 1, 1993\n"
+    "\n"
+    "item\n"
+    "where: NM 87327\n"
+    "keywords: ZUNI-PUEBLO CRAFTS\n"
+    "| ZUNI SILVER GUILD\n"
+    "| ZUNI NM 87327\n"
+    "\n"
+    "item\n"
+    "where: none\n"
+    "keywords: CRAFTS BOOK\n"
+    "| BEADWORK FOR BEGINNERS\n"
+    "|\n"
+    "| A BOOK\n";
+
+// Everything in a directory: names with their bytes and modification times.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> Snapshot(const std::string& dir) {
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> m;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    m[e.path().filename().string()] = {test::ReadAll(e.path().string()), e.last_write_time()};
+  }
+  return m;
+}
+
+// Builds `source` into a directory holding an earlier edition; returns the
+// messages and checks that nothing in the directory changed.
+std::string BuildFails(const std::string& source) {
+  const std::string dir = test::TempDir("bad");
+  const std::string src = dir + "/bad.ved";
+  test::WriteAll(src, source);
+  const std::string out = dir + "/out";
+  fs::create_directories(out);
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP", "builtin_tables.cpp"}) {
+    test::WriteAll(out + "/" + f, std::string("earlier ") + f);
+  }
+  const auto before = Snapshot(out);
+  std::ostringstream err;
+  EXPECT_EQ(BuildCommand(src, out, err), 1);
+  EXPECT_EQ(Snapshot(out), before) << "the output directory changed";
+  return err.str();
+}
+
+TEST(Build, GoodSourceWritesTheFiveFiles) {
+  const std::string dir = test::TempDir("good");
+  test::WriteAll(dir + "/good.ved", kGood);
+  std::ostringstream err;
+  ASSERT_EQ(BuildCommand(dir + "/good.ved", dir + "/out", err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const auto first = Snapshot(dir + "/out");
+  ASSERT_EQ(first.size(), 5u);  // no temporary file is left
+  EXPECT_EQ(first.at("VDB.RP").first.size(), 8u);
+  EXPECT_EQ(first.at("VDB.NP").first.size(), 4u);
+  EXPECT_EQ(first.at("VDB.KP").first.size(), 0u);  // no keyword with three items
+  const std::string tables = first.at("builtin_tables.cpp").first;
+  EXPECT_NE(tables.find("{\"CRAFTS\"sv, 1, -2.0f}"), std::string::npos) << tables;
+  EXPECT_NE(tables.find("{\"NM\"sv, 1}"), std::string::npos);
+  EXPECT_NE(tables.find("{\".\"sv, 2}"), std::string::npos);
+  EXPECT_NE(tables.find("\"June 1, 1993\"sv"), std::string::npos);
+  // The item shows its keywords; its empty line became ":".
+  const std::string cdb = Expand(first.at("VDB.CDB").first);
+  EXPECT_NE(cdb.find("BEADWORK FOR BEGINNERS:A BOOK:CRAFTS BOOK"), std::string::npos) << cdb;
+  // Building again gives the same bytes.
+  ASSERT_EQ(BuildCommand(dir + "/good.ved", dir + "/out", err), 0);
+  for (const auto& [name, v] : Snapshot(dir + "/out")) EXPECT_EQ(v.first, first.at(name).first);
+  // The edition passes the check against its own tables.
+  Diagnostics d;
+  auto src = ParseSource(kGood, "good.ved", d);
+  auto ed = DeriveEdition(src, d);
+  test::OwnedTables t(ed);
+  EditionFiles files;
+  std::string error;
+  ASSERT_TRUE(LoadEditionFiles(dir + "/out", files, error)) << error;
+  EXPECT_EQ(CheckEdition(files, t.View()), std::vector<std::string>{});
+}
+
+TEST(Build, TableLiteralsHoldAnyByte) {
+  Edition e;
+  e.date = "D";
+  e.alphabet.push_back({std::string("\"\\?\x01", 4), 1});
+  e.alphabet.push_back({std::string("\xff" "7", 2), 2});
+  e.geo.push_back({".", 1});
+  const std::string src = TableSource(e, "x");
+  EXPECT_NE(src.find("{\"\\042\\134\\077\\001\"sv, 1}"), std::string::npos) << src;
+  EXPECT_NE(src.find("{\"\\3777\"sv, 2}"), std::string::npos) << src;  // 3 octal digits, then "7"
+}
+
+TEST(Build, BadSourcesAreNamedByFileAndLine) {
+  const std::string head = "date: September 18, 1992\nitem\nwhere: MA 01002\n| ACME\n| AMHERST MA 01002\n";
+  struct Case {
+    std::string source;
+    std::string line;   // "bad.ved:N:" expected in the message
+    std::string words;  // a part of the message
+  };
+  const Case cases[] = {
+      {head + "| CAF\xc3\xa9\n", "bad.ved:6:", "byte 195 cannot be stored in the item text file"},
+      {head + "| A {BRACE}\n", "bad.ved:6:", "byte 123 (\"{\")"},
+      {head + "| " + std::string(45, 'X') + "\n", "bad.ved:6:", "display line of 45 characters"},
+      {head + "| 9-5*SAT\n", "bad.ved:6:", "marks a line end"},
+      {head + "| HOURS: 9-5\n", "bad.ved:6:", "marks a line end"},
+      {head + "| A\tB\n", "bad.ved:6:", "control character"},
+      {head + "| 3\n| 4\n| 5\n| 6\n| 7\n| 8\n| 9\n| 10\n| 11\n| 12\n", "bad.ved:2:",
+       "12 display lines"},
+      {head + "| 3\n| 4\n| 5\n| 6\n| 7\n| 8\n| 9\n| 10\nkeywords: BOOKS\n", "bad.ved:2:",
+       "12 display lines (10 written, 2 for its keywords)"},
+      {head + "keywords: BOOK_CLUB\n", "bad.ved:6:", "keyword \"BOOK_CLUB\": byte 95"},
+      {head + "keywords: books\n", "bad.ved:6:", "not a keyword character"},
+      {head + "keywords: " + std::string(28, 'K') + "\n", "bad.ved:6:", "has 28 characters"},
+      {head + "keywords: BOOKS FREE\nkeywords: BOOKS\n", "bad.ved:7:", "\"BOOKS\" is given twice"},
+      {"date: X\nitem\nwhere: XX 01002\n| A\n| A XX 01002\n", "bad.ved:3:", "unknown state \"XX\""},
+      {"date: X\nitem\nwhere: MA 90210\n| A\n| A MA 90210\n", "bad.ved:3:",
+       "ZIP code \"90210\" does not fit the state \"MA\"; it belongs to CA"},
+      {"date: X\nitem\nwhere: MA 0100\n| A\n", "bad.ved:3:", "is not 5 digits"},
+      {"date: X\nitem\nwhere: MA 01002\n| A\n| AMHERST 01002\n", "bad.ved:3:",
+       "no display line shows the address \"MA 01002\""},
+      {"date: X\nitem\nwhere: country PERU\n| A\n| LIMA\n", "bad.ved:3:",
+       "no display line ends with the country \"PERU\""},
+      {"date: X\nitem\nwhere: country UK\n| A\n| UK\n", "bad.ved:3:", "more than 3 characters"},
+      {"date: X\nitem\nwhere: MA 01002\n|\n| AMHERST MA 01002\n", "bad.ved:4:", "may not be empty"},
+      {"date: X\nitem\n| A\n", "bad.ved:2:", "no \"where:\" line"},
+      {"date: X\nitem\nwhere: none\nwhere: none\n| A\n", "bad.ved:4:", "given twice"},
+      {"date: X\nitem\nwhere: none\nfoo: bar\n| A\n", "bad.ved:4:", "not understood"},
+      {"| A\n", "bad.ved:1:", "outside an item"},
+      {"item\nwhere: none\n| A\n", "bad.ved:", "no \"date:\" line"},
+      {"date: X\n", "bad.ved:", "the edition has no items"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string err = BuildFails(c.source);
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    EXPECT_NE(err.find(c.words), std::string::npos) << err;
+    EXPECT_NE(err.find("is unchanged"), std::string::npos) << err;
+  }
+}
+
+// Editions beyond what the browser's tables or its 16-bit numbers hold.
+TEST(Build, EditionsBeyondTheCapacitiesAreRefused) {
+  auto items = [](int count, auto body) {
+    std::string s = "date: X\n";
+    for (int i = 0; i < count; ++i) s += "item\n" + body(i);
+    return s;
+  };
+  auto letters = [](int i, int n) {  // i written in n capital letters
+    std::string w(n, 'A');
+    for (int k = n - 1; k >= 0; --k, i /= 26) w[k] = static_cast<char>('A' + i % 26);
+    return w;
+  };
+  struct Case {
+    std::string name, source, words;
+  };
+  const Case cases[] = {
+      {"items", items(32768, [](int) { return std::string("where: none\n| A\n"); }),
+       "more than 32767 items"},
+      {"keywords",
+       items(1700, [&](int i) { return "where: none\nkeywords: K" + letters(i, 3) + "\n| A\n"; }),
+       "1700 keyword table rows; the browser has room for 1699"},
+      {"list", items(4251, [](int) { return std::string("where: none\nkeywords: ALL\n| A\n"); }),
+       "keyword \"ALL\" has 4251 items"},
+      {"geo",
+       items(1100,
+             [&](int i) {
+               return "where: country LAND " + letters(i, 3) + "\n| A\n| LAND " + letters(i, 3) +
+                      "\n";
+             }),
+       "1101 geography table rows"},
+      {"alphabet",
+       items(2150,
+             [](int i) {
+               const std::string first = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+               const std::string second = first + "abcdefghijklmnopqrstuvwxyz";
+               std::string name = {first[i / 62], second[i % 62]};
+               return "where: none\n| " + name + "\n";
+             }),
+       "name alphabet rows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string err = BuildFails(c.source);
+    EXPECT_NE(err.find(c.words), std::string::npos) << err.substr(0, 400);
+  }
+}
+
+TEST(Build, UnreadableSourceOrUnusableOutput) {
+  const std::string dir = test::TempDir("io");
+  std::ostringstream err;
+  EXPECT_EQ(BuildCommand(dir + "/missing.ved", dir + "/out", err), 1);
+  EXPECT_NE(err.str().find("cannot open"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir + "/out"));
+  test::WriteAll(dir + "/good.ved", kGood);
+  test::WriteAll(dir + "/file", "a file, not a directory");
+  std::ostringstream err2;
+  EXPECT_EQ(BuildCommand(dir + "/good.ved", dir + "/file", err2), 1);
+  EXPECT_NE(err2.str().find("not a directory"), std::string::npos) << err2.str();
+  EXPECT_EQ(test::ReadAll(dir + "/file"), "a file, not a directory");
+}
+
+}  // namespace
+}  // namespace vol::edition

@@ -1,0 +1,175 @@
+// volantis-edition check: the sample edition passes; each damaged copy (one
+// damage each, to a file or to a table) is named.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "edition/text.h"
+#include "support.h"
+
+namespace vol::edition {
+namespace {
+
+using test::Sample;
+
+void Put32(std::string& s, int record, int32_t v) {
+  for (int i = 0; i < 4; ++i) s[(record - 1) * 4 + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+int32_t Get32(const std::string& s, int record) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[(record - 1) * 4 + i])) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+void Put16(std::string& s, int record, int v) {
+  s[(record - 1) * 2] = static_cast<char>(v & 0xff);
+  s[(record - 1) * 2 + 1] = static_cast<char>((v >> 8) & 0xff);
+}
+int Get16(const std::string& s, int record) {
+  return static_cast<int16_t>(static_cast<uint8_t>(s[(record - 1) * 2]) |
+                              (static_cast<uint8_t>(s[(record - 1) * 2 + 1]) << 8));
+}
+
+// Replaces `from` by `to` in item n's text and encodes the files again.
+EditionFiles WithText(int n, const std::string& from, const std::string& to) {
+  Edition e = Sample::Get().ed;
+  auto& it = e.items[n - 1];
+  auto p = it.text.find(from);
+  EXPECT_NE(p, std::string::npos) << from;
+  if (p != std::string::npos) it.text.replace(p, from.size(), to);
+  it.stored = Compress(it.text);
+  return EncodeFiles(e);
+}
+
+TEST(Check, TheBuiltSampleEditionIsConsistent) {
+  EditionFiles files;
+  std::string error;
+  ASSERT_TRUE(LoadEditionFiles(test::BuiltEditionDir(), files, error)) << error;
+  EXPECT_EQ(CheckEdition(files, CompiledTables()), std::vector<std::string>{});
+  std::string out;
+  EXPECT_EQ(test::Run(test::Tool() + " check " + test::BuiltEditionDir(), &out), 0) << out;
+  EXPECT_NE(out.find("consistent"), std::string::npos);
+}
+
+TEST(Check, EachDamageIsNamed) {
+  const Edition& ed = Sample::Get().ed;
+  const int n = static_cast<int>(ed.items.size());
+  struct Case {
+    std::string what;
+    std::function<void(EditionFiles&, test::OwnedTables&)> damage;
+    std::string words;  // part of one reported problem
+  };
+  const std::vector<Case> cases = {
+      {"offset 0", [](EditionFiles& f, auto&) { Put32(f.rp, 5, 0); },
+       "VDB.RP: item 5 has offset 0, below 1"},
+      {"falling offset", [](EditionFiles& f, auto&) { Put32(f.rp, 10, Get32(f.rp, 9) - 1); },
+       "the offset of item 10"},
+      {"item past the end",
+       [](EditionFiles& f, auto&) {
+         Put32(f.rp, static_cast<int>(f.rp.size() / 4), static_cast<int32_t>(f.cdb.size()) + 5);
+       },
+       "past the end of VDB.CDB"},
+      {"first item not at 1", [](EditionFiles& f, auto&) { Put32(f.rp, 1, 2); },
+       "item 1 starts at position 2, not 1"},
+      {"odd offset file", [](EditionFiles& f, auto&) { f.rp += '\1'; }, "not a multiple of 4"},
+      {"no items", [](EditionFiles& f, auto&) { f.rp.clear(); }, "VDB.RP: the edition has no items"},
+      {"name twice", [](EditionFiles& f, auto&) { Put16(f.np, 2, Get16(f.np, 1)); },
+       "not a permutation"},
+      {"names out of order",
+       [](EditionFiles& f, auto&) {
+         int a = Get16(f.np, 100), b = Get16(f.np, 200);
+         Put16(f.np, 100, b);
+         Put16(f.np, 200, a);
+       },
+       "not in text order"},
+      {"name entry 0", [](EditionFiles& f, auto&) { Put16(f.np, 3, 0); },
+       "VDB.NP: name 3 is item 0"},
+      {"short name file", [](EditionFiles& f, auto&) { f.np.resize(f.np.size() - 2); },
+       "names for " + std::to_string(n) + " items"},
+      {"run without its end",
+       [](EditionFiles& f, auto&) {
+         int last = static_cast<int>(f.kp.size() / 2);
+         Put16(f.kp, last, -Get16(f.kp, last));
+       },
+       "without its negative end"},
+      {"posting of an item without the keyword",
+       [](EditionFiles& f, auto&) { Put16(f.kp, 1, 1); },  // item 1 has no 800 number
+       "row 2 \"800#\": item 1 does not carry the keyword"},
+      {"posting 0", [](EditionFiles& f, auto&) { Put16(f.kp, 1, 0); }, "holds 0, which is no item"},
+      {"keyword gone from a text",
+       [](EditionFiles& f, auto&) { f = WithText(126, "ZUNI-PUEBLO", "ZUNI-PUEBLA"); },
+       "row 613 \"ZUNI-PUEBLO\": item 126 does not carry the keyword"},
+      {"ZIP of another SCF",
+       [](EditionFiles& f, auto&) { f = WithText(2, "MA 01701", "MA 02701"); },
+       "geography row 3 \"017\": item 2 is not at that location"},
+      {"address in another state",
+       [](EditionFiles& f, auto&) { f = WithText(20, "NH 03060", "VT 03060"); },
+       "geography row 8 \"NH\": item 20 is not at that location"},
+      {"country not shown",
+       [](EditionFiles& f, auto&) { f = WithText(173, "*THAILAND", "*"); },
+       "\"THAILAND\": item 173 is not at that location"},
+      {"text of 101 lines",
+       [n](EditionFiles& f, auto&) { f = WithText(n, "9", "9" + std::string(100, '*')); },
+       "lines; the browser stops at more than 99"},
+      {"alphabet row one name late",
+       [](auto&, test::OwnedTables& t) { t.alphabet[15].first_name += 1; },
+       "row 16 \"BA\": points at name 46, but name 45"},
+      {"alphabet row missing",
+       [](auto&, test::OwnedTables& t) { t.alphabet.erase(t.alphabet.begin() + 44); },
+       "but no row has that prefix"},
+      {"alphabet rows swapped",
+       [](auto&, test::OwnedTables& t) { std::swap(t.alphabet[5], t.alphabet[6]); },
+       "the prefixes are not in ascending text order"},
+      {"alphabet row past the names",
+       [n](auto&, test::OwnedTables& t) { t.alphabet.back().first_name = static_cast<int16_t>(n + 1); },
+       "is not a name"},
+      {"keywords swapped", [](auto&, test::OwnedTables& t) { std::swap(t.keywords[20], t.keywords[21]); },
+       "not in ascending text order"},
+      {"continuation not whole", [](auto&, test::OwnedTables& t) { t.keywords[1].continuation = 1.5f; },
+       "is not a whole number"},
+      {"first item past the end",
+       [n](auto&, test::OwnedTables& t) { t.keywords[0].first_item = static_cast<int16_t>(n + 1); },
+       "is not an item"},
+      {"second item below the first",
+       [](auto&, test::OwnedTables& t) { t.keywords[13].continuation = 1.0f - 1.0f - 50.0f; },
+       "not in ascending order"},
+      {"geo first item falls", [](auto&, test::OwnedTables& t) { t.geo[49].first_item = 1; },
+       "falls below the row before"},
+      {"geo without sentinel", [](auto&, test::OwnedTables& t) { t.geo.pop_back(); },
+       "is not the sentinel row"},
+      {"state row without its SCF", [](auto&, test::OwnedTables& t) { t.geo.erase(t.geo.begin() + 1); },
+       "followed at once by its first SCF row"},
+      {"geo row one item early", [](auto&, test::OwnedTables& t) { t.geo[105].first_item = 172; },
+       "\"THAILAND\": item 172 is not at that location"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditionFiles files = EncodeFiles(ed);
+    test::OwnedTables tables(ed);
+    c.damage(files, tables);
+    auto problems = CheckEdition(files, tables.View());
+    ASSERT_FALSE(problems.empty());
+    bool named = false;
+    for (const auto& p : problems) named = named || p.find(c.words) != std::string::npos;
+    EXPECT_TRUE(named) << "first problem: " << problems[0];
+  }
+}
+
+TEST(Check, CommandLineOnADamagedCopy) {
+  const std::string dir = test::TempDir("damaged");
+  EditionFiles f = EncodeFiles(Sample::Get().ed);
+  Put32(f.rp, 7, 0);
+  test::WriteAll(dir + "/VDB.CDB", f.cdb);
+  test::WriteAll(dir + "/VDB.RP", f.rp);
+  test::WriteAll(dir + "/VDB.KP", f.kp);
+  test::WriteAll(dir + "/VDB.NP", f.np);
+  std::string out, err;
+  EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 1);
+  EXPECT_NE(out.find("VDB.RP: item 7 has offset 0, below 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("inconsistenc"), std::string::npos) << out;
+  std::filesystem::remove(dir + "/VDB.KP");
+  EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 1);
+  EXPECT_NE(err.find("cannot open " + dir + "/VDB.KP"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace vol::edition

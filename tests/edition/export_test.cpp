@@ -1,0 +1,224 @@
+// volantis-edition export: the sample edition written as JSON, CSV and
+// text and read back; the command line's usage and exit statuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "edition/export.h"
+#include "edition/text.h"
+#include "support.h"
+
+namespace vol::edition {
+namespace {
+
+using test::Sample;
+
+// RFC 4180: records end in CRLF, fields in quotes may hold commas, quotes
+// (doubled) and line breaks.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& s) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false, was_quoted = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      EXPECT_TRUE(field.empty() && !was_quoted) << "quote inside an unquoted field";
+      quoted = was_quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(field);
+      field.clear();
+      was_quoted = false;
+    } else if (c == '\r') {
+      EXPECT_EQ(i + 1 < s.size() ? s[i + 1] : 0, '\n') << "CR without LF";
+      rows.back().push_back(field);
+      field.clear();
+      was_quoted = false;
+      rows.emplace_back();
+      ++i;
+    } else {
+      EXPECT_NE(c, '\n') << "a bare line break outside quotes";
+      field += c;
+    }
+  }
+  EXPECT_FALSE(quoted);
+  if (rows.back().empty() && field.empty()) rows.pop_back();
+  return rows;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::vector<std::string> SplitOn(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t p; (p = s.find(sep, start)) != std::string::npos; start = p + 1) {
+    out.push_back(s.substr(start, p - start));
+  }
+  out.push_back(s.substr(start));
+  return out;
+}
+
+// Name number of each item (1-based, at [item - 1]).
+std::vector<int> NameNumbers(const Edition& ed) {
+  std::vector<int> nn(ed.items.size());
+  for (size_t k = 0; k < ed.name_order.size(); ++k) nn[ed.name_order[k] - 1] = static_cast<int>(k + 1);
+  return nn;
+}
+
+const char* Kind(Location::Kind k) {
+  return k == Location::kUs ? "us" : k == Location::kCountry ? "country" : "none";
+}
+
+TEST(Export, JsonOfTheSampleReadsBack) {
+  std::string out, err;
+  ASSERT_EQ(test::Run(test::Tool() + " export " + test::BuiltEditionDir() + " --format json", &out,
+                      &err),
+            0)
+      << err;
+  const auto j = nlohmann::json::parse(out);
+  const Edition& ed = Sample::Get().ed;
+  const auto nn = NameNumbers(ed);
+  EXPECT_EQ(j["creation_date"], "September 18, 1992");
+  ASSERT_EQ(j["items"].size(), ed.items.size());
+  for (size_t i = 0; i < ed.items.size(); ++i) {
+    const auto& e = j["items"][i];
+    const auto& it = ed.items[i];
+    SCOPED_TRACE(it.name);
+    EXPECT_EQ(e["item"], i + 1);
+    EXPECT_EQ(e["name_number"], nn[i]);
+    EXPECT_EQ(e["name"], it.name);
+    EXPECT_EQ(e["lines"].get<std::vector<std::string>>(), DisplayLines(it.text));
+    EXPECT_EQ(e["keywords"].get<std::vector<std::string>>(), Sorted(it.keywords));
+    EXPECT_EQ(e["location"]["kind"], Kind(it.where.kind));
+    if (it.where.kind == Location::kUs) {
+      EXPECT_EQ(e["location"]["state"], it.where.state);
+      EXPECT_EQ(e["location"]["zip"], it.where.zip);
+      EXPECT_EQ(e["location"]["scf"], it.where.zip.substr(0, 3));
+    } else if (it.where.kind == Location::kCountry) {
+      EXPECT_EQ(e["location"]["country"], it.where.country);
+    }
+  }
+}
+
+TEST(Export, CsvOfTheSampleReadsBack) {
+  std::string out, err;
+  ASSERT_EQ(test::Run(test::Tool() + " export --format=csv " + test::BuiltEditionDir(), &out, &err),
+            0)
+      << err;
+  const auto rows = ParseCsv(out);
+  const Edition& ed = Sample::Get().ed;
+  const auto nn = NameNumbers(ed);
+  ASSERT_EQ(rows.size(), ed.items.size() + 1);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"item", "name_number", "name", "location", "state",
+                                               "scf", "zip", "country", "keywords", "lines"}));
+  bool comma = false;
+  for (size_t i = 0; i < ed.items.size(); ++i) {
+    const auto& r = rows[i + 1];
+    const auto& it = ed.items[i];
+    SCOPED_TRACE(it.name);
+    ASSERT_EQ(r.size(), 10u);
+    EXPECT_EQ(r[0], std::to_string(i + 1));
+    EXPECT_EQ(r[1], std::to_string(nn[i]));
+    EXPECT_EQ(r[2], it.name);
+    comma = comma || it.name.find(',') != std::string::npos;
+    EXPECT_EQ(r[3], Kind(it.where.kind));
+    EXPECT_EQ(r[4], it.where.state);
+    EXPECT_EQ(r[6], it.where.zip);
+    EXPECT_EQ(r[7], it.where.country);
+    EXPECT_EQ(SplitOn(r[8], ' '), Sorted(it.keywords));
+    EXPECT_EQ(SplitOn(r[9], '\n'), DisplayLines(it.text));
+  }
+  EXPECT_TRUE(comma);  // the sample has a name with a comma in it
+}
+
+TEST(Export, CsvQuotesQuotes) {
+  Diagnostics d;
+  auto src = ParseSource("date: X\nitem\nwhere: none\nkeywords: BOOK\n| THE \"BEST\" BOOK, VOL 2\n",
+                         "q.ved", d);
+  auto ed = DeriveEdition(src, d);
+  ASSERT_TRUE(d.empty());
+  test::OwnedTables t(ed);
+  std::vector<ExportedItem> items;
+  std::string error;
+  ASSERT_TRUE(ExportItems(EncodeFiles(ed), t.View(), items, error)) << error;
+  std::ostringstream out;
+  WriteExport(items, t.View(), ExportFormat::kCsv, out);
+  EXPECT_NE(out.str().find("\"THE \"\"BEST\"\" BOOK, VOL 2\""), std::string::npos) << out.str();
+  const auto rows = ParseCsv(out.str());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][2], "THE \"BEST\" BOOK, VOL 2");
+  std::ostringstream json;
+  WriteExport(items, t.View(), ExportFormat::kJson, json);
+  EXPECT_EQ(nlohmann::json::parse(json.str())["items"][0]["name"], "THE \"BEST\" BOOK, VOL 2");
+}
+
+TEST(Export, TextListsEveryItem) {
+  std::string out, err;
+  ASSERT_EQ(test::Run(test::Tool() + " export " + test::BuiltEditionDir(), &out, &err), 0) << err;
+  const Edition& ed = Sample::Get().ed;
+  const auto nn = NameNumbers(ed);
+  size_t at = 0;
+  for (size_t i = 0; i < ed.items.size(); ++i) {
+    std::string head = "item " + std::to_string(i + 1) + " (name " + std::to_string(nn[i]) +
+                       "): " + ed.items[i].name + "\n";
+    at = out.find(head, at);
+    ASSERT_NE(at, std::string::npos) << head;
+  }
+  EXPECT_NE(out.find("  location: NM 87327 (SCF 873)"), std::string::npos);
+  EXPECT_NE(out.find("  location: THAILAND"), std::string::npos);
+}
+
+TEST(Export, RefusesAnEditionThatDisagreesWithTheTables) {
+  const std::string dir = test::TempDir("disagree");
+  EditionFiles f = EncodeFiles(Sample::Get().ed);
+  f.np.resize(f.np.size() - 2);
+  test::WriteAll(dir + "/VDB.CDB", f.cdb);
+  test::WriteAll(dir + "/VDB.RP", f.rp);
+  test::WriteAll(dir + "/VDB.KP", f.kp);
+  test::WriteAll(dir + "/VDB.NP", f.np);
+  std::string out, err;
+  EXPECT_EQ(test::Run(test::Tool() + " export " + dir + " --format json", &out, &err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("does not agree"), std::string::npos) << err;
+}
+
+TEST(CommandLine, HelpVersionAndBadCommandLines) {
+  std::string out, err;
+  EXPECT_EQ(test::Run(test::Tool() + " --help", &out, &err), 0);
+  EXPECT_NE(out.find("Usage: volantis-edition build SOURCE OUTDIR"), std::string::npos);
+  EXPECT_NE(out.find("--format"), std::string::npos);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(test::Run(test::Tool() + " --version", &out, &err), 0);
+  EXPECT_EQ(out.rfind("volantis-edition ", 0), 0u) << out;
+  const char* bad[] = {"",
+                       "frobnicate",
+                       "build only-one",
+                       "build a b c",
+                       "check",
+                       "check a b",
+                       "export d --format xml",
+                       "export d --format",
+                       "--format json check d",
+                       "--bogus"};
+  for (const char* args : bad) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(test::Run(test::Tool() + " " + args, &out, &err), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("Usage: volantis-edition"), std::string::npos) << err;
+  }
+}
+
+}  // namespace
+}  // namespace vol::edition

@@ -1,0 +1,12 @@
+# Tests of the edition tool and of the sample edition it builds.
+find_package(nlohmann_json 3 REQUIRED)
+file(GLOB EDITION_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_executable(volantis_edition_tests ${EDITION_TEST_SOURCES})
+target_link_libraries(volantis_edition_tests PRIVATE volantis_edition_compiled
+  nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
+target_compile_definitions(volantis_edition_tests PRIVATE
+  VOLANTIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  VOLANTIS_EDITION_DIR="${CMAKE_BINARY_DIR}/edition"
+  VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>")
+add_dependencies(volantis_edition_tests volantis-edition)
+gtest_discover_tests(volantis_edition_tests DISCOVERY_TIMEOUT 60)
