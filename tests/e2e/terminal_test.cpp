@@ -2,6 +2,7 @@
 // and that every way out gives the terminal back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -34,6 +35,24 @@ std::string DumpRow(const std::string& text, int r) {
   size_t pos = 0;
   for (int k = 1; k < r; ++k) pos = text.find('\n', pos) + 1;
   return text.substr(pos, text.find('\n', pos) - pos);
+}
+
+// The screen's text as words: rows trimmed and joined by blanks, so that a
+// notice wrapped at any width reads as one text.
+std::string Words(const Session& s) {
+  std::string out;
+  for (int r = 1; r <= s.rows(); ++r) {
+    std::string row = s.Row(r);
+    size_t a = row.find_first_not_of(' '), b = row.find_last_not_of(' ');
+    if (a == std::string::npos) continue;
+    if (!out.empty()) out += ' ';
+    out += row.substr(a, b - a + 1);
+  }
+  return out;
+}
+
+bool WaitForWords(Session& s, const std::string& words, double timeout_s = e2e::kDefaultTimeout) {
+  return s.WaitFor([&](const Session& t) { return Words(t).find(words) != std::string::npos; }, timeout_s);
 }
 
 bool Restored(const Session& s) { return !s.AltScreen() && s.CursorVisible(); }
@@ -129,8 +148,8 @@ TEST(Terminal, ASmallTerminalGetsANoticeUntilItGrows) {
   o.rows = 20;
   o.cols = 70;
   Session s(o);
-  ASSERT_TRUE(s.WaitForText("80 columns and 24 rows")) << s.Text();
-  EXPECT_NE(s.Text().find("70 columns and 20 rows"), std::string::npos) << s.Text();
+  ASSERT_TRUE(WaitForWords(s, "at least 80 columns and 24 rows; this one has 70 columns and 20 rows"))
+      << s.Text();
   // Keys typed now do not reach the program: F2 would enter ITEM mode.
   // Ctrl-L after it redraws the notice, which shows that F2 has been read.
   s.SendFKey(2);
@@ -149,7 +168,7 @@ TEST(Terminal, F10LeavesWhileTheTerminalIsTooSmall) {
   o.rows = 10;
   o.cols = 30;
   Session s(o);
-  ASSERT_TRUE(s.WaitForText("30 columns")) << s.Text();
+  ASSERT_TRUE(WaitForWords(s, "this one has 30 columns and 10 rows")) << s.Text();
   s.SendFKey(10);
   EXPECT_TRUE(s.WaitExit().Exited(0));
   EXPECT_TRUE(Restored(s));
@@ -499,6 +518,33 @@ TEST(Terminal, ControlBytesFromTheDatabaseAreGlyphs) {
   EXPECT_TRUE(s.AltScreen());
   s.SendFKey(10);
   EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Terminal, CleanUnderValgrind) {
+  // The terminal layer's memory use across resizes, a repaint and both exits.
+  if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
+  Options o = InEdition();
+  o.program = "/usr/bin/valgrind";
+  o.args = {"-q", "--error-exitcode=99", "--leak-check=no", e2e::VolantisBinary()};
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText(kMenuLine, 60)) << s.Text();
+  s.SendFKey(2);
+  ASSERT_TRUE(s.WaitForText("First Item", 30));
+  s.Resize(40, 120);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Row(8).find("╔") != std::string::npos; }, 30));
+  s.Resize(10, 40);
+  ASSERT_TRUE(WaitForWords(s, "this one has 40 columns and 10 rows", 30)) << s.Text();
+  s.Resize(25, 80);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Row(1).find("╔") == 0; }, 30));
+  s.SendBytes("\x0c\x1b" "0");  // Ctrl-L, then F10 back to the main menu
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this", 30)) << s.Text();
+  s.SendFKey(10);
+  e2e::ExitStatus st = s.WaitExit(60);
+  EXPECT_TRUE(st.Exited(0)) << st.Describe() << "\n" << s.Text();
 }
 
 }  // namespace
