@@ -221,8 +221,7 @@ def main():
         problems.append("month quotas %s do not add up to %d items" % (quota, n))
     for i, code in zip(free, deck):
         months[i] = code
-    if None in months:
-        months = [m or "9209" for m in months]
+    months = [m or "9209" for m in months]
     # 9206 only on its three items.
     for i in free:
         if months[i] == "9206":
@@ -231,9 +230,6 @@ def main():
     # The elastic keyword: as many candidates as the run of WRITING-CONTEST needs.
     cands = [i for i, it in enumerate(items) if it.candidate]
     target = by_row[608][2]
-    for it in items:
-        if ELASTIC in it.keywords:
-            pass
     best = None
     for k in range(0, len(cands) + 1):
         for i in cands:
