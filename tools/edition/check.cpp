@@ -1,5 +1,6 @@
 #include "edition/check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -282,7 +283,7 @@ class Checker {
           Add(id + ": its items are not in ascending order (" + N(list[j - 1]) + " then " + N(m) +
               ")");
         }
-        if (const std::string* t = Text(m); t && !CarriesKeyword(*t, kw)) {
+        if (Text(m) != nullptr && !HasWord(m, kw)) {
           Add(id + ": item " + N(m) + " does not carry the keyword (it is not a word of the item)");
         }
       }
@@ -381,8 +382,22 @@ class Checker {
     }
   }
 
+  // True when `word` is one of the words of item m's text; each item's
+  // words are sorted once, when first asked for.
+  bool HasWord(int m, const std::string& word) {
+    if (words_.empty()) words_.resize(items_.count + 1);
+    auto& w = words_[m];
+    if (w.empty()) {
+      for (auto v : Words(*Text(m))) w.emplace_back(v);
+      std::sort(w.begin(), w.end());
+      if (w.empty()) w.emplace_back();  // no words: keep one empty entry
+    }
+    return std::binary_search(w.begin(), w.end(), word);
+  }
+
   const EditionFiles& f_;
   const TablesView& t_;
+  std::vector<std::vector<std::string>> words_;
   DecodedItems items_;
   std::vector<int> name_item_;
   std::vector<std::optional<std::string>> names_;
