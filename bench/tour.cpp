@@ -1,0 +1,239 @@
+#include "tour.h"
+
+#include <filesystem>
+
+#include "harness.h"
+#include "screen_cost.h"
+#include "shell/device.h"
+#include "shell/mainloop.h"
+#include "shell/state.h"
+
+namespace vol::bench {
+
+std::vector<TourKey> MakeTour() {
+  std::vector<TourKey> t;
+  auto add = [&](const std::string& label, std::initializer_list<const char*> keys) {
+    for (const char* k : keys) t.push_back({k, label});
+  };
+  auto type = [&](const std::string& label, const std::string& text) {
+    for (char c : text) t.push_back({std::string(1, c), label});
+  };
+  add("item.enter", {"F2"});
+  add("item.next", {"F3", "F3", "F3", "F3"});
+  add("item.previous", {"F4", "F4"});
+  add("item.skip", {"F7", "F8"});
+  add("item.last", {"F5"});
+  add("item.first", {"F2"});
+  add("item.leave", {"F10"});
+
+  add("name.enter", {"F3"});
+  add("name.next", {"F3", "F3", "F3"});
+  add("name.previous", {"F4"});
+  add("name.skip", {"F7", "F8"});
+  add("name.last", {"F5"});
+  add("name.first", {"F2"});
+  add("name.letter", {"F9", "F9", "F9"});
+  add("name.find.open", {"F6"});
+  type("name.find.type", "be");
+  add("name.find", {"Enter"});
+  add("name.find.open", {"F6"});
+  type("name.find.type", "mo");
+  add("name.find", {"Enter"});
+  add("name.find.open", {"F6"});
+  add("name.find.empty", {"Enter"});
+  add("name.help", {"F1"});
+  add("name.help.close", {"Enter"});
+  add("name.leave", {"F10"});
+
+  add("keyword.enter", {"F4"});
+  add("keyword.next", {"F3", "F3", "F3"});
+  add("keyword.previous", {"F4"});
+  add("keyword.items", {"F9", "F9", "F9", "F9"});
+  add("keyword.skip", {"F7", "F8"});
+  add("keyword.find.open", {"F6"});
+  type("keyword.find.type", "co");
+  add("keyword.find", {"Enter"});
+  add("keyword.items", {"F9", "F9"});
+  add("keyword.last", {"F5"});
+  add("keyword.first", {"F2"});
+  add("keyword.leave", {"F10"});
+
+  add("geo.enter", {"F5"});
+  add("geo.next", {"F3", "F3", "F3"});
+  add("geo.previous", {"F4"});
+  add("geo.state", {"F7"});
+  add("geo.country", {"F8"});
+  add("geo.non-address", {"F9"});
+  add("geo.find.open", {"F6"});
+  type("geo.find.type", "ma");
+  add("geo.find", {"Enter"});
+  add("geo.find.open", {"F6"});
+  type("geo.find.type", "ny");
+  add("geo.find", {"Enter"});
+  add("geo.leave", {"F10"});
+
+  add("help.menu", {"F1"});
+  add("help.page", {"F2"});
+  add("help.close", {"Enter"});
+  add("help.page", {"F5"});
+  add("help.close", {"F10"});
+  add("help.leave", {"F10"});
+
+  add("profile", {"F9"});
+  add("profile.close", {"Enter"});
+  add("main.unused", {"F6", "F7", "F8"});
+  add("exit", {"F10"});
+  return t;
+}
+
+std::string KeyCode(const std::string& name) {
+  if (name == "Enter") return "\r";
+  if (name.size() >= 2 && name[0] == 'F') {
+    int n = std::stoi(name.substr(1));
+    return std::string{'\0', static_cast<char>(58 + n)};
+  }
+  return name;
+}
+
+namespace {
+
+// Plays the tour's keys and keeps the screen each time the program waits.
+class RecordingDevice : public Device {
+ public:
+  explicit RecordingDevice(const std::vector<TourKey>& tour) : tour_(tour) {}
+  bool KeyWaiting() override { return waiting_; }
+  std::string TakeKey() override {
+    if (!waiting_) return "";
+    waiting_ = false;
+    return KeyCode(tour_[next_ - 1].name);
+  }
+  void WaitForKey(const Console& con) override {
+    Frame f;
+    f.grid = con.grid();
+    f.row = con.row();
+    f.col = con.col();
+    f.dump = con.Dump();
+    frames.push_back(std::move(f));
+    if (next_ >= tour_.size()) throw KeysExhausted();
+    ++next_;
+    waiting_ = true;
+  }
+  void Beep(const Console&) override {}
+  void Pause(const Console&, double) override {}
+  std::string TimeText() override { return "12:34:56"; }
+
+  std::vector<Frame> frames;
+
+ private:
+  const std::vector<TourKey>& tour_;
+  size_t next_ = 0;
+  bool waiting_ = false;
+};
+
+void Send(e2e::Session& s, const std::string& name) {
+  if (name == "Enter") {
+    s.SendKey(VTERM_KEY_ENTER);
+  } else if (name.size() >= 2 && name[0] == 'F') {
+    s.SendFKey(std::stoi(name.substr(1)));
+  } else {
+    s.SendText(name);
+  }
+}
+
+bool Differs(const Grid& a, const Grid& b) {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (!LooksSame(a[r][c], b[r][c])) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<Frame> HeadlessFrames(const std::string& edition_dir,
+                                  const std::vector<TourKey>& tour) {
+  RecordingDevice device(tour);
+  Console con(&device);
+  State s(con);
+  // The program opens VDB.* of the current directory.
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(edition_dir);
+  try {
+    RunProgram(s, nullptr);
+  } catch (const KeysExhausted&) {
+  }
+  std::filesystem::current_path(cwd);
+  return device.frames;
+}
+
+std::string Escaped(const std::string& bytes, size_t max) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size() && out.size() < max; ++i) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1b) {
+      out += "\\e";
+    } else if (b < 32 || b == 127) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", b);
+      out += buf;
+    } else {
+      out.push_back(static_cast<char>(b));
+    }
+  }
+  if (out.size() >= max) out += "...";
+  return out;
+}
+
+TourResult RunTour(const std::string& program, const std::string& edition_dir,
+                   const std::vector<TourKey>& tour, const std::vector<Frame>& frames) {
+  TourResult res;
+  if (frames.size() != tour.size()) {
+    res.error = "the headless run gave " + std::to_string(frames.size()) + " frames for " +
+                std::to_string(tour.size()) + " keys";
+    return res;
+  }
+  e2e::Options o;
+  o.program = program;
+  o.dir = edition_dir;
+  e2e::Session s(o);
+  if (!s.WaitForScreen(frames[0].dump)) {
+    res.error = "the first main screen did not appear; the terminal shows\n" + s.Dump();
+    return res;
+  }
+  s.WaitQuiet(0.05);
+  res.startup_sent = s.BytesReceived();
+  res.startup_full = FullRepaintBytes(frames[0].grid);
+
+  TermModel model;  // nothing is known of the terminal after start-up
+  for (size_t i = 0; i + 1 < tour.size(); ++i) {
+    Step st;
+    st.key = tour[i].name;
+    st.label = tour[i].label;
+    const Frame& before = frames[i];
+    const Frame& after = frames[i + 1];
+    st.changed = Differs(before.grid, after.grid);
+    size_t mark = s.BytesReceived();
+    Send(s, tour[i].name);
+    if (!s.WaitForScreen(after.dump)) {
+      res.error = "step " + std::to_string(i + 1) + " (" + st.label + ", " + st.key +
+                  "): the terminal shows\n" + s.Dump() + "--- instead of\n" + after.dump;
+      return res;
+    }
+    // A frame is written at once; what follows within this pause belongs to it.
+    s.WaitQuiet(st.changed ? 0.03 : 0.1);
+    st.output = s.OutputSince(mark);
+    st.sent = st.output.size();
+    st.least = LeastBytes(before.grid, after.grid, model);
+    st.full = FullRepaintBytes(after.grid);
+    res.steps.push_back(std::move(st));
+  }
+  Send(s, tour.back().name);
+  e2e::ExitStatus ex = s.WaitExit();
+  if (!ex.Exited(0)) {
+    res.error = "the last key did not end the program: " + ex.Describe();
+    return res;
+  }
+  res.ok = true;
+  return res;
+}
+
+}  // namespace vol::bench

@@ -1,0 +1,68 @@
+// The scripted tour of every mode, and what the program sends to a real
+// terminal for each of its keys.
+//
+// The tour is played twice: headless, to learn the screen after every key
+// (the grids before and after each key give the least bytes that key's
+// change needs and the bytes of a full repaint), and in a pseudo-terminal,
+// where the bytes the program writes for each key are counted. Each step
+// waits until the terminal shows exactly the headless screen, so the bytes
+// of one frame are never counted with the next.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "shell/console.h"
+
+namespace vol::bench {
+
+struct TourKey {
+  std::string name;   // "F3", "Enter", or one character typed
+  std::string label;  // what the step does, for the report ("name.next")
+};
+
+// The tour: moves, finds, F9 walks, help pages and back in every mode, the
+// profile page, and F10 at the end.
+std::vector<TourKey> MakeTour();
+
+// The key code the program reads for a key name.
+std::string KeyCode(const std::string& name);
+
+struct Frame {
+  Grid grid{};
+  int row = 1, col = 1;  // the console's cursor
+  std::string dump;      // Console::Dump() of the frame
+};
+
+// Plays the tour headless in `edition_dir` (with the tables compiled into
+// this binary): the frame shown at start-up, then after each key. The last
+// key (F10) ends the program and has no frame.
+std::vector<Frame> HeadlessFrames(const std::string& edition_dir,
+                                  const std::vector<TourKey>& tour);
+
+struct Step {
+  std::string key, label;
+  size_t sent = 0;   // bytes the program wrote to the terminal
+  size_t least = 0;  // the least bytes for the same change
+  size_t full = 0;   // a full repaint of the screen after the key
+  bool changed = false;  // the screen looks different after the key
+  std::string output;    // the bytes themselves
+};
+
+struct TourResult {
+  bool ok = false;
+  std::string error;      // when !ok: which step and what the terminal showed
+  size_t startup_sent = 0;  // from start to the first main screen
+  size_t startup_full = 0;
+  std::vector<Step> steps;  // one per key but the last
+};
+
+// Runs `program` in a pseudo-terminal (80x25, TERM=xterm-256color) in
+// `edition_dir` and measures every step of the tour against the frames.
+TourResult RunTour(const std::string& program, const std::string& edition_dir,
+                   const std::vector<TourKey>& tour, const std::vector<Frame>& frames);
+
+// Bytes shown with escapes, for messages.
+std::string Escaped(const std::string& bytes, size_t max = 400);
+
+}  // namespace vol::bench

@@ -1,0 +1,32 @@
+# Budgets that can be counted rather than timed: the bytes the program sends
+# per key on the tour, the names a NAME find reads, the records read at
+# start-up; each on the sample edition and on the scale edition (bench/).
+# The timed figures are `make bench`'s.
+add_library(volantis_tour STATIC ${CMAKE_SOURCE_DIR}/bench/tour.cpp
+            ${CMAKE_SOURCE_DIR}/bench/screen_cost.cpp)
+target_include_directories(volantis_tour PUBLIC ${CMAKE_SOURCE_DIR}/bench)
+target_link_libraries(volantis_tour PUBLIC volantis_core volantis_e2e_harness)
+
+file(GLOB PERF_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
+foreach(edition sample scale)
+  if(edition STREQUAL "sample")
+    set(tables volantis_tables)
+    set(program volantis)
+    set(dir ${CMAKE_BINARY_DIR}/edition)
+    set(suffix "")
+  else()
+    set(tables volantis_scale_tables)
+    set(program volantis-scale)
+    set(dir ${CMAKE_BINARY_DIR}/scale-edition)  # as bench/CMakeLists.txt builds it
+    set(suffix "_scale")
+  endif()
+  add_executable(volantis_perf_tests${suffix} ${PERF_SOURCES})
+  target_include_directories(volantis_perf_tests${suffix} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(volantis_perf_tests${suffix} PRIVATE volantis_tour
+                        "$<LINK_GROUP:RESCAN,volantis_core,${tables}>" GTest::gtest GTest::gtest_main)
+  target_compile_definitions(volantis_perf_tests${suffix} PRIVATE
+    PERF_EDITION="${edition}" PERF_EDITION_DIR="${dir}" PERF_PROGRAM="$<TARGET_FILE:${program}>")
+  add_dependencies(volantis_perf_tests${suffix} ${program})
+  gtest_discover_tests(volantis_perf_tests${suffix} TEST_PREFIX "${edition}." DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endforeach()
