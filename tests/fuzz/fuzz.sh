@@ -17,17 +17,16 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
-targets="program_fuzz"
+targets="program_fuzz edition_fuzz keys_fuzz"
 
 usage() { echo "usage: $0 build DIR | run DIR SECONDS [TARGET] | smoke DIR SECONDS TARGET" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 cmd=$1 dir=$2
 
 build() {
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S "$src" -B "$dir" -DVOLANTIS_FUZZ=ON \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  fi
+  # Configured every time, so that new targets are known to the build.
+  CC=clang CXX=clang++ cmake -S "$src" -B "$dir" -DVOLANTIS_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$dir" -j "${FUZZ_JOBS:-8}" --target $targets
 }
 

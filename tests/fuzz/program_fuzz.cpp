@@ -45,9 +45,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// Keys past this many are dropped: long scripts repeat the same paths and
+// only slow the search down.
+constexpr size_t kMaxArrivals = 600;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto in =
-      vol::fuzz::ParseProgramInput({reinterpret_cast<const char*>(data), size});
+  auto in = vol::fuzz::ParseProgramInput({reinterpret_cast<const char*>(data), size});
+  in.KeepArrivals(kMaxArrivals);
   const auto out = vol::fuzz::RunProgramInput(in, g_dir);
   if (!out.keys_ran_out) {
     if (out.status != 0 && out.status != 1) Finding("status " + std::to_string(out.status));

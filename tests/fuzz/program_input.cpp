@@ -52,6 +52,32 @@ class InDirectory {
   std::string saved_;
 };
 
+// Plays the keys of a ProgramInput exactly as ScriptDevice plays its
+// arrivals (only the current arrival's keys are waiting; the next arrives
+// when the program waits), without a container per arrival.
+class InputDevice : public Device {
+ public:
+  explicit InputDevice(const ProgramInput& in) : in_(in) {}
+  bool KeyWaiting() override { return next_ < available_; }
+  std::string TakeKey() override { return next_ < available_ ? in_.keys[next_++] : std::string(); }
+  void WaitForKey(const Console&) override {
+    while (next_ >= available_) {
+      if (arrival_ == in_.arrival_ends.size()) throw KeysExhausted();
+      available_ = in_.arrival_ends[arrival_++];
+    }
+  }
+  void Beep(const Console&) override { ++beeps_; }
+  void Pause(const Console&, double) override {}
+  std::string TimeText() override { return "12:34:56"; }
+  size_t pending() const { return in_.keys.size() - next_; }
+  int beeps() const { return beeps_; }
+
+ private:
+  const ProgramInput& in_;
+  size_t next_ = 0, available_ = 0, arrival_ = 0;
+  int beeps_ = 0;
+};
+
 }  // namespace
 
 ProgramInput ParseProgramInput(std::string_view data) {
@@ -68,25 +94,40 @@ ProgramInput ParseProgramInput(std::string_view data) {
   bool join = false;
   for (size_t i = 0; i < data.size(); ++i) {
     auto b = static_cast<uint8_t>(data[i]);
-    std::string key;
     if (b == 0x01) {
       join = true;
       continue;
     }
     if (b == 0x00) {
       if (i + 1 == data.size()) break;
-      key = std::string{'\0', data[++i]};
+      in.keys.push_back(std::string{'\0', data[++i]});
     } else {
-      key = std::string(1, data[i]);
+      in.keys.emplace_back(1, data[i]);
     }
-    if (join && !in.arrivals.empty()) {
-      in.arrivals.back().push_back(std::move(key));
+    if (join && !in.arrival_ends.empty()) {
+      in.arrival_ends.back() = in.keys.size();
     } else {
-      in.arrivals.push_back({std::move(key)});
+      in.arrival_ends.push_back(in.keys.size());
     }
     join = false;
   }
   return in;
+}
+
+void ProgramInput::KeepArrivals(size_t n) {
+  if (n >= arrival_ends.size()) return;
+  arrival_ends.resize(n);
+  keys.resize(n == 0 ? 0 : arrival_ends.back());
+}
+
+std::vector<std::deque<std::string>> ProgramInput::Arrivals() const {
+  std::vector<std::deque<std::string>> out;
+  size_t from = 0;
+  for (size_t end : arrival_ends) {
+    out.emplace_back(keys.begin() + static_cast<long>(from), keys.begin() + static_cast<long>(end));
+    from = end;
+  }
+  return out;
 }
 
 std::string PackProgramInput(const std::array<std::string, 4>& files, std::string_view keys) {
@@ -162,8 +203,7 @@ RunOutcome RunProgramInput(const ProgramInput& in, const std::string& dir) {
       throw std::runtime_error("cannot remove " + path);
     }
   }
-  ScriptDevice device;
-  for (const auto& a : in.arrivals) device.PushTogether(a);
+  InputDevice device(in);
   Console con(&device);
   State s(con);
   RunOutcome out;

@@ -24,7 +24,16 @@ inline constexpr std::string_view kSeparator = "\n~~\n";
 struct ProgramInput {
   // VDB.CDB, .RP, .KP, .NP; nullopt: the file does not exist.
   std::array<std::optional<std::string>, 4> files;
-  std::vector<std::deque<std::string>> arrivals;
+  // The key codes in order, and where each arrival ends: arrival i is
+  // keys[arrival_ends[i - 1] .. arrival_ends[i]).
+  std::vector<std::string> keys;
+  std::vector<size_t> arrival_ends;
+
+  size_t arrival_count() const { return arrival_ends.size(); }
+  // Keeps the first n arrivals.
+  void KeepArrivals(size_t n);
+  // The keys of each arrival, as ScriptDevice::PushTogether takes them.
+  std::vector<std::deque<std::string>> Arrivals() const;
 };
 
 ProgramInput ParseProgramInput(std::string_view data);

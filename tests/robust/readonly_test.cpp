@@ -98,7 +98,7 @@ TEST(ReadOnly, SessionOfEveryModeChangesNoFileAndHoldsThemForReading) {
   State s(con);
   const auto script = fuzz::ParseProgramInput(
       fuzz::PackProgramInput({"", "", "", ""}, fuzz::KeyScript(test::SampleTour())));
-  for (const auto& arrival : script.arrivals) device.PushTogether(arrival);
+  for (const auto& arrival : script.Arrivals()) device.PushTogether(arrival);
   const std::string cwd = fs::current_path().string();
   fs::current_path(dir.path());
   std::string report;

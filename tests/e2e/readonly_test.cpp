@@ -1,0 +1,147 @@
+// Read-only, end to end: while the real program waits for a key in the main
+// menu, each mode, the help menu, the profile page and a find entry, it holds
+// each of the four files open exactly once, for reading only; after the
+// session their bytes and times are unchanged and nothing new stands beside
+// them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Session;
+
+// The program's open descriptors into `dir`: file name -> access flags.
+std::multimap<std::string, int> OpenFiles(pid_t pid, const std::string& dir) {
+  std::multimap<std::string, int> out;
+  const fs::path canon = fs::canonical(dir);
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (const auto& e : fs::directory_iterator(proc + "/fd")) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(e.path(), ec);
+    if (ec || target.parent_path() != canon) continue;
+    std::ifstream info(proc + "/fdinfo/" + e.path().filename().string());
+    std::string word;
+    int flags = -1;
+    while (info >> word) {
+      if (word == "flags:") {
+        info >> std::oct >> flags;
+        break;
+      }
+    }
+    out.emplace(target.filename().string(), flags);
+  }
+  return out;
+}
+
+void ExpectHeldForReading(const Session& s, const std::string& dir, const std::string& where) {
+  SCOPED_TRACE(where);
+  const auto open = OpenFiles(s.pid(), dir);
+  for (const char* name : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
+    EXPECT_EQ(open.count(name), 1u) << name;
+  }
+  EXPECT_EQ(open.size(), 4u);
+  for (const auto& [name, flags] : open) {
+    EXPECT_EQ(flags & O_ACCMODE, O_RDONLY) << name << " flags 0" << std::oct << flags;
+  }
+}
+
+struct Stamp {
+  std::string bytes;
+  struct timespec mtime {}, ctime {};
+};
+
+std::map<std::string, Stamp> Stamps(const std::string& dir) {
+  std::map<std::string, Stamp> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    struct stat st {};
+    EXPECT_EQ(::stat(e.path().c_str(), &st), 0);
+    out[e.path().filename().string()] = {e2e::ReadFile(e.path().string()), st.st_mtim, st.st_ctim};
+  }
+  return out;
+}
+
+TEST(ReadOnlyInTerminal, EveryModeHoldsTheFilesForReadingAndChangesNothing) {
+  e2e::TempDir dir;
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
+    dir.Write(f, e2e::ReadFile(e2e::BuiltEditionDir() + "/" + f));
+  }
+  const auto before = Stamps(dir.path());
+  ASSERT_EQ(before.size(), 4u);
+  ::usleep(20000);  // a write during the session would show in the times
+
+  e2e::Options o;
+  o.dir = dir.path();
+  Session s(o);
+  // Each step: keys, the text that shows the program is waiting there.
+  struct Step {
+    std::vector<int> fkeys;
+    const char* text;
+    const char* where;
+  };
+  const Step steps[] = {
+      {{}, "F10 Exit from this", "main menu"},
+      {{1}, "F10  Return to the previous screen", "help menu"},
+      {{2}, "Press any key to continue", "a help page"},
+      {{10, 10}, "F10 Exit from this", "help menu closed"},
+      {{2, 3, 5}, "F2  First Item", "ITEM mode"},
+      {{10, 3, 3}, "F6  Find Name", "NAME mode"},
+      {{6}, "few characters) you want to find,", "the NAME find entry"},
+  };
+  for (const Step& st : steps) {
+    for (int k : st.fkeys) {
+      ASSERT_TRUE(s.WaitQuiet(0.1));
+      s.SendFKey(k);
+    }
+    ASSERT_TRUE(s.WaitForText(st.text)) << st.where << "\n" << s.Text();
+    ASSERT_TRUE(s.WaitQuiet(0.1));
+    ExpectHeldForReading(s, dir.path(), st.where);
+  }
+  s.SendText("b");
+  s.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(s.WaitQuiet(0.2));
+  const Step more[] = {
+      {{10, 4, 9, 9}, "F6  Find Keyword", "KEYWORD mode"},
+      {{10, 5, 7, 8}, "F6  Find Geo", "GEO mode"},
+      {{10, 9}, "Press any key to return", "the profile page"},
+  };
+  for (const Step& st : more) {
+    for (int k : st.fkeys) {
+      ASSERT_TRUE(s.WaitQuiet(0.1));
+      s.SendFKey(k);
+    }
+    ASSERT_TRUE(s.WaitForText(st.text)) << st.where << "\n" << s.Text();
+    ASSERT_TRUE(s.WaitQuiet(0.1));
+    ExpectHeldForReading(s, dir.path(), st.where);
+  }
+  s.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this"));
+  ASSERT_TRUE(s.WaitQuiet(0.1));
+  s.SendFKey(10);
+  const e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(0)) << st.Describe();
+
+  const auto after = Stamps(dir.path());
+  ASSERT_EQ(after.size(), 4u) << "the session left a file behind";
+  for (const auto& [name, was] : before) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(after.count(name));
+    const Stamp& now = after.at(name);
+    EXPECT_TRUE(now.bytes == was.bytes);
+    EXPECT_EQ(now.mtime.tv_sec, was.mtime.tv_sec);
+    EXPECT_EQ(now.mtime.tv_nsec, was.mtime.tv_nsec);
+    EXPECT_EQ(now.ctime.tv_sec, was.ctime.tv_sec);
+    EXPECT_EQ(now.ctime.tv_nsec, was.ctime.tv_nsec);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Terminal safety, end to end: an edition whose texts hold every byte that
+// the item text file stores literally (0-122), terminal commands spelt out
+// in its names and lines, and finds typed with control characters. The
+// terminal must show each byte's code page 437 glyph in its cell, receive no
+// control function beyond drawing, ring only for the program's own beep, and
+// be left with its modes as they were.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "terminal_state.h"
+
+namespace {
+
+using e2e::Session;
+
+// Code page 437 glyphs of bytes 0x00-0x1F (0x00 shows as a blank).
+constexpr char32_t kLowGlyphs[32] = {
+    U' ',    U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙',
+    U'♂',    U'♀', U'♪', U'♫', U'☼', U'►', U'◄', U'↕', U'‼', U'¶', U'§',
+    U'▬',    U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼'};
+
+char32_t Glyph(unsigned char b) { return b < 32 ? kLowGlyphs[b] : static_cast<char32_t>(b); }
+
+std::string Int32Le(int32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+  return s;
+}
+
+std::string Int16Le(int16_t v) {
+  return {static_cast<char>(static_cast<uint16_t>(v) & 0xFF), static_cast<char>(static_cast<uint16_t>(v) >> 8)};
+}
+
+// Every byte 0-122 except the line marks "*" and ":", in lines of 40.
+std::vector<std::string> AllBytesLines() {
+  std::string all;
+  for (int b = 0; b <= 122; ++b) {
+    if (b != '*' && b != ':') all.push_back(static_cast<char>(b));
+  }
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < all.size(); i += 40) lines.push_back(all.substr(i, 40));
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string t;
+  for (size_t i = 0; i < lines.size(); ++i) t += (i ? "*" : "") + lines[i];
+  return t;
+}
+
+// Terminal commands as item text: title, clear, leave the alternate screen,
+// show the cursor, a DCS request, a palette change, and the C0 controls that
+// move the cursor.
+const std::vector<std::string> kCommandLines = {
+    "\x1b]0;PWNED\x07",          "\x1b[2J\x1b[H",        "\x1b[?1049l\x1b[?25h",
+    "\x1bP+q544e\x1b\\",         "\x1b]4;1;#ff0000\x07", "\r\n\t\b\x0b\x0c\x0e\x0f\x1b" "c",
+    "\x1b[6n\x1b[c\x1b[>c"};
+
+// Three items: every literal byte, terminal commands, a plain one. Their
+// names sort in this order. The posting file is the sample's, so that every
+// keyword's list ends; its item numbers beyond 3 read item 1.
+std::string WriteHostileEdition(const e2e::TempDir& dir) {
+  const std::vector<std::string> texts = {Join(AllBytesLines()), Join(kCommandLines),
+                                          "PLAIN NAME*1 MAIN ST"};
+  std::string cdb, rp, np;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    rp += Int32Le(static_cast<int32_t>(cdb.size() + 1));
+    cdb += texts[i];
+    np += Int16Le(static_cast<int16_t>(i + 1));
+  }
+  dir.Write("VDB.CDB", cdb);
+  dir.Write("VDB.RP", rp);
+  dir.Write("VDB.NP", np);
+  dir.Write("VDB.KP", e2e::ReadFile(e2e::BuiltEditionDir() + "/VDB.KP"));
+  return dir.path();
+}
+
+// The glyphs of `bytes` must stand in row `row` from column 33.
+void ExpectGlyphs(const Session& s, int row, const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size() && i < 44; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    EXPECT_EQ(s.Cell(row, 33 + static_cast<int>(i)).ch, Glyph(b))
+        << "byte " << int(b) << " at row " << row << ", column " << 33 + i;
+  }
+}
+
+void ExpectClean(const Session& s) {
+  for (const auto& f : e2e::ForeignControls(s.Output())) ADD_FAILURE() << f;
+}
+
+TEST(TerminalSafety, EveryLiteralByteShowsItsGlyphAndNoneActs) {
+  e2e::TempDir dir;
+  e2e::Options o;
+  o.dir = WriteHostileEdition(dir);
+  Session s(o);
+  const auto lines = AllBytesLines();
+  // The main screen: item 1 in the ITEM box, name 1 (its first line) in the
+  // NAME box.
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.Cell(4, 33).ch == Glyph(lines[1][0]); }))
+      << s.Text();
+  ASSERT_TRUE(s.WaitQuiet(0.2));
+  for (size_t i = 0; i < lines.size(); ++i) ExpectGlyphs(s, 3 + static_cast<int>(i), lines[i]);
+  ExpectGlyphs(s, 16, lines[0]);
+
+  // NAME mode, next name: the commands item in the NAME and ITEM boxes.
+  // (Each key waits for the screen of the one before: keys that arrive
+  // together are read as one code and ignored.)
+  s.SendFKey(3);
+  ASSERT_TRUE(s.WaitForText("F6  Find Name")) << s.Text();
+  s.SendFKey(3);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Cell(16, 34).ch == U']'; })) << s.Text();
+  ASSERT_TRUE(s.WaitQuiet(0.2));
+  for (size_t i = 0; i < kCommandLines.size(); ++i) {
+    ExpectGlyphs(s, 3 + static_cast<int>(i), kCommandLines[i]);
+  }
+  ExpectGlyphs(s, 16, kCommandLines[0]);
+  EXPECT_TRUE(s.AltScreen());
+  EXPECT_FALSE(s.CursorVisible());
+  EXPECT_EQ(s.Bells(), 0);
+  ExpectClean(s);
+
+  // F10 twice: out of NAME mode and out of the program, with one beep.
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
+  s.SendFKey(10);
+  e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(0)) << st.Describe();
+  EXPECT_EQ(s.Bells(), 1);
+  EXPECT_EQ(e2e::Rings(s.Output()), 1);
+  ExpectClean(s);
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_TRUE(s.CursorVisible());
+  for (const auto& [mode, seq] : e2e::ModesLeftChanged(s.Output())) {
+    ADD_FAILURE() << "left changed: " << mode << " by " << seq;
+  }
+}
+
+// Control characters and terminal commands typed into the finds of NAME,
+// KEYWORD and GEO mode: the terminal sees only the printable characters the
+// find entry echoes, and nothing rings.
+TEST(TerminalSafety, FindsTypedWithControlCharacters) {
+  e2e::TempDir dir;
+  e2e::Options o;
+  o.dir = WriteHostileEdition(dir);
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
+  const std::string typed =
+      std::string("\x01\x02\x07\x0b\x0e\x0f\x10\x1f", 8) + "\x1b[2J" + "a\tb" + "\x1b]0;X\x07" +
+      std::string("\x00", 1) + "\x1b[6n" + "c";
+  // What reaches the find entry: the control characters are ignored, the
+  // commands decode as no key, and the Esc that starts an OSC empties the
+  // entry; what follows it is typed.
+  const std::u32string echoed = U"]0;Xc";
+  struct Mode {
+    int fkey;
+    const char* menu;  // a menu line that shows the mode is up
+    int row;           // the row of its box
+  };
+  for (Mode m : {Mode{3, "F6  Find Name", 16}, Mode{4, "F6  Find Keyword", 19},
+                 Mode{5, "F6  Find Geo", 22}}) {
+    SCOPED_TRACE(m.menu);
+    s.SendFKey(m.fkey);
+    ASSERT_TRUE(s.WaitForText(m.menu)) << s.Text();
+    s.SendFKey(6);
+    ASSERT_TRUE(s.WaitForText("few characters) you want to find,")) << s.Text();
+    s.SendBytes(typed);
+    ASSERT_TRUE(s.WaitQuiet(0.3));
+    for (size_t i = 0; i < echoed.size(); ++i) {
+      EXPECT_EQ(s.Cell(m.row, 33 + static_cast<int>(i)).ch, echoed[i]) << s.Text();
+    }
+    EXPECT_EQ(s.Cell(m.row, 33 + static_cast<int>(echoed.size())).ch, U'█');
+    s.SendKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.WaitFor([](const Session& t) {
+      return t.Text().find("few characters) you want to find,") == std::string::npos;
+    })) << s.Text();
+    s.SendFKey(10);
+    ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
+  }
+  ASSERT_TRUE(s.WaitQuiet(0.2));
+  EXPECT_TRUE(s.AltScreen());
+  EXPECT_EQ(s.Bells(), 0);
+  ExpectClean(s);
+  s.SendFKey(10);
+  e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(0)) << st.Describe();
+  EXPECT_EQ(s.Bells(), 1);
+  ExpectClean(s);
+  EXPECT_TRUE(e2e::ModesLeftChanged(s.Output()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The reader of the raw output itself: it sees what a terminal would obey.
+TEST(TerminalState, SeesWhatATerminalWouldObey) {
+  // What a program may send: its screen modes, moves, colours, text.
+  const std::string fine =
+      "\x1b[?1049h\x1b[22;0;0t\x1b[?1h\x1b=\x1b[?25l\x1b[1;1H\x1b[0;32m\xe2\x95\x94" "A\r\n\x1b(B\x1b[m"
+      "\x07\x1b[?12l\x1b[?25h\x1b[?1049l\x1b[23;0;0t\x1b[?1l\x1b>";
+  EXPECT_TRUE(e2e::ForeignControls(fine).empty());
+  EXPECT_TRUE(e2e::ModesLeftChanged(fine).empty());
+  EXPECT_EQ(e2e::Rings(fine), 1);
+  // What no file byte or key may become.
+  for (const std::string bad :
+       {"\x1b]0;title\x07", "\x1b]4;1;#ff0000\x1b\\", "\x1bP+q544e\x1b\\", "\x1b" "c", "\x1b[c",
+        "\x1b[6n", "\x1b[8;50;100t", "\x1b[?1000h", "\x1b[20h", "\x01", "\x1b_x\x1b\\",
+        "\xc2\x9b", "\x9b" "2J", "\x1b[2 q"}) {
+    EXPECT_FALSE(e2e::ForeignControls(bad).empty()) << bad.substr(1);
+  }
+  EXPECT_EQ(e2e::Rings("\x1b]0;x\x07"), 0);
+  // Modes left set.
+  EXPECT_EQ(e2e::ModesLeftChanged("\x1b[?1049h").count("?1049"), 1u);
+  EXPECT_EQ(e2e::ModesLeftChanged("\x1b[?25l").count("?25"), 1u);
+  EXPECT_EQ(e2e::ModesLeftChanged("\x1b=").count("keypad"), 1u);
+  EXPECT_EQ(e2e::ModesLeftChanged("\x1b[1;32m").count("sgr"), 1u);
+}
+
+}  // namespace

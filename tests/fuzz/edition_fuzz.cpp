@@ -1,0 +1,169 @@
+// Fuzz target: the edition source reader of `volantis-edition build`, and
+// the edition it builds, read back by the browser with its own tables.
+//
+// The input is an edition source. When the tool accepts it, the four files
+// and the tables it derives must make an edition that the browser shows
+// without a fatal error: every item painted, every name read (in text
+// order), every keyword's item list read from the posting file equal to the
+// items that carry it, every geo row shown.
+//
+// Findings: a sanitizer report, a crash, an exception, a hang, an accepted
+// edition that the browser stops on or reads back wrong. With
+// VOLANTIS_FUZZ_CHECK_MESSAGES=1 also a message that would carry a control
+// byte from the source to the terminal.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/database.h"
+#include "db/items.h"
+#include "db/names.h"
+#include "db/postings.h"
+#include "edition/derive.h"
+#include "edition/source.h"
+#include "screen/frame.h"
+#include "screen/geobox.h"
+#include "screen/itembox.h"
+#include "shell/error.h"
+#include "shell/mainloop.h"
+#include "shell/text_order.h"
+#include "tables/tables.h"
+
+namespace {
+
+std::string g_dir;
+bool g_check_messages = false;
+
+[[noreturn]] void Finding(const std::string& what) {
+  std::fprintf(stderr, "edition_fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  const std::string path = g_dir + "/" + name;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Finding("cannot write " + path);
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    Finding("cannot write " + path);
+  }
+  ::close(fd);
+}
+
+void RemoveDir() {
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) ::unlink((g_dir + "/" + f).c_str());
+  ::rmdir(g_dir.c_str());
+}
+
+void CheckMessages(const vol::edition::Diagnostics& diag) {
+  if (!g_check_messages) return;
+  for (const auto& m : diag.messages) {
+    for (unsigned char c : m) {
+      if (c < 0x20 || c == 0x7F) Finding("a message carries control byte " + std::to_string(c));
+    }
+  }
+}
+
+// Reads the built edition back as the browser does, with its own tables.
+void Browse(const vol::edition::Edition& ed) {
+  using namespace vol;
+  std::vector<builtin::KeywordEntry> keywords;
+  for (const auto& k : ed.keywords) {
+    keywords.push_back({k.keyword, static_cast<int16_t>(k.first_item),
+                        static_cast<float>(k.continuation)});
+  }
+  std::vector<builtin::GeoEntry> geo;
+  for (const auto& g : ed.geo) geo.push_back({g.code, static_cast<int16_t>(g.first_item)});
+  std::vector<builtin::AlphabetEntry> alphabet;
+  for (const auto& a : ed.alphabet) {
+    alphabet.push_back({a.prefix, static_cast<int16_t>(a.first_name)});
+  }
+
+  ScriptDevice device;
+  Console con(&device);
+  State s(con);
+  const int n_items = static_cast<int>(ed.items.size());
+  try {
+    s.base_name = g_dir + "/VDB";
+    BuildKeyTable(s);
+    OpenDatabase(s);
+    LoadKeywordTableFrom(s, keywords);
+    LoadGeoTableFrom(s, geo);
+    LoadNameAlphabetFrom(s, alphabet);
+    AddAlphabetEndRow(s);
+    s.current_name = 1;
+    DrawScreen(s);
+    if (s.number_of_items != n_items) Finding("the item count read back differs");
+    for (int n = 1; n <= n_items; ++n) {
+      s.current_item = n;
+      ReadItem(s);
+      if (s.working_text != ed.items[n - 1].text) {
+        Finding("item " + std::to_string(n) + " reads back different");
+      }
+      ShowItemBox(s);
+    }
+    std::string last;
+    for (int k = 1; k <= n_items; ++k) {
+      s.current_name = k;
+      ReadName(s);
+      if (k > 1 && SortsBefore(s.current_name_text, last)) {
+        Finding("name " + std::to_string(k) + " sorts before name " + std::to_string(k - 1));
+      }
+      last = s.current_name_text;
+    }
+    for (int k = 1; k <= s.number_of_keywords; ++k) {
+      s.current_keyword = k;
+      LoadKeywordItems(s);
+      const auto& want = ed.keywords[k - 1].items;
+      bool same = static_cast<size_t>(s.keyword_count) == want.size();
+      for (int i = 1; same && i <= s.keyword_count; ++i) same = s.keyword_items[i] == want[i - 1];
+      if (!same) Finding("the item list of keyword " + std::to_string(k) + " reads back wrong");
+    }
+    for (int r = 1; r <= s.geo_row_count; ++r) {
+      s.current_geo = r;
+      SelectGeoRow(s);
+      ShowGeoBox(s);
+    }
+  } catch (const FatalError& e) {
+    Finding("the browser stops on the built edition with code " + std::to_string(e.code) +
+            " at " + std::to_string(e.location) + ": " + e.words);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string templ = std::string(base) + "/volantis-edition-fuzz-XXXXXX";
+  if (!::mkdtemp(templ.data())) Finding("cannot create a working directory");
+  g_dir = templ;
+  std::atexit(RemoveDir);
+  const char* check = std::getenv("VOLANTIS_FUZZ_CHECK_MESSAGES");
+  g_check_messages = check != nullptr && std::string(check) == "1";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vol::edition;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  Diagnostics diag;
+  diag.path = "fuzz.ved";
+  Source src = ParseSource(text, "fuzz.ved", diag);
+  CheckMessages(diag);
+  if (!diag.empty()) return 0;
+  Edition ed = DeriveEdition(src, diag);
+  CheckMessages(diag);
+  if (!diag.empty()) return 0;
+  const EditionFiles files = EncodeFiles(ed);
+  (void)TableSource(ed, "fuzz.ved");
+  WriteFile("VDB.CDB", files.cdb);
+  WriteFile("VDB.RP", files.rp);
+  WriteFile("VDB.KP", files.kp);
+  WriteFile("VDB.NP", files.np);
+  Browse(ed);
+  return 0;
+}
