@@ -18,7 +18,9 @@ const std::array<const char*, 5> kExtensions = {"", ".CDB", ".RP", ".KP", ".NP"}
 void DatabaseFiles::Open(FileId id, const std::string& base) {
   Close(id);
   name_[id] = base + kExtensions[id];
-  int fd = ::open(name_[id].c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Without blocking: a named pipe (or a device) in the file's place would
+  // otherwise hold the open until a writer comes; it is refused below.
+  int fd = ::open(name_[id].c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     Fail(kErrOpen, id, "cannot open " + name_[id] + " for reading: " + std::strerror(errno));
   }
@@ -30,6 +32,7 @@ void DatabaseFiles::Open(FileId id, const std::string& base) {
          "cannot open " + name_[id] + " for reading: " +
              (S_ISREG(st.st_mode) ? std::strerror(err) : "not a regular file"));
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_[id] = fd;
   length_[id] = st.st_size;
 }

@@ -1,6 +1,10 @@
 // Small editions damaged in one precise way, where the outcome is exact.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,43 @@ TEST(Damage, LargestItemCountMovesWithoutOverflow) {
   EXPECT_EQ(h.s.number_of_items, INT32_MAX);
   EXPECT_EQ(h.s.current_item, INT32_MAX);
   EXPECT_EQ(h.s.current_name, INT32_MAX);
+}
+
+// A named pipe (or any file that is not a regular file) in place of a
+// database file ends in the fatal stop at once: opening it must not wait
+// for a writer that never comes.
+TEST(Damage, NamedPipeInPlaceOfAFileIsRefusedWithoutWaiting) {
+  const char* const names[] = {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"};
+  for (int id = 1; id <= 4; ++id) {
+    const char* name = names[id - 1];
+    SCOPED_TRACE(name);
+    TempDir dir;
+    test::WriteEdition(dir.path().string(), test::MakeEdition({"ALPHA", "BETA"}));
+    const std::string pipe = dir.File(name);
+    ASSERT_EQ(::unlink(pipe.c_str()), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Headless h;
+    h.Keys({"F10"});
+    auto run = std::async(std::launch::async, [&] {
+      try {
+        h.Open(dir.path().string());
+      } catch (const FatalError& e) {
+        return std::make_pair(e.code, e.location);
+      }
+      return std::make_pair(0, 0);
+    });
+    if (run.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) {
+      ADD_FAILURE() << "opening a named pipe waits for a writer";
+      // Let the waiting open go on, so that the test can end.
+      int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      run.wait();
+      if (fd >= 0) ::close(fd);
+      continue;
+    }
+    const auto [code, location] = run.get();
+    EXPECT_EQ(code, kErrOpen);
+    EXPECT_EQ(location, id);
+  }
 }
 
 }  // namespace
