@@ -1,6 +1,11 @@
 #include "tour.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "harness.h"
 #include "screen_cost.h"
@@ -165,6 +170,42 @@ std::vector<Frame> HeadlessFrames(const std::string& edition_dir,
   return device.frames;
 }
 
+long ProcStatus(int pid, const char* field) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(f, line)) {
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') {
+      return std::strtol(line.c_str() + n + 1, nullptr, 10);
+    }
+  }
+  return -1;
+}
+
+long long CpuNanoseconds(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = -1;
+  if (!(f >> ns)) return -1;
+  return ns;
+}
+
+long CpuTicks(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // Fields after the command's closing parenthesis: state is field 3,
+  // utime field 14 and stime field 15.
+  size_t close = all.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(all.substr(close + 2));
+  std::string field;
+  long utime = -1, stime = -1;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::strtol(field.c_str(), nullptr, 10);
+    if (i == 15) stime = std::strtol(field.c_str(), nullptr, 10);
+  }
+  return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
 std::string Escaped(const std::string& bytes, size_t max) {
   std::string out;
   for (size_t i = 0; i < bytes.size() && out.size() < max; ++i) {
@@ -226,6 +267,7 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
     st.full = FullRepaintBytes(after.grid);
     res.steps.push_back(std::move(st));
   }
+  res.peak_kb = ProcStatus(s.pid(), "VmHWM");
   Send(s, tour.back().name);
   e2e::ExitStatus ex = s.WaitExit();
   if (!ex.Exited(0)) {

@@ -54,6 +54,7 @@ struct TourResult {
   std::string error;      // when !ok: which step and what the terminal showed
   size_t startup_sent = 0;  // from start to the first main screen
   size_t startup_full = 0;
+  long peak_kb = 0;         // the program's peak resident memory, after the tour
   std::vector<Step> steps;  // one per key but the last
 };
 
@@ -61,6 +62,14 @@ struct TourResult {
 // `edition_dir` and measures every step of the tour against the frames.
 TourResult RunTour(const std::string& program, const std::string& edition_dir,
                    const std::vector<TourKey>& tour, const std::vector<Frame>& frames);
+
+// A field of /proc/PID/status in kB ("VmHWM", "VmRSS"), or a count
+// ("voluntary_ctxt_switches"); -1 when it cannot be read.
+long ProcStatus(int pid, const char* field);
+// CPU time of a process in nanoseconds (/proc/PID/schedstat); -1 if unknown.
+long long CpuNanoseconds(int pid);
+// User and system time of a process in clock ticks (/proc/PID/stat).
+long CpuTicks(int pid);
 
 // Bytes shown with escapes, for messages.
 std::string Escaped(const std::string& bytes, size_t max = 400);

@@ -1,0 +1,138 @@
+// The whole-process figures, for several programs in the same run: the time
+// from starting the program in a pseudo-terminal (80x25, xterm-256color) to
+// its first complete screen, its CPU time and peak memory at that moment,
+// and what it costs while it waits for a key.
+//
+//   volantis_pty_bench [--reps=N] [--wait=SECONDS]
+//                      --target NAME PROGRAM DIR SCREEN [--target ...]
+//
+// SCREEN is the file of the complete first screen in the expected-screen
+// format. Start-ups are measured round-robin, N times per target, so that a
+// disturbance of the machine falls on all of them alike. The wait is
+// measured for all targets at once: each shows its screen, then nothing is
+// sent for SECONDS, and the CPU ticks, CPU time and context switches of each
+// are read before and after. Prints one JSON object.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "harness.h"
+#include "tour.h"
+
+namespace {
+
+struct Target {
+  std::string name, program, dir, screen;
+};
+
+e2e::Options OptionsFor(const Target& t) {
+  e2e::Options o;
+  o.program = t.program;
+  o.dir = t.dir;
+  return o;
+}
+
+struct Sample {
+  long ticks = -1, voluntary = -1, involuntary = -1;
+  long long cpu_ns = -1;
+};
+
+Sample Take(int pid) {
+  Sample s;
+  s.ticks = vol::bench::CpuTicks(pid);
+  s.voluntary = vol::bench::ProcStatus(pid, "voluntary_ctxt_switches");
+  s.involuntary = vol::bench::ProcStatus(pid, "nonvoluntary_ctxt_switches");
+  s.cpu_ns = vol::bench::CpuNanoseconds(pid);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int reps = 15;
+  double wait_s = 10;
+  std::vector<Target> targets;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--reps=", 7) == 0) {
+      reps = std::atoi(argv[i] + 7);
+    } else if (std::strncmp(argv[i], "--wait=", 7) == 0) {
+      wait_s = std::atof(argv[i] + 7);
+    } else if (std::strcmp(argv[i], "--target") == 0 && i + 4 < argc) {
+      Target t{argv[i + 1], argv[i + 2], argv[i + 3], e2e::ReadFile(argv[i + 4])};
+      if (t.screen.empty()) {
+        std::fprintf(stderr, "volantis_pty_bench: cannot read the screen %s\n", argv[i + 4]);
+        return 2;
+      }
+      targets.push_back(std::move(t));
+      i += 4;
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--reps=N] [--wait=SECONDS] --target NAME PROGRAM DIR SCREEN ...\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  if (targets.empty() || reps < 1) return 2;
+
+  nlohmann::json out;
+  for (const Target& t : targets) out[t.name] = {{"program", t.program}};
+
+  for (int rep = 0; rep < reps; ++rep) {
+    for (const Target& t : targets) {
+      auto t0 = std::chrono::steady_clock::now();
+      e2e::Session s(OptionsFor(t));
+      if (!s.WaitForScreen(t.screen, 1, 1, 30)) {
+        std::fprintf(stderr, "volantis_pty_bench: %s: the first screen did not appear:\n%s\n",
+                     t.name.c_str(), s.Dump().c_str());
+        return 1;
+      }
+      auto t1 = std::chrono::steady_clock::now();
+      auto& o = out[t.name];
+      o["startup_s"].push_back(std::chrono::duration<double>(t1 - t0).count());
+      o["startup_cpu_ns"].push_back(vol::bench::CpuNanoseconds(s.pid()));
+      o["hwm_kb"].push_back(vol::bench::ProcStatus(s.pid(), "VmHWM"));
+      s.SendFKey(10);
+      e2e::ExitStatus ex = s.WaitExit(30);
+      if (!ex.Exited(0)) {
+        std::fprintf(stderr, "volantis_pty_bench: %s: F10 did not end it: %s\n", t.name.c_str(),
+                     ex.Describe().c_str());
+        return 1;
+      }
+    }
+  }
+
+  if (wait_s > 0) {
+    std::vector<std::unique_ptr<e2e::Session>> sessions;
+    std::vector<Sample> before;
+    for (const Target& t : targets) {
+      sessions.push_back(std::make_unique<e2e::Session>(OptionsFor(t)));
+      if (!sessions.back()->WaitForScreen(t.screen, 1, 1, 30) ||
+          !sessions.back()->WaitQuiet(0.5)) {
+        std::fprintf(stderr, "volantis_pty_bench: %s: no first screen\n", t.name.c_str());
+        return 1;
+      }
+    }
+    for (auto& s : sessions) before.push_back(Take(s->pid()));
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait_s));
+    for (size_t i = 0; i < targets.size(); ++i) {
+      Sample a = before[i], b = Take(sessions[i]->pid());
+      out[targets[i].name]["wait"] = {{"seconds", wait_s},
+                                      {"ticks", b.ticks - a.ticks},
+                                      {"voluntary_switches", b.voluntary - a.voluntary},
+                                      {"involuntary_switches", b.involuntary - a.involuntary},
+                                      {"cpu_ns", b.cpu_ns - a.cpu_ns}};
+      sessions[i]->SendFKey(10);
+      sessions[i]->WaitExit(30);
+    }
+  }
+  std::cout << out.dump() << "\n";
+  return 0;
+}

@@ -1,0 +1,63 @@
+// The bytes per key of the tour, for the table: the program in a
+// pseudo-terminal, each step against the least and a full repaint.
+//
+//   volantis_tour_bench [--first-screen=FILE]
+//
+// Prints one JSON object: the steps, the start-up's bytes and the peak
+// memory after the tour. With --first-screen, also writes the first main
+// screen in the expected-screen format (for the start-up timing).
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tour.h"
+
+#ifndef VOLANTIS_BENCH_EDITION_DIR
+#error "VOLANTIS_BENCH_EDITION_DIR must name the edition"
+#endif
+#ifndef VOLANTIS_BENCH_PROGRAM
+#error "VOLANTIS_BENCH_PROGRAM must name the browser built for the edition"
+#endif
+
+int main(int argc, char** argv) {
+  std::string first_screen;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--first-screen=", 15) == 0) {
+      first_screen = argv[i] + 15;
+    } else {
+      std::fprintf(stderr, "usage: %s [--first-screen=FILE]\n", argv[0]);
+      return 2;
+    }
+  }
+  const auto tour = vol::bench::MakeTour();
+  const auto frames = vol::bench::HeadlessFrames(VOLANTIS_BENCH_EDITION_DIR, tour);
+  if (!first_screen.empty() && !frames.empty()) {
+    std::ofstream(first_screen, std::ios::binary) << frames[0].dump;
+  }
+  auto res = vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+  if (!res.ok) {
+    std::fprintf(stderr, "volantis_tour_bench: %s\n", res.error.c_str());
+    return 1;
+  }
+  nlohmann::json j;
+  j["program"] = VOLANTIS_BENCH_PROGRAM;
+  j["edition"] = VOLANTIS_BENCH_EDITION_DIR;
+  j["startup_sent"] = res.startup_sent;
+  j["startup_full"] = res.startup_full;
+  j["peak_kb"] = res.peak_kb;
+  for (const auto& st : res.steps) {
+    j["steps"].push_back({{"key", st.key},
+                          {"label", st.label},
+                          {"sent", st.sent},
+                          {"least", st.least},
+                          {"full", st.full},
+                          {"changed", st.changed},
+                          {"output", vol::bench::Escaped(st.output, 100000)}});
+  }
+  std::cout << j.dump() << "\n";
+  return 0;
+}
