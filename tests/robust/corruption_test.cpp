@@ -80,6 +80,23 @@ const Facts& Sample() {
   return facts;
 }
 
+// The lowest keyword number whose posting run does not end within the first
+// `records` records of the posting file.
+int FirstRunCutAt(const Facts& x, size_t records) {
+  auto entry = [&](size_t r) {  // record r, from 1
+    return static_cast<int16_t>(static_cast<uint8_t>(x.f.kp[2 * r - 2]) |
+                                (static_cast<uint8_t>(x.f.kp[2 * r - 1]) << 8));
+  };
+  for (int k = 1; k <= builtin::kKeywordCount; ++k) {
+    const float c = builtin::kKeywords[k - 1].continuation;
+    if (c <= 0) continue;
+    size_t r = static_cast<size_t>(c);
+    while (r <= x.f.kp.size() / 2 && entry(r) >= 0) ++r;
+    if (r > records) return k;
+  }
+  return 0;
+}
+
 // The item texts of the sample as stored, item n at [n - 1].
 std::vector<std::string> StoredItems(const Facts& x) {
   std::vector<std::string> out;
@@ -172,6 +189,24 @@ const Case kCases[] = {
        f[kKp]->pop_back();
        return Outcome{kErrKeywordList, x.last_run_keyword};
      }},
+    // Half the offsets: the last item left runs to the end of the text and
+    // holds the lines of every item after it.
+    {"RpTruncatedToHalf",
+     [](MaybeFiles& f, const Facts& x) {
+       const int half = x.items / 2;
+       EXPECT_LE(x.f.cdb.size() - static_cast<size_t>(x.offsets[half - 1]) + 1, 32767u);
+       f[kRp]->resize(4 * static_cast<size_t>(half));
+       return Outcome{kErrLineTable, half};
+     }},
+    // Half the postings: the first run that loses its end stops the tour.
+    {"KpTruncatedToHalf",
+     [](MaybeFiles& f, const Facts& x) {
+       const size_t records = x.f.kp.size() / 4;
+       f[kKp]->resize(2 * records);
+       return Outcome{kErrKeywordList, FirstRunCutAt(x, records)};
+     }},
+    // A name order entry cut to its low byte names an item, or none.
+    {"NpTruncatedByOneByte", [](MaybeFiles& f, const Facts&) { f[kNp]->pop_back(); return kNormal; }},
     {"NpTruncatedToHalf",
      [](MaybeFiles& f, const Facts&) { f[kNp]->resize(f[kNp]->size() / 2); return kNormal; }},
 

@@ -14,10 +14,11 @@ target_compile_definitions(volantis_robust_tests PRIVATE
   VOLANTIS_FUZZ_DIR="${CMAKE_SOURCE_DIR}/tests/fuzz")
 gtest_discover_tests(volantis_robust_tests DISCOVERY_TIMEOUT 60)
 
-# The scripted tour of every mode over the sample edition, under memcheck.
+# The scripted tour of every mode over the sample edition, intact and in each
+# of its damages, and the fuzz seeds and regression inputs, under memcheck.
 find_program(VALGRIND valgrind REQUIRED)
 add_test(NAME memcheck.tour
          COMMAND ${VALGRIND} --tool=memcheck --error-exitcode=1 --leak-check=full
                  --errors-for-leak-kinds=definite,indirect --track-origins=yes --quiet
-                 $<TARGET_FILE:volantis_robust_tests> --gtest_filter=Tour.*)
+                 $<TARGET_FILE:volantis_robust_tests> --gtest_filter=Tour.*:*Corruption.*)
 set_tests_properties(memcheck.tour PROPERTIES LABELS memcheck TIMEOUT 600)
