@@ -138,6 +138,49 @@ TEST(TerminalSafety, EveryLiteralByteShowsItsGlyphAndNoneActs) {
   }
 }
 
+// Outside a UTF-8 locale the glyphs are stand-ins from ASCII and the line
+// drawing set; still no byte acts, and nothing beyond ASCII is sent (in an
+// 8-bit terminal 0x80-0x9F are controls).
+TEST(TerminalSafety, InTheCLocaleEveryByteShowsAStandIn) {
+  e2e::TempDir dir;
+  e2e::Options o;
+  o.dir = WriteHostileEdition(dir);
+  o.lang = "C";
+  o.utf8_terminal = false;
+  Session s(o);
+  const auto lines = AllBytesLines();
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
+  ASSERT_TRUE(s.WaitQuiet(0.2));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t k = 0; k < lines[i].size(); ++k) {
+      const auto b = static_cast<unsigned char>(lines[i][k]);
+      const char32_t shown = s.Cell(3 + static_cast<int>(i), 33 + static_cast<int>(k)).ch;
+      EXPECT_GE(shown, U' ') << "byte " << int(b);
+      if (b >= 32) {
+        EXPECT_EQ(shown, static_cast<char32_t>(b)) << "byte " << int(b);
+      }
+    }
+  }
+  s.SendFKey(3);
+  ASSERT_TRUE(s.WaitForText("F6  Find Name")) << s.Text();
+  s.SendFKey(3);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Cell(16, 34).ch == U']'; })) << s.Text();
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
+  s.SendFKey(10);
+  e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(0)) << st.Describe();
+  EXPECT_EQ(s.Bells(), 1);
+  ExpectClean(s);
+  for (unsigned char c : s.Output()) {
+    if (c >= 0x80) {
+      ADD_FAILURE() << "byte " << int(c) << " beyond ASCII outside a UTF-8 locale";
+      break;
+    }
+  }
+  EXPECT_TRUE(e2e::ModesLeftChanged(s.Output()).empty());
+}
+
 // Control characters and terminal commands typed into the finds of NAME,
 // KEYWORD and GEO mode: the terminal sees only the printable characters the
 // find entry echoes, and nothing rings.
