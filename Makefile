@@ -8,7 +8,7 @@ DEBS := build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-de
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build run test fuzz deps clean install
+.PHONY: all build run test fuzz bench deps clean install
 
 all: build
 
@@ -31,6 +31,15 @@ test: build
 fuzz: deps
 	./tests/fuzz/fuzz.sh build $(BUILD)/fuzz
 	./tests/fuzz/fuzz.sh run $(BUILD)/fuzz $(FUZZ_SECONDS)
+
+# The benchmarks: an optimised build of its own (-O2, in $(BENCH_BUILD)),
+# then one run of every measurement, printed as one table with each figure
+# beside its reference and its budget (see BENCHMARKS.md). Not part of test.
+BENCH_BUILD ?= build-bench
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVOLANTIS_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	python3 bench/table.py $(BENCH_BUILD) --out $(BENCH_BUILD)/bench-table.txt
 
 # Installs volantis and volantis-edition, the sample edition
 # (share/volantis/edition) and the manual pages under $(PREFIX).

@@ -109,10 +109,9 @@ def variant_counts(counts, copies_of):
         base += 1
     v = {k: max(n, base) for k, n in need.items()}
     left = KEYWORD_ROWS - sum(v.values())
-    order = sorted(v, key=lambda k: (-scaled[k] / v[k], k))
-    while left > 0 and order:
+    while left > 0:
         # Give one more variant to the keyword with the most items per variant.
-        k = max(order, key=lambda k: (scaled[k] / v[k], k))
+        k = max(v, key=lambda k: (scaled[k] / v[k], k))
         if scaled[k] / v[k] < 2:
             break
         v[k] += 1
@@ -120,11 +119,23 @@ def variant_counts(counts, copies_of):
     return v
 
 
-def variant(keyword, n):
-    if n == 0:
-        return keyword
-    suffix = "-" + str(n + 1)
-    return keyword[: 27 - len(suffix)] + suffix
+def variant_names(variants):
+    """The names of every keyword's variants: the keyword itself, then
+    "-2", "-3", ... appended (the keyword cut to keep 27 characters). A name
+    that another keyword or variant already has gets the next free number."""
+    taken = set(variants)
+    names = {}
+    for k in sorted(variants):
+        names[k] = [k]
+        n = 2
+        while len(names[k]) < variants[k]:
+            suffix = "-" + str(n)
+            v = k[: 27 - len(suffix)] + suffix
+            n += 1
+            if v not in taken:
+                taken.add(v)
+                names[k].append(v)
+    return names
 
 
 def scale_name(name, copy):
@@ -157,6 +168,7 @@ def main():
         for k in it["keywords"]:
             counts.setdefault(k, []).append(t)
     variants = variant_counts(counts, copies_of)
+    names = variant_names(variants)
 
     out = []
     out.append("# The scale edition: %d items made from %s by bench/scale_source.py." % (n, a.sample))
@@ -165,16 +177,19 @@ def main():
     if date:
         out.append("date: " + date)
         out.append("")
+    used = {}
     for i in range(n):
         t, j = i % S, i // S
         it = sample[t]
-        kws = [variant(k, j % variants[k]) for k in it["keywords"]]
+        kws = [names[k][j % variants[k]] for k in it["keywords"]]
         lines = list(it["lines"])
         lines[0] = scale_name(lines[0], j)
         # A longer keyword may wrap onto one more line than the box shows:
         # then the copy keeps its template's own keywords.
         if shown_lines(lines, kws) > LINES:
             kws = list(it["keywords"])
+        for k in kws:
+            used[k] = used.get(k, 0) + 1
         out.append("item")
         out.append("where: " + it["where"])
         if kws:
@@ -182,6 +197,9 @@ def main():
         for l in lines:
             out.append("| " + l if l else "|")
         out.append("")
+    over = [k for k, c in used.items() if c > KEYWORD_ITEMS]
+    if over:
+        sys.exit("keywords with more than %d items: %s" % (KEYWORD_ITEMS, " ".join(sorted(over))))
     with open(a.out, "w", encoding="latin-1") as f:
         f.write("\n".join(out))
 

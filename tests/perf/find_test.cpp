@@ -1,0 +1,56 @@
+// The keyword find searches a table in text order by halving; on every
+// text it must choose the row that the row-by-row scan chooses. Checked on
+// this binary's edition (the scale edition's table is the largest there is).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "modes/keyword_mode.h"
+#include "shell/device.h"
+#include "tables/builtin.h"
+#include "tables/tables.h"
+
+namespace vol {
+namespace {
+
+TEST(KeywordFind, HalvingChoosesTheRowTheScanChooses) {
+  ScriptDevice device;
+  Console con(&device);
+  State s(con);
+  s.base_name = std::string(PERF_EDITION_DIR) + "/VDB";
+  OpenDatabase(s);
+  ASSERT_TRUE(s.keywords_ascending) << "the built-in keyword table is not in text order";
+  std::vector<std::string> texts = {"!", "0", "ZZZZZ", "~", std::string(1, '\xff')};
+  for (int k = 1; k <= s.number_of_keywords; ++k) {
+    const std::string& kw = s.keywords[k].keyword;
+    texts.push_back(kw);
+    texts.push_back(kw + "!");
+    texts.push_back(kw + "~");
+    for (size_t n = 1; n < kw.size() && n <= 4; ++n) texts.push_back(kw.substr(0, n));
+    if (!kw.empty()) texts.push_back(kw.substr(0, kw.size() - 1) + static_cast<char>(kw.back() - 1));
+  }
+  for (const std::string& text : texts) {
+    s.keywords_ascending = false;
+    FindKeyword(s, text);
+    const int scanned = s.current_keyword;
+    s.keywords_ascending = true;
+    FindKeyword(s, text);
+    ASSERT_EQ(s.current_keyword, scanned) << "\"" << text << "\"";
+  }
+}
+
+TEST(KeywordFind, ATableOutOfOrderIsScanned) {
+  ScriptDevice device;
+  Console con(&device);
+  State s(con);
+  using builtin::KeywordEntry;
+  LoadKeywordTableFrom(s, std::vector<KeywordEntry>{{"ALPHA", 1, 0}, {"GAMMA", 2, 0}, {"BETA", 3, 0}});
+  EXPECT_FALSE(s.keywords_ascending);
+  LoadKeywordTableFrom(s, std::vector<KeywordEntry>{{"ALPHA", 1, 0}, {"BETA", 3, 0}, {"BETA", 2, 0}});
+  EXPECT_TRUE(s.keywords_ascending);
+}
+
+}  // namespace
+}  // namespace vol

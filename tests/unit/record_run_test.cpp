@@ -1,0 +1,86 @@
+// Long posting runs are read a block of records at a time: the list must be
+// the same as record by record, across block boundaries and past the end of
+// the file, and each record handed out counts as one record read.
+#include <gtest/gtest.h>
+
+#include "db/files.h"
+#include "db/postings.h"
+#include "shell/error.h"
+#include "support/edition.h"
+#include "tables/tables.h"
+
+namespace vol {
+namespace {
+
+TEST(RecordRun, LongRunsAcrossBlocksReadEveryRecordOnce) {
+  // Record r holds r + 1000 (the last of each run negated): runs of 1, 1023,
+  // 1024, 1025 and 3000 records, one after the other.
+  const std::vector<int> lengths = {1, 1023, 1024, 1025, 3000};
+  std::vector<int16_t> postings;
+  std::vector<builtin::KeywordEntry> rows;
+  for (int len : lengths) {
+    const int first = static_cast<int>(postings.size()) + 1;
+    for (int i = 0; i < len; ++i) {
+      const int16_t v = static_cast<int16_t>(first + i + 1000);
+      postings.push_back(i + 1 == len ? static_cast<int16_t>(-v) : v);
+    }
+    rows.push_back({"K", 7, static_cast<float>(first)});
+  }
+  test::TempDir dir;
+  test::WriteEdition(dir.path().string(), test::MakeEdition({"A*1", "B*2"}, postings));
+  test::Headless h;
+  h.OpenWith(dir.path().string(), rows, {}, {});
+  for (size_t k = 0; k < lengths.size(); ++k) {
+    SCOPED_TRACE("run of " + std::to_string(lengths[k]));
+    h.s.current_keyword = static_cast<int>(k) + 1;
+    h.s.files.ResetCounters();
+    LoadKeywordItems(h.s);
+    ASSERT_EQ(h.s.keyword_count, lengths[k] + 1);
+    EXPECT_EQ(h.s.files.reads(kPostingFile), static_cast<uint64_t>(lengths[k]));
+    const int first = static_cast<int>(rows[k].continuation);
+    EXPECT_EQ(h.s.keyword_items[1], 7);
+    for (int i = 0; i < lengths[k]; ++i) {
+      ASSERT_EQ(h.s.keyword_items[i + 2], first + i + 1000) << "entry " << i + 2;
+    }
+  }
+}
+
+TEST(RecordRun, PastTheEndRecordsReadAsZeroUntilTheListIsFull) {
+  // A run that never ends within the file: the records past its end read as
+  // zero, across several blocks, until the list would pass 4250 entries.
+  test::TempDir dir;
+  test::WriteEdition(dir.path().string(), test::MakeEdition({"A*1"}, {5, 6, 7}));
+  test::Headless h;
+  h.OpenWith(dir.path().string(), {{"K", 1, 2.0f}}, {}, {});
+  h.s.current_keyword = 1;
+  h.s.files.ResetCounters();
+  EXPECT_THROW(LoadKeywordItems(h.s), FatalError);
+  EXPECT_EQ(h.s.keyword_items[2], 6);
+  EXPECT_EQ(h.s.keyword_items[3], 7);
+  EXPECT_EQ(h.s.keyword_items[4], 0);
+  EXPECT_EQ(h.s.keyword_items[4250], 0);
+  EXPECT_EQ(h.s.files.reads(kPostingFile), 4250u);
+}
+
+TEST(ReadRecords, PairsAtTheEdgesOfTheFile) {
+  // Offsets 1, 40 and 95: records read in pairs, and past the end as zero.
+  test::TempDir dir;
+  test::WriteBytes(dir.File("VDB.RP"), test::Int32Le({1, 40, 95}));
+  DatabaseFiles f;
+  f.Open(kOffsetFile, dir.File("VDB"));
+  struct Case {
+    int64_t r;
+    int32_t a, b;
+  } cases[] = {{1, 1, 40}, {2, 40, 95}, {3, 95, 0}, {4, 0, 0}, {0, 0, 1}, {-5, 0, 0}};
+  for (const Case& c : cases) {
+    int32_t out[2] = {-1, -1};
+    f.ResetCounters();
+    f.ReadRecords(kOffsetFile, c.r, 4, 2, out);
+    EXPECT_EQ(out[0], c.a) << "record " << c.r;
+    EXPECT_EQ(out[1], c.b) << "record " << c.r + 1;
+    EXPECT_EQ(f.reads(kOffsetFile), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace vol
