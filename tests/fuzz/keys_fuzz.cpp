@@ -4,10 +4,10 @@
 // the high bytes read as Latin-1 when not UTF-8), one byte giving the size of
 // the pieces the bytes arrive in (0: all at once), then the bytes.
 //
-// Findings: a sanitizer report; a key code that is not one character or NUL
-// and a scan code; a control character other than the PC's own control keys;
-// bytes still pending after Flush(); and a different result when the same
-// bytes arrive in pieces instead of all at once.
+// Findings: a sanitizer report; a key code that is not one character (NUL
+// excepted) or NUL and a scan code; bytes still pending after Flush(); and a
+// different result when the same bytes arrive in pieces instead of all at
+// once.
 //
 // Not compared in pieces: input holding an escape sequence whose parameters
 // run past the decoder's 32-byte limit. Arriving in pieces, such a sequence
