@@ -161,29 +161,39 @@ def main():
         groups = {}
         for st in tours[ed]["steps"]:
             g = groups.setdefault(st["label"], {"keys": 0, "sent": 0, "least": 0, "full": 0,
-                                                "worst": 0.0, "over": 0})
+                                                "overhead": 0, "worst": 0.0, "over": 0,
+                                                "over_drawing": 0})
             g["keys"] += 1
             g["sent"] += st["sent"]
             g["least"] += st["least"]
             g["full"] += st["full"]
+            g["overhead"] += st["overhead"]
+            drawn = st["sent"] - st["overhead"]
+            if (drawn > BYTES_BUDGET * st["least"]) if st["least"] else drawn > 0:
+                g["over_drawing"] += 1
             ratio = st["sent"] / st["least"] if st["least"] else (0.0 if st["sent"] == 0 else float("inf"))
             g["worst"] = max(g["worst"], ratio)
             if ratio > BYTES_BUDGET:
                 g["over"] += 1
         for label, g in groups.items():
             worst = "inf" if g["worst"] == float("inf") else "%.2f" % g["worst"]
+            why = "" if g["over"] == 0 else (
+                ", all through the frame overhead" if g["over_drawing"] == 0 else
+                ", %d of them beyond the frame overhead" % g["over_drawing"])
             rows.append([ed, label, g["keys"], "%.0f" % (g["sent"] / g["keys"]),
+                         "%.0f" % (g["overhead"] / g["keys"]),
                          "%.0f" % (g["least"] / g["keys"]), "%.0f" % (g["full"] / g["keys"]), worst,
-                         t.verdict(g["over"] == 0, "bytes per key: %s %s (%d of %d keys over)"
-                                   % (ed, label, g["over"], g["keys"]))])
+                         t.verdict(g["over"] == 0, "bytes per key: %s %s (%d of %d keys over%s)"
+                                   % (ed, label, g["over"], g["keys"], why))])
         steps = tours[ed]["steps"]
         rows.append([ed, "whole tour", len(steps), "%.0f" % (sum(s["sent"] for s in steps) / len(steps)),
+                     "%.0f" % (sum(s["overhead"] for s in steps) / len(steps)),
                      "%.0f" % (sum(s["least"] for s in steps) / len(steps)),
                      "%.0f" % (sum(s["full"] for s in steps) / len(steps)), "", ""])
-        rows.append([ed, "start-up (no key)", "", tours[ed]["startup_sent"], "",
+        rows.append([ed, "start-up (no key)", "", tours[ed]["startup_sent"], "", "",
                      tours[ed]["startup_full"], "", ""])
-    emit(t, ["edition", "step", "keys", "sent/key", "least/key", "full/key", "worst sent/least", "budget"],
-         rows)
+    emit(t, ["edition", "step", "keys", "sent/key", "of it frame overhead", "least/key", "full/key",
+             "worst sent/least", "budget"], rows)
 
     # CPU per key in-process.
     t.title("CPU per key in-process, headless over the mode procedures (budget: scale within %.1f x sample)"

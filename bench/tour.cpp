@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <sstream>
 
 #include "harness.h"
@@ -145,6 +146,54 @@ void Send(e2e::Session& s, const std::string& name) {
   }
 }
 
+// A frame's bytes that do not draw (Step::overhead).
+struct Overhead {
+  size_t bytes = 0;
+  bool ends_with_reset = false;
+};
+
+Overhead FrameOverhead(const std::string& out, bool after_reset) {
+  enum Kind { kDraw, kAttr, kMotion };
+  struct Token {
+    Kind kind;
+    size_t len;
+  };
+  std::vector<Token> tokens;
+  for (size_t i = 0; i < out.size();) {
+    unsigned char b = static_cast<unsigned char>(out[i]);
+    if (b == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7e)) ++j;
+      char fin = j < out.size() ? out[j] : 0;
+      Kind k = fin == 'm' ? kAttr : std::string_view("HdGCDABf").find(fin) != std::string_view::npos ? kMotion : kDraw;
+      tokens.push_back({k, j + 1 - i});
+      i = j + 1;
+    } else if (b == 0x1b && i + 2 < out.size() && (out[i + 1] == '(' || out[i + 1] == ')')) {
+      tokens.push_back({kAttr, 3});
+      i += 3;
+    } else if (b == '\r' || b == '\n' || b == '\b') {
+      tokens.push_back({kMotion, 1});
+      ++i;
+    } else {
+      tokens.push_back({kDraw, 1});
+      ++i;
+    }
+  }
+  Overhead o;
+  size_t end = tokens.size();
+  while (end > 0 && tokens[end - 1].kind != kDraw) {
+    o.bytes += tokens[end - 1].len;
+    if (tokens[end - 1].kind == kAttr) o.ends_with_reset = true;
+    --end;
+  }
+  if (after_reset) {
+    for (size_t i = 0; i < end && tokens[i].kind != kDraw; ++i) {
+      if (tokens[i].kind == kAttr) o.bytes += tokens[i].len;
+    }
+  }
+  return o;
+}
+
 bool Differs(const Grid& a, const Grid& b) {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
@@ -245,6 +294,7 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
   res.startup_full = FullRepaintBytes(frames[0].grid);
 
   TermModel model;  // nothing is known of the terminal after start-up
+  bool after_reset = false;
   for (size_t i = 0; i + 1 < tour.size(); ++i) {
     Step st;
     st.key = tour[i].name;
@@ -263,6 +313,9 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
     s.WaitQuiet(st.changed ? 0.03 : 0.1);
     st.output = s.OutputSince(mark);
     st.sent = st.output.size();
+    Overhead o = FrameOverhead(st.output, after_reset);
+    after_reset = o.ends_with_reset;
+    st.overhead = o.bytes;
     st.least = LeastBytes(before.grid, after.grid, model);
     st.full = FullRepaintBytes(after.grid);
     res.steps.push_back(std::move(st));

@@ -45,6 +45,12 @@ struct Step {
   size_t sent = 0;   // bytes the program wrote to the terminal
   size_t least = 0;  // the least bytes for the same change
   size_t full = 0;   // a full repaint of the screen after the key
+  // Of `sent`, the bytes that do not draw: the cursor motion and attribute
+  // changes after the frame's last character (ncurses ends every update by
+  // resetting the attributes; the cursor is parked at the console's), and
+  // the attribute changes before its first character when the frame before
+  // ended with a reset. The least needs none of them.
+  size_t overhead = 0;
   bool changed = false;  // the screen looks different after the key
   std::string output;    // the bytes themselves
 };

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
                           {"sent", st.sent},
                           {"least", st.least},
                           {"full", st.full},
+                          {"overhead", st.overhead},
                           {"changed", st.changed},
                           {"output", vol::bench::Escaped(st.output, 100000)}});
   }

@@ -131,60 +131,6 @@ TEST(CountedBudget, StartUpReadsAFixedNumberOfRecords) {
             << " posting records (keyword 1 has " << o.s.keyword_count << " items)\n";
 }
 
-// The bytes of a frame that do not draw: the cursor motion and attribute
-// changes after its last character (ncurses ends every update by resetting
-// the attributes, and the cursor is parked at the console's cursor), and the
-// attribute changes before its first character when the frame before ended
-// with a reset. The least needs none of them for the same change; they are
-// counted so that a budget missed only through them can be told apart from
-// one missed by sending what did not change.
-struct Overhead {
-  size_t bytes = 0;
-  bool ends_with_reset = false;
-};
-
-Overhead FrameOverhead(const std::string& out, bool after_reset) {
-  enum Kind { kDraw, kAttr, kMotion };
-  struct Token {
-    Kind kind;
-    size_t len;
-  };
-  std::vector<Token> tokens;
-  for (size_t i = 0; i < out.size();) {
-    unsigned char b = static_cast<unsigned char>(out[i]);
-    if (b == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
-      size_t j = i + 2;
-      while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7e)) ++j;
-      char fin = j < out.size() ? out[j] : 0;
-      Kind k = fin == 'm' ? kAttr : std::string_view("HdGCDABf").find(fin) != std::string_view::npos ? kMotion : kDraw;
-      tokens.push_back({k, j + 1 - i});
-      i = j + 1;
-    } else if (b == 0x1b && i + 2 < out.size() && (out[i + 1] == '(' || out[i + 1] == ')')) {
-      tokens.push_back({kAttr, 3});
-      i += 3;
-    } else if (b == '\r' || b == '\n' || b == '\b') {
-      tokens.push_back({kMotion, 1});
-      ++i;
-    } else {
-      tokens.push_back({kDraw, 1});
-      ++i;
-    }
-  }
-  Overhead o;
-  size_t end = tokens.size();
-  while (end > 0 && tokens[end - 1].kind != kDraw) {
-    o.bytes += tokens[end - 1].len;
-    if (tokens[end - 1].kind == kAttr) o.ends_with_reset = true;
-    --end;
-  }
-  if (after_reset) {
-    for (size_t i = 0; i < end && tokens[i].kind != kDraw; ++i) {
-      if (tokens[i].kind == kAttr) o.bytes += tokens[i].len;
-    }
-  }
-  return o;
-}
-
 bool WithinBudget(size_t sent, size_t least) {
   return least == 0 ? sent == 0 : sent * 2 <= least * 3;
 }
@@ -198,14 +144,11 @@ TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAHalfTimesTheLeast) {
   int over = 0, over_by_overhead = 0, idle_sends = 0;
   double worst = 0;
   std::string worst_step, examples;
-  bool after_reset = false;
   for (const bench::Step& st : res.steps) {
     sent += st.sent;
     least += st.least;
     full += st.full;
-    Overhead o = FrameOverhead(st.output, after_reset);
-    after_reset = o.ends_with_reset;
-    overhead += o.bytes;
+    overhead += st.overhead;
     if (WithinBudget(st.sent, st.least)) continue;
     ++over;
     if (st.least == 0) ++idle_sends;
@@ -215,12 +158,12 @@ TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAHalfTimesTheLeast) {
       worst_step = st.label + " (" + st.key + "): " + std::to_string(st.sent) + " bytes, least " +
                    std::to_string(st.least) + ": " + bench::Escaped(st.output, 200);
     }
-    if (WithinBudget(st.sent - o.bytes, st.least)) {
+    if (WithinBudget(st.sent - st.overhead, st.least)) {
       ++over_by_overhead;
       continue;
     }
     ADD_FAILURE() << st.label << " (" << st.key << "): " << st.sent << " bytes sent ("
-                  << o.bytes << " of them cursor parking and attribute resets), least "
+                  << st.overhead << " of them cursor parking and attribute resets), least "
                   << st.least << ", full repaint " << st.full << ": "
                   << bench::Escaped(st.output);
   }
