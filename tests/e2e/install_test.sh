@@ -25,6 +25,9 @@ out=$("$prefix/bin/volantis" -C "$prefix/share/volantis/edition" --print-screen 
 printf '%s\n' "$out" | grep -q "First Item" || fail "F2 did not show ITEM mode: $out"
 "$prefix/bin/volantis" --version | grep -q '^volantis ' || fail "volantis --version"
 "$prefix/bin/volantis-edition" --help | grep -q '^Usage: volantis-edition' || fail "volantis-edition --help"
+# The installed tool agrees with the installed edition.
+"$prefix/bin/volantis-edition" check "$prefix/share/volantis/edition" >/dev/null ||
+  fail "volantis-edition check of the installed edition"
 
 # The manual pages format without warnings, where groff is at hand.
 if command -v groff >/dev/null 2>&1; then
