@@ -90,14 +90,15 @@ def emit(t, header, rows):
 # ------------------------------------------------------------ in-process
 
 def google_benchmark(binary, name, quick):
-    reps = 3 if quick else 7
+    """CPU time per key and per unit of one scenario: the least of a few
+    repetitions, the one the machine's other work disturbed least."""
+    reps = 2 if quick else 3
     min_time = "0.02" if quick else "0.1"
     out = run([binary, "--benchmark_filter=^%s$" % name.replace(".", "[.]"), "--benchmark_format=json",
                "--benchmark_repetitions=%d" % reps, "--benchmark_min_time=%s" % min_time])
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
-    per_key = statistics.median(b["s_per_key"] for b in runs)
-    per_unit = statistics.median(b["s_per_unit"] for b in runs)
-    return per_key * 1e9, per_unit * 1e9, runs[0]["keys_per_unit"]
+    return ([b["s_per_key"] * 1e9 for b in runs], [b["s_per_unit"] * 1e9 for b in runs],
+            runs[0]["keys_per_unit"])
 
 
 def scenario_names(binary):
@@ -196,18 +197,24 @@ def main():
              "worst sent/least", "budget"], rows)
 
     # CPU per key in-process.
-    t.title("CPU per key in-process, headless over the mode procedures (budget: scale within %.1f x sample)"
-            % SCALE_BUDGET)
+    t.title("CPU per key in-process, headless over the mode procedures, least of %d runs (budget: scale within %.1f x sample)"
+            % (2 if a.quick else 9, SCALE_BUDGET))
     names = scenario_names(os.path.join(bench, "volantis_bench"))
     scale_names = set(scenario_names(os.path.join(bench, "volantis_bench_scale")))
     ns = {"sample": {}, "scale": {}}
+    rounds = 1 if a.quick else 3
     for n in names:
         if n not in scale_names:
             continue
-        # Sample and scale one after the other per scenario, so that the
-        # machine's load falls on both alike.
-        ns["sample"][n] = google_benchmark(os.path.join(bench, "volantis_bench"), n, a.quick)
-        ns["scale"][n] = google_benchmark(os.path.join(bench, "volantis_bench_scale"), n, a.quick)
+        # Sample and scale by turns, a few rounds, so that the machine's load
+        # falls on both alike; each keeps its least time.
+        got = {"sample": ([], [], 1.0), "scale": ([], [], 1.0)}
+        for _ in range(rounds):
+            for ed, binary in (("sample", "volantis_bench"), ("scale", "volantis_bench_scale")):
+                k, u, kpu = google_benchmark(os.path.join(bench, binary), n, a.quick)
+                got[ed] = (got[ed][0] + k, got[ed][1] + u, kpu)
+        for ed in got:
+            ns[ed][n] = (min(got[ed][0]), min(got[ed][1]), got[ed][2])
     ir = {"sample": {}, "scale": {}}
     if shutil.which("valgrind"):
         ir["sample"] = instructions(os.path.join(bench, "volantis_bench"), work)
