@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +23,16 @@
 
 namespace {
 
+// Plain stdio for the few lines this program prints: iostreams would add
+// about half a megabyte to the program's resident memory.
+void Out(const std::string& text) { std::fputs(text.c_str(), stdout); }
+void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
+
 constexpr const char* kUsage = "Usage: volantis [-C DIR] [--print-screen KEYS] [--help] [--version]\n";
 
 void PrintHelp() {
-  std::cout << kUsage
-            << "\n"
+  Out(std::string(kUsage) +
+      "\n"
                "Browse the directory database VDB (VDB.CDB, VDB.RP, VDB.KP, VDB.NP) in the\n"
                "current directory on a full screen of 80 columns and 25 rows (24 will do).\n"
                "\n"
@@ -48,11 +52,11 @@ void PrintHelp() {
                "arrive together. Example:  volantis --print-screen \"F4 F6 'abuse' Enter\"\n"
                "\n"
                "Exit status: 0 after F10 (or when KEYS run out), 1 after a fatal error,\n"
-               "2 for a bad command line or an unusable terminal, 128+N after signal N.\n";
+               "2 for a bad command line or an unusable terminal, 128+N after signal N.\n");
 }
 
 int Usage(const std::string& problem) {
-  std::cerr << "volantis: " << problem << "\n" << kUsage << "Try 'volantis --help' for more information.\n";
+  Err("volantis: " + problem + "\n" + kUsage + "Try 'volantis --help' for more information.\n");
   return 2;
 }
 
@@ -65,8 +69,7 @@ void PrintReport(const std::string& report) {
     lines = report.substr(0, end + 1);
     words = report.substr(end + 1);
   }
-  std::cerr << lines << "volantis: " << (words.empty() ? "a fatal error ended the program" : words)
-            << "\n";
+  Err(lines + "volantis: " + (words.empty() ? "a fatal error ended the program" : words) + "\n");
 }
 
 int PrintScreen(const std::string& script) {
@@ -95,7 +98,7 @@ int RunOnTerminal() {
   vol::term::Terminal terminal;
   std::string error;
   if (!terminal.Start(&error)) {
-    std::cerr << "volantis: " << error << "\n";
+    Err("volantis: " + error + "\n");
     return 2;
   }
   vol::Console con(&terminal);
@@ -110,7 +113,7 @@ int RunOnTerminal() {
     // Not a database error: a fault of the program itself. The terminal is
     // still given back before the words go out.
     terminal.Stop();
-    std::cerr << "volantis: internal error: " << e.what() << "\n";
+    Err(std::string("volantis: internal error: ") + e.what() + "\n");
     return 1;
   }
   terminal.Stop();
@@ -145,7 +148,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--version") {
-      std::cout << "volantis " << VOLANTIS_VERSION << "\n";
+      Out("volantis " VOLANTIS_VERSION "\n");
       return 0;
     }
     if (a == "--") {
@@ -175,8 +178,7 @@ int main(int argc, char** argv) {
     }
   }
   if (have_dir && chdir(dir.c_str()) != 0) {
-    std::cerr << "volantis: cannot change to directory '" << dir << "': " << std::strerror(errno)
-              << "\n";
+    Err("volantis: cannot change to directory '" + dir + "': " + std::strerror(errno) + "\n");
     return 2;
   }
   return print ? PrintScreen(keys) : RunOnTerminal();

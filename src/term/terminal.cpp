@@ -167,7 +167,8 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 
 class Terminal::Sink : public CellSink {
  public:
-  Sink(bool utf8, bool colour) : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16) {}
+  Sink(bool utf8, bool colour, bool cursor_hidden)
+      : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16), cursor_hidden_(cursor_hidden) {}
 
   void Clear() override { erase(); }
 
@@ -199,7 +200,8 @@ class Terminal::Sink : public CellSink {
   }
 
   void Flush(int y, int x) override {
-    if (y >= 0 && x >= 0) move(y, x);
+    // A hidden cursor is not moved: that would cost bytes on every frame.
+    if (!cursor_hidden_ && y >= 0 && x >= 0) move(y, x);
     wnoutrefresh(stdscr);
     doupdate();
   }
@@ -223,6 +225,7 @@ class Terminal::Sink : public CellSink {
   }
 
   short Pair(short fg, short bg) {
+    if (fg == COLOR_GREEN && bg == COLOR_BLACK) return 0;  // see assume_default_colors
     int key = fg * 16 + bg;
     auto it = pairs_.find(key);
     if (it != pairs_.end()) return it->second;
@@ -233,7 +236,7 @@ class Terminal::Sink : public CellSink {
     return p;
   }
 
-  bool utf8_, colour_, colours16_;
+  bool utf8_, colour_, colours16_, cursor_hidden_;
   std::map<int, short> pairs_;
   int next_pair_ = 1;
 };
@@ -330,11 +333,16 @@ bool Terminal::Start(std::string* error) {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
   def_prog_mode();
 
-  if (curs_set(0) == ERR) {
-    // The cursor cannot be hidden: it is left where the console's cursor is.
-  }
+  // Where the cursor cannot be hidden it is left where the console's cursor is.
+  const bool cursor_hidden = curs_set(0) != ERR;
   bool colour = has_colors() && !EnvSet("NO_COLOR");
-  if (colour) start_color();
+  if (colour) {
+    start_color();
+    // Pair 0 is the screen's normal colour, green on black: most cells are
+    // drawn in it, so the attribute reset that ends every update costs
+    // nothing and the next frame need not set the colour again.
+    assume_default_colors(COLOR_GREEN, COLOR_BLACK);
+  }
 
   // What a crash handler writes to give the terminal back.
   g_restore_len = 0;
@@ -357,7 +365,7 @@ bool Terminal::Start(std::string* error) {
     }
     decoder_.SetHighBytes(high);
   }
-  sink_ = new Sink(utf8_, colour);
+  sink_ = new Sink(utf8_, colour, cursor_hidden);
   rows_ = LINES;
   cols_ = COLS;
   started_ = true;
