@@ -173,3 +173,28 @@ TEST(Check, CommandLineOnADamagedCopy) {
 
 }  // namespace
 }  // namespace vol::edition
+
+namespace vol::edition {
+namespace {
+
+// 32767 items that all have an address leave no 16-bit number for the
+// sentinel row: the table ends with its last location row, and the edition
+// still checks clean.
+TEST(Check, LargestEditionWithEveryItemAtAnAddressHasNoSentinel) {
+  std::string text = "date: X\n";
+  for (int i = 0; i < 32767; ++i) text += "item\nwhere: country THAILAND\n| A\n| THAILAND\n";
+  Diagnostics diag;
+  Source src = ParseSource(text, "all.ved", diag);
+  ASSERT_TRUE(diag.empty());
+  Edition ed = DeriveEdition(src, diag);
+  ASSERT_TRUE(diag.empty());
+  ASSERT_EQ(ed.geo.size(), 1u);
+  EXPECT_EQ(ed.geo[0].code, "THAILAND");
+  EXPECT_EQ(TableSource(ed, "all.ved").find("32768"), std::string::npos);
+  EditionFiles files = EncodeFiles(ed);
+  test::OwnedTables tables(ed);
+  EXPECT_EQ(CheckEdition(files, tables.View()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vol::edition

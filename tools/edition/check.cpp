@@ -309,7 +309,8 @@ class Checker {
         Add("geography table: the sentinel row's first item " + N(first_none) +
             " is not 1 to " + N(n + 1));
       }
-    } else {
+    } else if (n < 32767) {
+      // Only the largest edition, every item with an address, has no room for it.
       Add("geography table: the last row is not the sentinel row \".\"");
     }
     auto id = [&](size_t i) { return "geography row " + N(i + 1) + " " + Q(rows[i].code); };

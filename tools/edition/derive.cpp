@@ -150,7 +150,10 @@ Edition DeriveEdition(const Source& src, Diagnostics& diag) {
       break;
     }
   }
-  e.geo.push_back({".", first_non_address});
+  // The sentinel's item number must fit the table's 16 bits: an edition of
+  // 32767 items that all have an address has none, which the browser reads
+  // as "every item has an address".
+  if (first_non_address <= 32767) e.geo.push_back({".", first_non_address});
 
   auto too_many = [&](const char* what, size_t have, int max) {
     diag.Add(0, "the edition needs " + std::to_string(have) + " " + what +
