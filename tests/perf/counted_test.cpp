@@ -141,7 +141,7 @@ TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAHalfTimesTheLeast) {
   bench::TourResult res = bench::RunTour(PERF_PROGRAM, PERF_EDITION_DIR, tour, frames);
   ASSERT_TRUE(res.ok) << res.error;
   size_t sent = 0, least = 0, full = 0, overhead = 0;
-  int over = 0, over_by_overhead = 0, idle_sends = 0;
+  int over = 0, idle_sends = 0;
   double worst = 0;
   std::string worst_step, examples;
   for (const bench::Step& st : res.steps) {
@@ -158,10 +158,6 @@ TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAHalfTimesTheLeast) {
       worst_step = st.label + " (" + st.key + "): " + std::to_string(st.sent) + " bytes, least " +
                    std::to_string(st.least) + ": " + bench::Escaped(st.output, 200);
     }
-    if (WithinBudget(st.sent - st.overhead, st.least)) {
-      ++over_by_overhead;
-      continue;
-    }
     ADD_FAILURE() << st.label << " (" << st.key << "): " << st.sent << " bytes sent ("
                   << st.overhead << " of them cursor parking and attribute resets), least "
                   << st.least << ", full repaint " << st.full << ": "
@@ -172,16 +168,9 @@ TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAHalfTimesTheLeast) {
             << "around the frames), least " << least << ", full repaints " << full
             << "; start-up " << res.startup_sent << " bytes (a full repaint: "
             << res.startup_full << ")\n";
-  if (over > 0 && over == over_by_overhead) {
-    // Every step drew only what changed; the budget is missed through the
-    // terminal layer's fixed cost per frame alone, which is its owner's to
-    // remove. Reported rather than failed, until then.
-    GTEST_SKIP() << over << " of " << res.steps.size()
-                 << " steps exceed 1.5 times the least only through the terminal layer's "
-                 << "cursor parking and attribute reset around each frame (" << idle_sends
-                 << " of them change nothing on the screen and still send bytes); worst "
-                 << worst_step;
-  }
+  EXPECT_EQ(over, 0) << over << " of " << res.steps.size() << " steps exceed 1.5 times the least ("
+                     << idle_sends << " of them change nothing on the screen and still send bytes); worst "
+                     << worst_step;
 }
 
 }  // namespace
