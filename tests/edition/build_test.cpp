@@ -150,6 +150,31 @@ TEST(Build, BadSourcesAreNamedByFileAndLine) {
   }
 }
 
+// A message quotes the faulty text of the source; a control byte in it would
+// act on the terminal the message is read on, so it is shown as \xNN.
+TEST(Build, MessagesQuoteControlBytesAsEscapes) {
+  const std::string head = "date: X\nitem\n";
+  const std::string hostile = "\x1b]0;T\x07\x9b" "2J";
+  const std::string sources[] = {
+      head + "where: none\nkeywords: AB" + hostile + "\n| A\n",
+      head + "where: country AB" + hostile + "\n| A\n",
+      head + "where: M" + hostile + " 01002\n| A\n",
+      head + "where: MA 0" + hostile + "\n| A\n",
+      head + "where: MA\x1b 01002 X\n| A\n",
+      head + "where: none\nX" + hostile + ": Y\n| A\n",
+      head + "where: none\n" + hostile + "\n| A\n",
+  };
+  for (const auto& src : sources) {
+    SCOPED_TRACE(src);
+    const std::string err = BuildFails(src);
+    EXPECT_NE(err.find("\\x1B"), std::string::npos) << err;
+    for (char c : err) {
+      auto b = static_cast<unsigned char>(c);
+      EXPECT_TRUE(c == '\n' || (b >= 32 && b < 127)) << "byte " << int(b) << " in: " << err;
+    }
+  }
+}
+
 // Editions beyond what the browser's tables or its 16-bit numbers hold.
 TEST(Build, EditionsBeyondTheCapacitiesAreRefused) {
   auto items = [](int count, auto body) {
