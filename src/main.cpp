@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -72,11 +73,25 @@ void PrintReport(const std::string& report) {
   Err(lines + "volantis: " + (words.empty() ? "a fatal error ended the program" : words) + "\n");
 }
 
+// The played keys of --print-screen with the real time of day, which the
+// fatal-error report shows.
+class PrintDevice : public vol::ScriptDevice {
+ public:
+  std::string TimeText() override {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return buf;
+  }
+};
+
 int PrintScreen(const std::string& script) {
   std::vector<vol::KeyArrival> arrivals;
   std::string error;
   if (!vol::ParseKeyScript(script, &arrivals, &error)) return Usage("--print-screen: " + error);
-  vol::ScriptDevice device;
+  PrintDevice device;
   vol::QueueKeys(device, arrivals);
   vol::Console con(&device);
   vol::State state(con);

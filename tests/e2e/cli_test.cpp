@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -117,7 +119,16 @@ TEST(PrintScreen, FatalErrorIsStatus1ScreenThenWords) {
   EXPECT_NE(r.out.find("VOLANTIS!"), std::string::npos);  // the start screen, with the report
   std::vector<std::string> err = Lines(r.err);
   ASSERT_EQ(err.size(), 3u) << r.err;
-  EXPECT_EQ(err[0].size(), 8u);  // the time of day, HH:MM:SS
+  ASSERT_EQ(err[0].size(), 8u);  // the time of day, HH:MM:SS
+  // The clock's own time, not a made-up one: within a few seconds of now.
+  int h = 0, m = 0, sec = 0;
+  ASSERT_EQ(std::sscanf(err[0].c_str(), "%2d:%2d:%2d", &h, &m, &sec), 3) << err[0];
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  int diff = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) - (h * 3600 + m * 60 + sec);
+  diff = ((diff % 86400) + 86400) % 86400;
+  EXPECT_TRUE(diff <= 5 || diff >= 86400 - 5) << err[0];
   EXPECT_EQ(err[1].rfind(" 10 ", 0), 0u) << err[1];
   EXPECT_EQ(err[2].rfind("volantis: cannot open VDB.CDB", 0), 0u) << err[2];
 }
