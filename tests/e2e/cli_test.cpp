@@ -208,7 +208,8 @@ TEST(Tmux, KeysScreenAndExitUnderTmux) {
   if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
   Tmux t;
   RunResult r = t.Run({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8",
-                       "-e", "LC_ALL=C.UTF-8", "-c", e2e::EditionDir(), Bin()});
+                       "-e", "LC_ALL=C.UTF-8", "-c", e2e::EditionDir(), "/bin/sh", "-c",
+                       "\"$0\"; echo volantis-exit=$?", Bin()});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(t.WaitFor([](const std::string& s) { return s.find("F1  Help") != std::string::npos; }))
       << t.Capture();
@@ -218,11 +219,14 @@ TEST(Tmux, KeysScreenAndExitUnderTmux) {
   t.Run({"send-keys", "-t", "t", "F10"});
   ASSERT_TRUE(t.WaitFor([](const std::string& s) { return s.find("F1  Help") != std::string::npos; }));
   t.Run({"send-keys", "-t", "t", "F10"});
-  std::string dead;
+  // The status comes from the shell around the program: this tmux now and
+  // then misses the exit of a pane's process and never shows its status.
+  // The shell's line can end up above the pane's last screen: read the history too.
+  std::string all;
   ASSERT_TRUE(t.WaitFor([&](const std::string&) {
-    dead = t.Run({"display", "-p", "-t", "t", "#{pane_dead} #{pane_dead_status}"}).out;
-    return dead == "1 0\n";
-  })) << dead;
+    all = t.Run({"capture-pane", "-p", "-N", "-S", "-100", "-t", "t"}).out;
+    return all.find("volantis-exit=0") != std::string::npos;
+  })) << all;
 }
 
 }  // namespace
