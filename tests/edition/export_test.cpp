@@ -164,6 +164,32 @@ TEST(Export, CsvQuotesQuotes) {
   EXPECT_EQ(nlohmann::json::parse(json.str())["items"][0]["name"], "THE \"BEST\" BOOK, VOL 2");
 }
 
+// An edited item text may hold control bytes; the text listing, meant to be
+// read on a terminal, shows them as \xNN and JSON as escapes.
+TEST(Export, ControlBytesInAnEditedTextNeverReachTheTerminal) {
+  Diagnostics d;
+  auto src = ParseSource("date: X\nitem\nwhere: none\nkeywords: BOOK\n| BOOK CLUB\n| SECOND\n",
+                         "c.ved", d);
+  auto ed = DeriveEdition(src, d);
+  ASSERT_TRUE(d.empty());
+  auto& it = ed.items[0];
+  it.text.replace(it.text.find("SECOND"), 6, "SE\x1b]0;X\aC");
+  it.stored = Compress(it.text);
+  test::OwnedTables t(ed);
+  std::vector<ExportedItem> items;
+  std::string error;
+  ASSERT_TRUE(ExportItems(EncodeFiles(ed), t.View(), items, error)) << error;
+  for (ExportFormat f : {ExportFormat::kText, ExportFormat::kJson}) {
+    std::ostringstream out;
+    WriteExport(items, t.View(), f, out);
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find('\a'), std::string::npos) << out.str();
+  }
+  std::ostringstream text;
+  WriteExport(items, t.View(), ExportFormat::kText, text);
+  EXPECT_NE(text.str().find("  | SE\\x1B]0;X\\x07C\n"), std::string::npos) << text.str();
+}
+
 TEST(Export, TextListsEveryItem) {
   std::string out, err;
   ASSERT_EQ(test::Run(test::Tool() + " export " + test::BuiltEditionDir(), &out, &err), 0) << err;

@@ -26,22 +26,8 @@ int16_t Get16(const std::string& s, size_t at) {
                                                     (static_cast<uint8_t>(s[at + 1]) << 8)));
 }
 
-std::string Q(std::string_view s) {
-  // Quoted for a message; bytes that are not printable are shown as \xNN.
-  std::string out = "\"";
-  for (char c : s) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b < 127) {
-      out.push_back(c);
-    } else {
-      static const char* hex = "0123456789ABCDEF";
-      out += "\\x";
-      out.push_back(hex[b >> 4]);
-      out.push_back(hex[b & 15]);
-    }
-  }
-  return out + "\"";
-}
+// Quoted for a message; bytes that are not printable are shown as \xNN.
+std::string Q(std::string_view s) { return "\"" + Printable(s) + "\""; }
 
 std::string N(int64_t v) { return std::to_string(v); }
 

@@ -139,7 +139,7 @@ void WriteExport(const std::vector<ExportedItem>& items, const TablesView& table
       e["location"] = loc;
       j["items"].push_back(std::move(e));
     }
-    // Item texts hold only bytes below 123, so the text is plain ASCII.
+    // Item texts hold only bytes below 123; control bytes go out as \u escapes.
     out << j.dump(2, ' ', true, nlohmann::json::error_handler_t::replace) << "\n";
     return;
   }
@@ -155,17 +155,18 @@ void WriteExport(const std::vector<ExportedItem>& items, const TablesView& table
     return;
   }
   for (const auto& it : items) {
-    out << "item " << it.item << " (name " << it.name_number << "): " << it.name << "\n";
+    // Text for people: bytes that would act on a terminal are shown as \xNN.
+    out << "item " << it.item << " (name " << it.name_number << "): " << Printable(it.name) << "\n";
     out << "  location: ";
     if (it.where.kind == Location::kUs) {
       out << it.where.state << ' ' << it.where.zip << " (SCF " << it.scf << ")";
     } else if (it.where.kind == Location::kCountry) {
-      out << it.where.country;
+      out << Printable(it.where.country);
     } else {
       out << "none";
     }
-    out << "\n  keywords: " << Joined(it.keywords, " ") << "\n";
-    for (const auto& l : it.lines) out << "  | " << l << "\n";
+    out << "\n  keywords: " << Printable(Joined(it.keywords, " ")) << "\n";
+    for (const auto& l : it.lines) out << "  | " << Printable(l) << "\n";
     out << "\n";
   }
 }

@@ -18,21 +18,7 @@ std::string_view Trim(std::string_view s) {
 
 // Quoted for a message: a byte that is not printable ASCII is shown as \xNN,
 // so that no byte of the source acts on the terminal the message is read on.
-std::string Quoted(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (char c : s) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b < 127) {
-      out.push_back(c);
-    } else {
-      out += "\\x";
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 15]);
-    }
-  }
-  return out + "\"";
-}
+std::string Quoted(std::string_view s) { return "\"" + Printable(s) + "\""; }
 
 std::string ByteWords(unsigned char b) {
   std::string w = "byte " + std::to_string(b);

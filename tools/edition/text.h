@@ -22,6 +22,10 @@ std::string Expand(std::string_view stored);
 // True when the byte can stand for itself in the item text file.
 inline bool StorableByte(unsigned char b) { return b <= 122; }
 
+// The text with every byte outside printable ASCII (32-126) shown as \xNN,
+// so that nothing of an edition acts on the terminal it is read on.
+std::string Printable(std::string_view s);
+
 // Joins display lines into one item text with the line marks: "*" ends a
 // line, ":" ends a line and leaves one empty line (used for every empty
 // line that has a line after it). No line may hold "*" or ":".
