@@ -458,7 +458,9 @@ void Terminal::TakeEvents(std::vector<KeyEvent>& events) {
     }
     if (too_small) {
       // The screen cannot be seen: keys would act blind. F10 leaves.
-      if (e.code == ScanKey(scan::kF1 + 9)) throw ProgramExit{0};
+      // Not during a pause: only the fatal-error stop pauses, and it ends
+      // the program itself, with its own status.
+      if (e.code == ScanKey(scan::kF1 + 9) && !pausing_) throw ProgramExit{0};
       continue;
     }
     keys_.push_back(std::move(e.code));
@@ -522,8 +524,10 @@ void Terminal::Beep(const Console& con) {
 
 void Terminal::Pause(const Console& con, double seconds) {
   Present(con);
+  pausing_ = true;
   long long end = NowMs() + static_cast<long long>(seconds * 1000.0);
   for (long long now = NowMs(); now < end; now = NowMs()) Service(static_cast<int>(end - now));
+  pausing_ = false;
 }
 
 std::string Terminal::TimeText() {

@@ -59,6 +59,7 @@ class Terminal : public Device {
   void TakeEvents(std::vector<KeyEvent>& events);
 
   bool started_ = false;
+  bool pausing_ = false;  // inside Pause
   bool utf8_ = true;
   int esc_delay_ms_ = 40;
   KeyDecoder decoder_;

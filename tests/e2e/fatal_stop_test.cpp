@@ -98,3 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
+
+namespace {
+
+// In a terminal too small for the screen F10 leaves at once, but not while
+// the fatal-error stop pauses between its beeps: that stop ends the program
+// itself, with status 1.
+TEST(FatalStopSmall, F10DuringTheStopKeepsStatus1) {
+  e2e::TempDir dir;  // no database files at all
+  e2e::Options o;
+  o.dir = dir.path();
+  o.rows = 20;
+  o.cols = 70;
+  e2e::Session s(o);
+  EXPECT_TRUE(s.WaitFor([](const e2e::Session& t) { return t.Bells() >= 1; })) << s.Text();
+  s.SendFKey(10);
+  e2e::ExitStatus st = s.WaitExit(15);
+  EXPECT_TRUE(st.Exited(1)) << st.Describe();
+  EXPECT_FALSE(s.AltScreen());
+}
+
+}  // namespace
