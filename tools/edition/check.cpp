@@ -392,7 +392,9 @@ class Checker {
   std::vector<std::string> problems_;
 };
 
-bool ReadWhole(const std::string& path, std::string& data, std::string& error) {
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& data, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open " + path + " for reading";
@@ -408,12 +410,12 @@ bool ReadWhole(const std::string& path, std::string& data, std::string& error) {
   return true;
 }
 
-}  // namespace
-
 bool LoadEditionFiles(const std::string& dir, EditionFiles& files, std::string& error) {
   const std::string base = dir.empty() ? "VDB" : dir + "/VDB";
-  return ReadWhole(base + ".CDB", files.cdb, error) && ReadWhole(base + ".RP", files.rp, error) &&
-         ReadWhole(base + ".KP", files.kp, error) && ReadWhole(base + ".NP", files.np, error);
+  return ReadWholeFile(base + ".CDB", files.cdb, error) &&
+         ReadWholeFile(base + ".RP", files.rp, error) &&
+         ReadWholeFile(base + ".KP", files.kp, error) &&
+         ReadWholeFile(base + ".NP", files.np, error);
 }
 
 DecodedItems DecodeItems(const EditionFiles& f) {

@@ -10,6 +10,9 @@
 
 namespace vol::edition {
 
+// Reads the whole file at `path` into `data`; on failure `error` says why.
+bool ReadWholeFile(const std::string& path, std::string& data, std::string& error);
+
 // Reads VDB.CDB, VDB.RP, VDB.KP and VDB.NP from `dir`.
 bool LoadEditionFiles(const std::string& dir, EditionFiles& files, std::string& error);
 

@@ -53,22 +53,6 @@ int Usage(std::ostream& err, const std::string& why) {
   return 2;
 }
 
-bool ReadFile(const std::string& path, std::string& data, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path + " for reading";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  data = ss.str();
-  return true;
-}
-
 std::string BaseName(const std::string& path) {
   auto p = path.find_last_of('/');
   return p == std::string::npos ? path : path.substr(p + 1);
@@ -98,7 +82,7 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Tables
 
 int BuildCommand(const std::string& source, const std::string& outdir, std::ostream& err) {
   std::string text, error;
-  if (!ReadFile(source, text, error)) {
+  if (!ReadWholeFile(source, text, error)) {
     err << "volantis-edition: " << error << "\n";
     return 1;
   }
