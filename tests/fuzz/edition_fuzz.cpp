@@ -8,9 +8,8 @@
 // items that carry it, every geo row shown.
 //
 // Findings: a sanitizer report, a crash, an exception, a hang, an accepted
-// edition that the browser stops on or reads back wrong. With
-// VOLANTIS_FUZZ_CHECK_MESSAGES=1 also a message that would carry a control
-// byte from the source to the terminal.
+// edition that the browser stops on or reads back wrong, and a message that
+// would carry a control byte from the source to the terminal.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,7 +36,6 @@
 namespace {
 
 std::string g_dir;
-bool g_check_messages = false;
 
 [[noreturn]] void Finding(const std::string& what) {
   std::fprintf(stderr, "edition_fuzz: %s\n", what.c_str());
@@ -60,7 +58,6 @@ void RemoveDir() {
 }
 
 void CheckMessages(const vol::edition::Diagnostics& diag) {
-  if (!g_check_messages) return;
   for (const auto& m : diag.messages) {
     for (unsigned char c : m) {
       if (c < 0x20 || c == 0x7F) Finding("a message carries control byte " + std::to_string(c));
@@ -142,8 +139,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!::mkdtemp(templ.data())) Finding("cannot create a working directory");
   g_dir = templ;
   std::atexit(RemoveDir);
-  const char* check = std::getenv("VOLANTIS_FUZZ_CHECK_MESSAGES");
-  g_check_messages = check != nullptr && std::string(check) == "1";
   return 0;
 }
 

@@ -49,10 +49,11 @@ run_one() {
   [ -f "$here/$name.dict" ] && dict="-dict=$here/$name.dict"
   log="$dir/findings/$t.log"
   status=0
+  started=$(date +%s)
   "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/findings/$t/" $dict "$@" >"$log" 2>&1 || status=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  line="$t: ${secs}s, ${execs:-?} execs, exit $status"
+  line="$t: $(( $(date +%s) - started ))s of ${secs}s, ${execs:-?} execs, exit $status"
   echo "$line" | tee -a "$dir/fuzz-summary.txt"
   if [ "$status" -ne 0 ]; then
     grep -E 'ERROR|runtime error|program_fuzz:|Test unit written|SUMMARY' "$log" | head -20 >&2 || true
