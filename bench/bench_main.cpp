@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "scenarios.h"
-#include "shell/error.h"
+#include "base/error.h"
 
 #ifndef VOLANTIS_BENCH_EDITION_DIR
 #error "VOLANTIS_BENCH_EDITION_DIR must name the edition the benchmarks open"

@@ -11,7 +11,7 @@
 #include "modes/keyword_mode.h"
 #include "modes/name_mode.h"
 #include "screen/frame.h"
-#include "shell/mainloop.h"
+#include "app/mainloop.h"
 
 namespace vol::bench {
 

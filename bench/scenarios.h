@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/console.h"
-#include "shell/device.h"
-#include "shell/state.h"
+#include "base/console.h"
+#include "base/device.h"
+#include "base/state.h"
 
 namespace vol::bench {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "shell/cp437.h"
+#include "base/cp437.h"
 
 namespace vol::bench {
 namespace {

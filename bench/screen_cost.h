@@ -17,7 +17,7 @@
 #pragma once
 #include <cstddef>
 
-#include "shell/console.h"
+#include "base/console.h"
 
 namespace vol::bench {
 

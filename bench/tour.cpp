@@ -10,9 +10,9 @@
 
 #include "harness.h"
 #include "screen_cost.h"
-#include "shell/device.h"
-#include "shell/mainloop.h"
-#include "shell/state.h"
+#include "base/device.h"
+#include "app/mainloop.h"
+#include "base/state.h"
 
 namespace vol::bench {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/console.h"
+#include "base/console.h"
 
 namespace vol::bench {
 

@@ -1,7 +1,7 @@
 #include "db/database.h"
 
 #include "db/items.h"
-#include "shell/mainloop.h"
+#include "base/key_read.h"
 #include "tables/tables.h"
 
 namespace vol {

@@ -1,7 +1,7 @@
 // Opening the database set: the four files, the counts, the built-in
 // tables and the start values of every program-wide position.
 #pragma once
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/error.h"
+#include "base/error.h"
 
 namespace vol {
 namespace {

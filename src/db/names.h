@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 

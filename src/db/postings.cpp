@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shell/error.h"
+#include "base/error.h"
 
 namespace vol {
 

@@ -1,6 +1,6 @@
 // Keyword posting reader: the keyword item list of the current keyword.
 #pragma once
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "screen/menus.h"
-#include "shell/mainloop.h"
+#include "base/key_read.h"
 
 namespace vol {
 namespace {

@@ -1,6 +1,6 @@
 // The help menu and its full-screen text pages.
 #pragma once
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 

@@ -1,6 +1,6 @@
 // The database profile page.
 #pragma once
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 // Clears the screen, writes the counts, waits for one key and consumes it.

@@ -6,8 +6,8 @@
 #include "screen/geobox.h"
 #include "screen/itembox.h"
 #include "screen/menus.h"
-#include "shell/mainloop.h"
-#include "shell/text_order.h"
+#include "base/key_read.h"
+#include "base/text_order.h"
 
 namespace vol {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 // Locations: states, SCFs and countries, with a find.

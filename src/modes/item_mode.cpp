@@ -5,7 +5,7 @@
 #include "screen/frame.h"
 #include "screen/itembox.h"
 #include "screen/menus.h"
-#include "shell/mainloop.h"
+#include "base/key_read.h"
 
 namespace vol {
 

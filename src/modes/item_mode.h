@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 // Storage order: first, next, previous, last, skip 10 and skip 100 items.

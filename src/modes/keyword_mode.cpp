@@ -7,8 +7,8 @@
 #include "screen/frame.h"
 #include "screen/itembox.h"
 #include "screen/menus.h"
-#include "shell/mainloop.h"
-#include "shell/text_order.h"
+#include "base/key_read.h"
+#include "base/text_order.h"
 
 namespace vol {
 

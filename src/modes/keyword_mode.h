@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 // Subjects in text order, with a find and a walk through one keyword's items.

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 // Alphabetical order of the names, with a find by leading characters.

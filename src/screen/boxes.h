@@ -1,6 +1,6 @@
 // The one-line NAME and KEYWORD boxes.
 #pragma once
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 

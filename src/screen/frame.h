@@ -1,6 +1,6 @@
 // The main screen: the double-line boxes and the full redraw.
 #pragma once
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 

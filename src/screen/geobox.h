@@ -2,7 +2,7 @@
 #pragma once
 #include <optional>
 
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "screen/menus.h"
-#include "shell/error.h"
+#include "base/error.h"
 
 namespace vol {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 

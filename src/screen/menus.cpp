@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "shell/console.h"
+#include "base/console.h"
 
 namespace vol {
 namespace {

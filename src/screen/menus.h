@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "shell/state.h"
+#include "base/state.h"
 
 namespace vol {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "db/names.h"
-#include "shell/text_order.h"
+#include "base/text_order.h"
 
 namespace vol {
 

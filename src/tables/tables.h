@@ -2,7 +2,7 @@
 #pragma once
 #include <span>
 
-#include "shell/state.h"
+#include "base/state.h"
 #include "tables/builtin.h"
 
 namespace vol {

@@ -1,6 +1,6 @@
 #include "term/keys.h"
 
-#include "shell/cp437.h"
+#include "base/cp437.h"
 
 namespace vol::term {
 namespace {

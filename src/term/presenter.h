@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/console.h"
+#include "base/console.h"
 
 namespace vol::term {
 

@@ -22,8 +22,8 @@
 #include <cwchar>
 #include <map>
 
-#include "shell/console.h"
-#include "shell/cp437.h"
+#include "base/console.h"
+#include "base/cp437.h"
 #include "term/glyphs.h"
 
 namespace vol::term {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/device.h"
+#include "base/device.h"
 #include "term/keys.h"
 #include "term/presenter.h"
 

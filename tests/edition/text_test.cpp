@@ -5,8 +5,8 @@
 
 #include "db/items.h"
 #include "edition/text.h"
-#include "shell/console.h"
-#include "shell/state.h"
+#include "base/console.h"
+#include "base/state.h"
 #include "support.h"
 
 namespace vol::edition {

@@ -28,9 +28,9 @@
 #include "screen/frame.h"
 #include "screen/geobox.h"
 #include "screen/itembox.h"
-#include "shell/error.h"
-#include "shell/mainloop.h"
-#include "shell/text_order.h"
+#include "base/error.h"
+#include "app/mainloop.h"
+#include "base/text_order.h"
 #include "tables/tables.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "shell/console.h"
-#include "shell/device.h"
-#include "shell/error.h"
-#include "shell/mainloop.h"
-#include "shell/state.h"
+#include "base/console.h"
+#include "base/device.h"
+#include "base/error.h"
+#include "app/mainloop.h"
+#include "base/state.h"
 
 namespace vol::fuzz {
 namespace {

@@ -15,9 +15,9 @@
 #include "db/names.h"
 #include "db/postings.h"
 #include "modes/name_mode.h"
-#include "shell/device.h"
-#include "shell/mainloop.h"
-#include "shell/text_order.h"
+#include "base/device.h"
+#include "app/mainloop.h"
+#include "base/text_order.h"
 #include "tables/builtin.h"
 #include "tour.h"
 

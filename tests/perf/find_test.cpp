@@ -8,7 +8,7 @@
 
 #include "db/database.h"
 #include "modes/keyword_mode.h"
-#include "shell/device.h"
+#include "base/device.h"
 #include "tables/builtin.h"
 #include "tables/tables.h"
 

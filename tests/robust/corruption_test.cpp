@@ -9,7 +9,7 @@
 
 #include "db/items.h"
 #include "sample.h"
-#include "shell/error.h"
+#include "base/error.h"
 
 namespace vol {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "db/items.h"
 #include "program_input.h"
-#include "shell/error.h"
-#include "shell/mainloop.h"
+#include "base/error.h"
+#include "app/mainloop.h"
 #include "support/edition.h"
 
 namespace vol {

@@ -14,7 +14,7 @@
 #include <set>
 
 #include "sample.h"
-#include "shell/mainloop.h"
+#include "app/mainloop.h"
 
 namespace vol {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "db/database.h"
 #include "db/names.h"
-#include "shell/mainloop.h"
-#include "shell/text_order.h"
+#include "app/mainloop.h"
+#include "base/text_order.h"
 #include "tables/tables.h"
 
 namespace vol::test {

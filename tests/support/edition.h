@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/console.h"
-#include "shell/device.h"
-#include "shell/state.h"
+#include "base/console.h"
+#include "base/device.h"
+#include "base/state.h"
 #include "tables/builtin.h"
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The key notation of --print-screen.
-#include "shell/keyscript.h"
+#include "base/keyscript.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/console.h"
-#include "shell/device.h"
+#include "base/console.h"
+#include "base/device.h"
 
 namespace vol {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/device.h"
+#include "base/device.h"
 #include "term/glyphs.h"
 
 namespace vol::term {

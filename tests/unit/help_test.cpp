@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "help/help.h"
-#include "shell/mainloop.h"
+#include "app/mainloop.h"
 #include "support/edition.h"
 
 namespace vol {

@@ -6,7 +6,7 @@
 
 #include <cctype>
 
-#include "shell/error.h"
+#include "base/error.h"
 #include "support/edition.h"
 
 namespace vol {

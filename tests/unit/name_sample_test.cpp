@@ -6,7 +6,7 @@
 #include "db/names.h"
 #include "modes/name_mode.h"
 #include "screen/frame.h"
-#include "shell/text_order.h"
+#include "base/text_order.h"
 #include "support/edition.h"
 #include "tables/builtin.h"
 

@@ -9,7 +9,7 @@
 
 #include "help/profile.h"
 #include "screen/frame.h"
-#include "shell/mainloop.h"
+#include "app/mainloop.h"
 #include "support/edition.h"
 #include "tables/builtin.h"
 

@@ -1,7 +1,7 @@
 // The whole program, headless, over a small edition written by the test.
 #include <gtest/gtest.h>
 
-#include "shell/mainloop.h"
+#include "app/mainloop.h"
 #include "support/edition.h"
 
 namespace vol {

@@ -3,9 +3,9 @@
 // the file, and each record handed out counts as one record read.
 #include <gtest/gtest.h>
 
-#include "db/files.h"
+#include "base/files.h"
 #include "db/postings.h"
-#include "shell/error.h"
+#include "base/error.h"
 #include "support/edition.h"
 #include "tables/tables.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "db/database.h"
-#include "shell/console.h"
-#include "shell/device.h"
-#include "shell/mainloop.h"
-#include "shell/state.h"
+#include "base/console.h"
+#include "base/device.h"
+#include "app/mainloop.h"
+#include "base/state.h"
 #include "support/edition.h"
 #include "tables/tables.h"
 

@@ -7,7 +7,7 @@
 #include "screen/frame.h"
 #include "screen/itembox.h"
 #include "screen/menus.h"
-#include "shell/error.h"
+#include "base/error.h"
 
 namespace vol {
 namespace {

@@ -1,5 +1,5 @@
 // The start screen and the fatal-error stop, alone and in whole runs.
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -15,11 +15,11 @@
 
 #include <unistd.h>
 
-#include "shell/console.h"
-#include "shell/device.h"
-#include "shell/keyscript.h"
-#include "shell/mainloop.h"
-#include "shell/state.h"
+#include "base/console.h"
+#include "base/device.h"
+#include "base/keyscript.h"
+#include "app/mainloop.h"
+#include "base/state.h"
 #include "term/terminal.h"
 
 namespace {

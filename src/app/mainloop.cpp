@@ -1,4 +1,4 @@
-#include "shell/mainloop.h"
+#include "app/mainloop.h"
 
 #include "db/database.h"
 #include "help/help.h"
@@ -9,23 +9,10 @@
 #include "modes/name_mode.h"
 #include "screen/frame.h"
 #include "screen/menus.h"
-#include "shell/error.h"
-#include "shell/startup.h"
+#include "base/error.h"
+#include "app/startup.h"
 
 namespace vol {
-
-void BuildKeyTable(State& s) {
-  for (int n = 1; n <= 10; ++n) s.fkey[n] = std::string{'\0', static_cast<char>(58 + n)};
-}
-
-void ReadKey(State& s) {
-  s.key.clear();
-  s.con.WaitForKey();
-  s.key = s.con.TakeKey();
-  s.key += s.con.TakeKey();
-}
-
-bool IsKey(const State& s, int n) { return s.key == s.fkey[n]; }
 
 void MainLoop(State& s) {
   ShowTitleWords(s);

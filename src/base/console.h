@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/device.h"
+#include "base/device.h"
 
 namespace vol {
 

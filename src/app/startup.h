@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "shell/error.h"
-#include "shell/state.h"
+#include "base/error.h"
+#include "base/state.h"
 
 namespace vol {
 

@@ -1,9 +1,9 @@
-#include "shell/keyscript.h"
+#include "base/keyscript.h"
 
 #include <cctype>
 
-#include "shell/cp437.h"
-#include "shell/device.h"
+#include "base/cp437.h"
+#include "base/device.h"
 
 namespace vol {
 namespace {

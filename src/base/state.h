@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "db/files.h"
-#include "shell/console.h"
+#include "base/files.h"
+#include "base/console.h"
 
 namespace vol {
 

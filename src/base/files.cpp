@@ -1,4 +1,4 @@
-#include "db/files.h"
+#include "base/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "shell/error.h"
+#include "base/error.h"
 
 namespace vol {
 

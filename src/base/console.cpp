@@ -1,8 +1,8 @@
-#include "shell/console.h"
+#include "base/console.h"
 
 #include <algorithm>
 
-#include "shell/cp437.h"
+#include "base/cp437.h"
 
 namespace vol {
 

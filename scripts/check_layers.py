@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header of a layer above its own.
+
+The program is built in layers, one direction of flow: keys -> modes ->
+painters -> console -> terminal. A folder is a layer; a file may include
+headers of its own layer and of the layers below it, never above.
+
+    base            console, device, state, errors, code page, text order
+    db, tables      readers of the four files, the tables
+    screen          painters
+    help            help pages and the profile
+    modes           the key loops of the four modes
+    app             main loop, start screen, fatal stop, command line
+
+The terminal layer (src/term) stands beside them and knows only base; the
+edition tool (tools/) stands on base, db and tables.
+
+Usage: check_layers.py ROOT     (exit 0: no upward include, 1: a list)
+"""
+import pathlib
+import re
+import sys
+
+RANK = {"base": 0, "db": 1, "tables": 1, "screen": 2, "help": 3, "modes": 4, "app": 5}
+# What each folder outside the stack may include.
+ALLOWED = {
+    "term": {"base", "term"},
+    "tools": {"base", "db", "tables", "edition"},
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
+
+
+def layer_of(root, path):
+    rel = path.relative_to(root).parts
+    if rel[0] == "src" and len(rel) > 2:
+        return rel[1]
+    if rel[0] == "tools":
+        return "tools"
+    return None
+
+
+def may_include(own, target):
+    if target in ("..", "."):
+        return False  # a relative path hides which layer it reaches
+    if own in ALLOWED:
+        return target in ALLOWED[own]
+    if own not in RANK:
+        return True
+    if target not in RANK:
+        return own == "app" and target == "term"
+    return RANK[target] <= RANK[own]
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    faults = []
+    for path in sorted(list(root.glob("src/**/*")) + list(root.glob("tools/**/*"))):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        own = layer_of(root, path)
+        if own is None:
+            continue
+        text = path.read_text(errors="replace")
+        for m in INCLUDE.finditer(text):
+            target = m.group(1)
+            if not may_include(own, target):
+                line = text.count("\n", 0, m.start()) + 1
+                faults.append(f"{path.relative_to(root)}:{line}: {own} includes {m.group(0).split()[-1]} ({target} is above it)")
+    for f in faults:
+        print(f)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

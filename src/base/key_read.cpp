@@ -1,0 +1,18 @@
+#include "base/key_read.h"
+
+namespace vol {
+
+void BuildKeyTable(State& s) {
+  for (int n = 1; n <= 10; ++n) s.fkey[n] = std::string{'\0', static_cast<char>(58 + n)};
+}
+
+void ReadKey(State& s) {
+  s.key.clear();
+  s.con.WaitForKey();
+  s.key = s.con.TakeKey();
+  s.key += s.con.TakeKey();
+}
+
+bool IsKey(const State& s, int n) { return s.key == s.fkey[n]; }
+
+}  // namespace vol
