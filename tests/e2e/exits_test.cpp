@@ -52,11 +52,12 @@ void WriteEdition(const e2e::TempDir& dir, int n = 0, const std::string& stored 
   dir.Write("VDB.NP", e2e::ReadFile(src + "/VDB.NP"));
 }
 
-// The program under a shell that keeps the tty settings around it.
-e2e::Options UnderShell(const std::string& dir) {
+// The program under a shell that keeps the tty settings around it; `first`
+// runs in that shell before it.
+e2e::Options UnderShell(const std::string& dir, const std::string& first = "") {
   e2e::Options o;
   o.program = "/bin/sh";
-  o.args = {"-c", "stty -g > tty.before; \"$0\"; echo $? > status; stty -g > tty.after",
+  o.args = {"-c", first + "stty -g > tty.before; \"$0\"; echo $? > status; stty -g > tty.after",
             e2e::VolantisBinary()};
   o.dir = dir;
   return o;
@@ -155,6 +156,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// Every signal whose default action ends a process, sent while the main
+// menu waits: the terminal is given back first, and the shell sees the
+// status of that signal (128 + N) whether the program exits with it or dies
+// by it.
+struct Fatal {
+  std::string name;
+  int sig;
+};
+
+std::vector<Fatal> FatalSignals() {
+  std::vector<Fatal> all = {
+      {"Int", SIGINT},   {"Term", SIGTERM},     {"Hup", SIGHUP},   {"Quit", SIGQUIT},
+      {"Usr1", SIGUSR1}, {"Usr2", SIGUSR2},     {"Alrm", SIGALRM}, {"Pipe", SIGPIPE},
+      {"Xcpu", SIGXCPU}, {"Xfsz", SIGXFSZ},     {"Vtalrm", SIGVTALRM}, {"Prof", SIGPROF},
+#ifdef SIGPWR
+      {"Pwr", SIGPWR},
+#endif
+#ifdef SIGSTKFLT
+      {"Stkflt", SIGSTKFLT},
+#endif
+      {"Segv", SIGSEGV}, {"Bus", SIGBUS},       {"Fpe", SIGFPE},   {"Ill", SIGILL},
+      {"Abrt", SIGABRT}, {"Sys", SIGSYS},       {"Trap", SIGTRAP},
+  };
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back({"Rtmin" + std::to_string(s - SIGRTMIN), s});
+  return all;
+}
+
+void PrintTo(const Fatal& f, std::ostream* os) { *os << f.name; }
+
+class FatalSignal : public ::testing::TestWithParam<Fatal> {};
+
+TEST_P(FatalSignal, GivesTheTerminalBackAndEndsWithItsStatus) {
+  const Fatal& f = GetParam();
+  e2e::TempDir dir;
+  WriteEdition(dir);
+  Session s(UnderShell(dir.path()));
+  GoTo(s, kWaits[0]);
+  ASSERT_TRUE(s.AltScreen());
+  const pid_t pid = ProgramPid(s);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, f.sig), 0) << std::strerror(errno);
+  const e2e::ExitStatus st = s.WaitExit();
+  ASSERT_TRUE(st.Exited(0)) << "the shell: " << st.Describe();
+  ExpectTerminalBack(s, dir.path(), std::to_string(128 + f.sig));
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FatalSignal, ::testing::ValuesIn(FatalSignals()),
+                         [](const auto& info) { return info.param.name; });
+
+// A signal that the parent ignores stays ignored: it cannot end the
+// program, so the program must not end on it either.
+TEST(FatalSignalIgnored, StaysIgnored) {
+  e2e::TempDir dir;
+  WriteEdition(dir);
+  Session s(UnderShell(dir.path(), "trap '' USR1 PIPE ALRM; "));
+  GoTo(s, kWaits[0]);
+  const pid_t pid = ProgramPid(s);
+  ASSERT_GT(pid, 0);
+  for (int sig : {SIGUSR1, SIGPIPE, SIGALRM}) ASSERT_EQ(::kill(pid, sig), 0) << std::strerror(errno);
+  s.SendFKey(10);
+  const e2e::ExitStatus st = s.WaitExit();
+  ASSERT_TRUE(st.Exited(0)) << "the shell: " << st.Describe();
+  ExpectTerminalBack(s, dir.path(), "0");
+}
 
 // A line table overflow in ITEM mode and a posting run without its end in
 // KEYWORD mode: the fatal-error stop beeps three times, gives the terminal
