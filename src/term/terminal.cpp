@@ -31,10 +31,14 @@ namespace {
 
 // ---------------------------------------------------------------- signals
 //
-// The handlers only note the signal and write a byte to the self-pipe, which
-// wakes the poll() the program waits in; the work is done there. A crash
-// signal cannot wait: its handler writes the saved restore strings and the
-// saved tty modes itself, then lets the signal take its default course.
+// SIGINT, SIGTERM and SIGHUP end the program through its main loop: their
+// handler only notes the signal and writes a byte to the self-pipe, which
+// wakes the poll() the program waits in, and the program gives the terminal
+// back and exits with 128 + N. Every other signal whose default action ends
+// the process cannot wait for that (a crash, or a signal nobody asked for):
+// its handler writes the saved restore strings and the saved tty modes
+// itself, with nothing but async-signal-safe calls, then lets the signal take
+// its default course, so that the parent sees the signal.
 
 volatile sig_atomic_t g_exit_signal = 0;
 volatile sig_atomic_t g_winch = 0;
@@ -47,8 +51,19 @@ size_t g_restore_len = 0;
 termios g_saved_termios;
 
 constexpr int kNotifySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+// Caught even where the parent ignores them: a fault ends the process anyway.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
+// Caught unless the parent ignores them (then they cannot end the program).
+constexpr int kEndSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#ifdef SIGPWR
+                               SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                               SIGSTKFLT,
+#endif
+};
 struct sigaction g_old_actions[NSIG];
+bool g_installed[NSIG];
 stack_t g_old_altstack;
 char g_altstack[64 * 1024];
 
@@ -69,20 +84,38 @@ void NotifyHandler(int sig) {
   errno = saved;
 }
 
-void CrashHandler(int sig) {
+// Runs with every other signal blocked, so that a second one cannot end the
+// process halfway through the restore.
+void RestoreAndDie(int sig) {
   if (g_active) {
     g_active = 0;
     size_t off = 0;
     while (off < g_restore_len) {
       ssize_t n = write(STDOUT_FILENO, g_restore + off, g_restore_len - off);
+      if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       off += static_cast<size_t>(n);
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
   }
-  // SA_RESETHAND has put back the default action; SA_NODEFER lets this
-  // signal through at once.
+  // SA_RESETHAND has put back the default action; let this signal through.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+}
+
+void Install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  if (handler == RestoreAndDie) sigfillset(&sa.sa_mask);
+  else sigemptyset(&sa.sa_mask);
+  if (keep_ignored) {
+    if (sigaction(sig, nullptr, &g_old_actions[sig]) != 0 || g_old_actions[sig].sa_handler == SIG_IGN) return;
+  }
+  g_installed[sig] = sigaction(sig, &sa, &g_old_actions[sig]) == 0;
 }
 
 void InstallHandlers() {
@@ -90,25 +123,19 @@ void InstallHandlers() {
   ss.ss_sp = g_altstack;
   ss.ss_size = sizeof g_altstack;
   sigaltstack(&ss, &g_old_altstack);
-  for (int s : kNotifySignals) {
-    struct sigaction sa {};
-    sa.sa_handler = NotifyHandler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;  // other reads (the database files) go on undisturbed
-    sigaction(s, &sa, &g_old_actions[s]);
-  }
-  for (int s : kCrashSignals) {
-    struct sigaction sa {};
-    sa.sa_handler = CrashHandler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
-    sigaction(s, &sa, &g_old_actions[s]);
-  }
+  // SA_RESTART: other reads (the database files) go on undisturbed.
+  for (int s : kNotifySignals) Install(s, NotifyHandler, SA_RESTART, false);
+  constexpr int kDie = SA_RESETHAND | SA_ONSTACK;
+  for (int s : kCrashSignals) Install(s, RestoreAndDie, kDie, true);
+  for (int s : kEndSignals) Install(s, RestoreAndDie, kDie, true);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Install(s, RestoreAndDie, kDie, true);
 }
 
 void RemoveHandlers() {
-  for (int s : kNotifySignals) sigaction(s, &g_old_actions[s], nullptr);
-  for (int s : kCrashSignals) sigaction(s, &g_old_actions[s], nullptr);
+  for (int s = 1; s < NSIG; ++s) {
+    if (g_installed[s]) sigaction(s, &g_old_actions[s], nullptr);
+    g_installed[s] = false;
+  }
   sigaltstack(&g_old_altstack, nullptr);
 }
 
@@ -344,7 +371,7 @@ bool Terminal::Start(std::string* error) {
     assume_default_colors(COLOR_GREEN, COLOR_BLACK);
   }
 
-  // What a crash handler writes to give the terminal back.
+  // What RestoreAndDie writes to give the terminal back.
   g_restore_len = 0;
   AppendCap("sgr0");
   AppendCap("cnorm");

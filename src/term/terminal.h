@@ -1,6 +1,7 @@
 // The real terminal: shows the console grid through ncursesw, reads and
 // decodes key bytes from the tty itself, and restores the terminal on every
-// way out (normal end, Ctrl-C, SIGTERM, SIGHUP, a crash).
+// way out (normal end, Ctrl-C, SIGTERM, SIGHUP, a crash, any other signal
+// that ends the process).
 //
 // Waiting for a key blocks in poll() on the tty and a self-pipe that the
 // signal handlers write to: an idle program uses no CPU and never wakes up.
