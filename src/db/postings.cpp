@@ -1,6 +1,5 @@
 #include "db/postings.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "base/error.h"
@@ -27,6 +26,21 @@ void ReadPostingRun(State& s, int first) {
   }
 }
 
+namespace {
+
+// The continuation field rounded to the nearest whole number, halves away
+// from zero; NaN and values beyond the item numbers are 0 and the bounds.
+// (Done here rather than with lround, the program's only use of libm.)
+long RoundContinuation(float f) {
+  const double x = f;  // exact: every float is a double
+  if (!(x == x)) return 0;
+  if (x >= 1e9) return 1000000000L;
+  if (x <= -1e9) return -1000000000L;
+  return static_cast<long>(x < 0 ? x - 0.5 : x + 0.5);
+}
+
+}  // namespace
+
 void LoadKeywordItems(State& s) {
   s.current_keyword_text.clear();
   s.keyword_count = 0;
@@ -34,7 +48,7 @@ void LoadKeywordItems(State& s) {
   const KeywordRow& row = s.keywords[s.current_keyword];
   s.current_keyword_text = row.keyword;
   s.keyword_items[1] = static_cast<int16_t>(row.first_item);
-  long c = std::lround(row.continuation);
+  long c = RoundContinuation(row.continuation);
   s.keyword_position = 1;
   if (c == 0) {
     s.keyword_count = 1;
