@@ -44,7 +44,7 @@ TEST(Check, TheBuiltSampleEditionIsConsistent) {
   EditionFiles files;
   std::string error;
   ASSERT_TRUE(LoadEditionFiles(test::BuiltEditionDir(), files, error)) << error;
-  EXPECT_EQ(CheckEdition(files, CompiledTables()), std::vector<std::string>{});
+  EXPECT_EQ(CheckEdition(files, CompiledTables()).faults, std::vector<std::string>{});
   std::string out;
   EXPECT_EQ(test::Run(test::Tool() + " check " + test::BuiltEditionDir(), &out), 0) << out;
   EXPECT_NE(out.find("consistent"), std::string::npos);
@@ -146,7 +146,7 @@ TEST(Check, EachDamageIsNamed) {
     EditionFiles files = EncodeFiles(ed);
     test::OwnedTables tables(ed);
     c.damage(files, tables);
-    auto problems = CheckEdition(files, tables.View());
+    auto problems = CheckEdition(files, tables.View(), SIZE_MAX).faults;
     ASSERT_FALSE(problems.empty());
     bool named = false;
     for (const auto& p : problems) named = named || p.find(c.words) != std::string::npos;
@@ -193,7 +193,7 @@ TEST(Check, LargestEditionWithEveryItemAtAnAddressHasNoSentinel) {
   EXPECT_EQ(TableSource(ed, "all.ved").find("32768"), std::string::npos);
   EditionFiles files = EncodeFiles(ed);
   test::OwnedTables tables(ed);
-  EXPECT_EQ(CheckEdition(files, tables.View()), std::vector<std::string>{});
+  EXPECT_EQ(CheckEdition(files, tables.View()).faults, std::vector<std::string>{});
 }
 
 }  // namespace

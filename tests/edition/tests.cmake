@@ -7,6 +7,7 @@ target_link_libraries(volantis_edition_tests PRIVATE volantis_edition_compiled
 target_compile_definitions(volantis_edition_tests PRIVATE
   VOLANTIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   VOLANTIS_EDITION_DIR="${CMAKE_BINARY_DIR}/edition"
-  VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>")
+  VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>"
+  VOLANTIS_CXX="${CMAKE_CXX_COMPILER}")
 add_dependencies(volantis_edition_tests volantis-edition)
 gtest_discover_tests(volantis_edition_tests DISCOVERY_TIMEOUT 60)

@@ -1,6 +1,12 @@
 #include "edition/check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -37,21 +43,25 @@ bool BeginsWith(std::string_view text, std::string_view prefix) {
 
 class Checker {
  public:
-  Checker(const EditionFiles& f, const TablesView& t) : f_(f), t_(t) {}
+  Checker(const EditionFiles& f, const TablesView& t, size_t keep) : f_(f), t_(t), keep_(keep) {}
 
-  std::vector<std::string> Run() {
+  CheckReport Run() {
     items_ = DecodeItems(f_);
     CheckOffsets();
-    if (items_.count == 0) return problems_;
+    if (items_.count == 0) return std::move(report_);
     CheckNames();
     CheckAlphabet();
     CheckKeywords();
     CheckGeography();
-    return problems_;
+    return std::move(report_);
   }
 
  private:
-  void Add(std::string words) { problems_.push_back(std::move(words)); }
+  // Counts every fault; keeps the words of the first `keep_`.
+  void Add(std::string words) {
+    if (report_.faults.size() < keep_) report_.faults.push_back(std::move(words));
+    ++report_.count;
+  }
 
   const std::string* Text(int m) const {
     if (m < 1 || m > items_.count || !items_.texts[m]) return nullptr;
@@ -389,33 +399,82 @@ class Checker {
   std::vector<int> name_item_;
   std::vector<std::optional<std::string>> names_;
   bool names_ok_ = false;
-  std::vector<std::string> problems_;
+  size_t keep_;
+  CheckReport report_;
 };
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& data, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path + " for reading";
+bool ReadWholeFile(const std::string& path, std::string& data, std::string& error,
+                   const FileLimit& limit) {
+  const std::string shown = Printable(path);
+  auto fail = [&](const std::string& why) {
+    error = "cannot read " + shown + ": " + why;
+    return false;
+  };
+  auto kind = [](mode_t m) -> std::string {
+    if (S_ISDIR(m)) return std::strerror(EISDIR);
+    if (S_ISFIFO(m)) return "a FIFO, not a regular file";
+    if (S_ISCHR(m)) return "a character device, not a regular file";
+    if (S_ISBLK(m)) return "a block device, not a regular file";
+    if (S_ISSOCK(m)) return "a socket, not a regular file";
+    return "not a regular file";
+  };
+  auto too_long = [&](const std::string& size) {
+    return fail(size + "; the format allows at most " + std::to_string(limit.bytes) + " bytes (" +
+                limit.why + ")");
+  };
+  // Looked at before it is opened, so that opening a device or a FIFO does
+  // nothing; O_NONBLOCK keeps a FIFO swapped in between from blocking.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error = "cannot open " + shown + ": " + std::strerror(errno);
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read " + path;
+  if (!S_ISREG(st.st_mode)) return fail(kind(st.st_mode));
+  if (st.st_size > limit.bytes) return too_long(std::to_string(st.st_size) + " bytes");
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + shown + ": " + std::strerror(errno);
     return false;
   }
-  data = ss.str();
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail(kind(st.st_mode));
+  // Read up to one byte past the limit: a file that grew is refused too.
+  data.clear();
+  data.resize(static_cast<size_t>(std::min<int64_t>(st.st_size, limit.bytes) + 1));
+  size_t have = 0;
+  for (;;) {
+    if (have == data.size()) {
+      if (static_cast<int64_t>(have) > limit.bytes) {
+        data.clear();
+        return too_long("more than " + std::to_string(limit.bytes) + " bytes");
+      }
+      data.resize(std::min<size_t>(data.size() * 2, static_cast<size_t>(limit.bytes) + 1));
+    }
+    ssize_t r = ::read(fd, data.data() + have, data.size() - have);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      data.clear();
+      return fail(std::strerror(errno));
+    }
+    if (r == 0) break;
+    have += static_cast<size_t>(r);
+  }
+  data.resize(have);
   return true;
 }
 
 bool LoadEditionFiles(const std::string& dir, EditionFiles& files, std::string& error) {
   const std::string base = dir.empty() ? "VDB" : dir + "/VDB";
-  return ReadWholeFile(base + ".CDB", files.cdb, error) &&
-         ReadWholeFile(base + ".RP", files.rp, error) &&
-         ReadWholeFile(base + ".KP", files.kp, error) &&
-         ReadWholeFile(base + ".NP", files.np, error);
+  return ReadWholeFile(base + ".CDB", files.cdb, error, kCdbLimit) &&
+         ReadWholeFile(base + ".RP", files.rp, error, kRpLimit) &&
+         ReadWholeFile(base + ".KP", files.kp, error, kKpLimit) &&
+         ReadWholeFile(base + ".NP", files.np, error, kNpLimit);
 }
 
 DecodedItems DecodeItems(const EditionFiles& f) {
@@ -435,8 +494,8 @@ DecodedItems DecodeItems(const EditionFiles& f) {
   return d;
 }
 
-std::vector<std::string> CheckEdition(const EditionFiles& files, const TablesView& tables) {
-  return Checker(files, tables).Run();
+CheckReport CheckEdition(const EditionFiles& files, const TablesView& tables, size_t keep) {
+  return Checker(files, tables, keep).Run();
 }
 
 }  // namespace vol::edition

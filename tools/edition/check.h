@@ -1,17 +1,37 @@
 // Reading an edition's four files and checking them against built-in
 // tables: every inconsistency that the browser would stumble on, in words.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "edition/derive.h"
 #include "edition/tables_view.h"
+#include "edition/text.h"
 
 namespace vol::edition {
 
-// Reads the whole file at `path` into `data`; on failure `error` says why.
-bool ReadWholeFile(const std::string& path, std::string& data, std::string& error);
+// The largest file of each kind that the format allows, and why.
+struct FileLimit {
+  int64_t bytes;
+  const char* why;  // "4 bytes for each of at most 32767 items"
+};
+inline constexpr FileLimit kCdbLimit{int64_t{kMaxItems} * kMaxStoredText,
+                                     "at most 32767 items of at most 32767 bytes"};
+inline constexpr FileLimit kRpLimit{int64_t{4} * kMaxItems, "4 bytes for each of at most 32767 items"};
+inline constexpr FileLimit kNpLimit{int64_t{2} * kMaxItems, "2 bytes for each of at most 32767 names"};
+inline constexpr FileLimit kKpLimit{int64_t{2} * kKeywordRowsMax * (kKeywordItemsMax - 1),
+                                    "2 bytes for each further item of at most 1699 keywords "
+                                    "of at most 4250 items"};
+inline constexpr FileLimit kSourceLimit{int64_t{256} << 20, "256 MiB for an edition source"};
+
+// Reads the whole regular file at `path` into `data`. Refuses what is not a
+// regular file (a directory, a FIFO, a device) without blocking on it, and a
+// file longer than `limit`; on failure `error` says why, the path shown
+// with its control bytes escaped.
+bool ReadWholeFile(const std::string& path, std::string& data, std::string& error,
+                   const FileLimit& limit);
 
 // Reads VDB.CDB, VDB.RP, VDB.KP and VDB.NP from `dir`.
 bool LoadEditionFiles(const std::string& dir, EditionFiles& files, std::string& error);
@@ -26,7 +46,15 @@ struct DecodedItems {
 };
 DecodedItems DecodeItems(const EditionFiles& files);
 
-// Every inconsistency found, each one line of words; empty when none.
-std::vector<std::string> CheckEdition(const EditionFiles& files, const TablesView& tables);
+// The inconsistencies found: the first ones in words, one line each, and
+// how many there are in all.
+struct CheckReport {
+  std::vector<std::string> faults;  // at most the `keep` asked for
+  size_t count = 0;
+  bool empty() const { return count == 0; }
+};
+inline constexpr size_t kFaultsKept = 200;
+CheckReport CheckEdition(const EditionFiles& files, const TablesView& tables,
+                         size_t keep = kFaultsKept);
 
 }  // namespace vol::edition

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "edition/derive.h"
 #include "edition/export.h"
 #include "edition/source.h"
+#include "edition/text.h"
 
 #ifndef VOLANTIS_VERSION
 #define VOLANTIS_VERSION "0"
@@ -33,8 +35,8 @@ constexpr const char* kHelp =
     "                        browser's built-in tables) into OUTDIR; nothing in\n"
     "                        OUTDIR changes unless all of them are complete\n"
     "  check DIR             read the four VDB files in DIR against the tables\n"
-    "                        compiled into this program and report every\n"
-    "                        inconsistency\n"
+    "                        compiled into this program and report the\n"
+    "                        inconsistencies (the first 200, then how many more)\n"
     "  export DIR            write every item of the edition in DIR in storage\n"
     "                        order: item and name number, name, display lines,\n"
     "                        keywords and location\n"
@@ -58,23 +60,23 @@ std::string BaseName(const std::string& path) {
   return p == std::string::npos ? path : path.substr(p + 1);
 }
 
-// Prints the inconsistencies (at most kShown of them) and a summary line.
+// Prints the first inconsistencies (kFaultsKept of them), how many more
+// there are, and a summary line.
 int CheckCommand(const std::string& dir, const EditionFiles& files, const TablesView& tables,
                  std::ostream& out) {
-  constexpr size_t kShown = 200;
-  auto problems = CheckEdition(files, tables);
-  for (size_t i = 0; i < problems.size() && i < kShown; ++i) out << problems[i] << "\n";
-  if (problems.size() > kShown) {
-    out << "... and " << problems.size() - kShown << " more\n";
+  const CheckReport report = CheckEdition(files, tables);
+  for (const auto& f : report.faults) out << f << "\n";
+  if (report.count > report.faults.size()) {
+    out << "... and " << report.count - report.faults.size() << " more\n";
   }
-  if (problems.empty()) {
-    out << dir << ": consistent with this program's tables: " << files.rp.size() / 4
+  if (report.empty()) {
+    out << Printable(dir) << ": consistent with this program's tables: " << files.rp.size() / 4
         << " items, " << tables.keywords.size() << " keywords, " << tables.geo.size()
         << " geography rows, " << tables.alphabet.size() << " name alphabet rows\n";
     return 0;
   }
-  out << dir << ": " << problems.size()
-      << (problems.size() == 1 ? " inconsistency" : " inconsistencies") << "\n";
+  out << Printable(dir) << ": " << report.count
+      << (report.count == 1 ? " inconsistency" : " inconsistencies") << "\n";
   return 1;
 }
 
@@ -82,7 +84,7 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Tables
 
 int BuildCommand(const std::string& source, const std::string& outdir, std::ostream& err) {
   std::string text, error;
-  if (!ReadWholeFile(source, text, error)) {
+  if (!ReadWholeFile(source, text, error, kSourceLimit)) {
     err << "volantis-edition: " << error << "\n";
     return 1;
   }
@@ -93,8 +95,8 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   if (!diag.empty()) {
     for (const auto& m : diag.messages) err << m << "\n";
     err << "volantis-edition: " << diag.messages.size()
-        << (diag.messages.size() == 1 ? " error" : " errors") << " in " << source << "; "
-        << outdir << " is unchanged\n";
+        << (diag.messages.size() == 1 ? " error" : " errors") << " in " << Printable(source)
+        << "; " << Printable(outdir) << " is unchanged\n";
     return 1;
   }
   EditionFiles files = EncodeFiles(ed);
@@ -105,8 +107,10 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   return 0;
 }
 
-int RunTool(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,
-            std::ostream& err) {
+namespace {
+
+int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,
+             std::ostream& err) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<std::string> words;
   std::string format = "text";
@@ -168,7 +172,7 @@ int RunTool(int argc, const char* const* argv, const TablesView* tables, std::os
   if (cmd == "check") return CheckCommand(dir, files, *tables, out);
   std::vector<ExportedItem> items;
   if (!ExportItems(files, *tables, items, error)) {
-    err << "volantis-edition: " << dir << ": " << error << "\n";
+    err << "volantis-edition: " << Printable(dir) << ": " << error << "\n";
     return 1;
   }
   WriteExport(items, *tables,
@@ -182,6 +186,25 @@ int RunTool(int argc, const char* const* argv, const TablesView* tables, std::os
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunTool(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,
+            std::ostream& err) {
+  // Nothing ends the tool with an exception: out of memory or any other
+  // failure is one line and status 1.
+  try {
+    return Dispatch(argc, argv, tables, out, err);
+  } catch (const std::bad_alloc&) {
+    err << "volantis-edition: out of memory: the files need more memory than this process may use\n";
+  } catch (const std::exception& e) {
+    err << "volantis-edition: " << Printable(e.what()) << "\n";
+  } catch (...) {
+    err << "volantis-edition: an unexpected failure\n";
+  }
+  err.flush();
+  return 1;
 }
 
 }  // namespace vol::edition

@@ -42,10 +42,11 @@ const char* KindName(Location::Kind k) {
 
 bool ExportItems(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items, std::string& error) {
-  auto problems = CheckEdition(files, tables);
-  if (!problems.empty()) {
+  const CheckReport report = CheckEdition(files, tables, 0);
+  if (!report.empty()) {
     error = "the edition does not agree with this program's tables (" +
-            std::to_string(problems.size()) + " inconsistencies; 'check' lists them)";
+            std::to_string(report.count) +
+            (report.count == 1 ? " inconsistency" : " inconsistencies") + "; 'check' lists them)";
     return false;
   }
   DecodedItems d = DecodeItems(files);

@@ -201,10 +201,12 @@ void FinishItem(SourceItem& item, Diagnostics& diag, size_t faults_before) {
 }  // namespace
 
 void Diagnostics::Add(int line, const std::string& words) {
+  // The path is outside input too: its control bytes are shown as \xNN.
+  const std::string shown = Printable(path);
   if (line > 0) {
-    messages.push_back(path + ":" + std::to_string(line) + ": " + words);
+    messages.push_back(shown + ":" + std::to_string(line) + ": " + words);
   } else {
-    messages.push_back(path + ": " + words);
+    messages.push_back(shown + ": " + words);
   }
 }
 
