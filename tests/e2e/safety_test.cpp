@@ -6,6 +6,7 @@
 // be left with its modes as they were.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -140,12 +141,17 @@ TEST(TerminalSafety, EveryLiteralByteShowsItsGlyphAndNoneActs) {
 
 // Outside a UTF-8 locale the glyphs are stand-ins from ASCII and the line
 // drawing set; still no byte acts, and nothing beyond ASCII is sent (in an
-// 8-bit terminal 0x80-0x9F are controls).
-TEST(TerminalSafety, InTheCLocaleEveryByteShowsAStandIn) {
+// 8-bit terminal 0x80-0x9F are controls). Also where the terminal's line
+// drawing set is made of control bytes and PC code page bytes (pcansi, ansi,
+// cygwin: 0x04 for the diamond, 0x18-0x1B and 0x10-0x11 for the arrows).
+class CLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CLocale, EveryByteShowsAStandIn) {
   e2e::TempDir dir;
   e2e::Options o;
   o.dir = WriteHostileEdition(dir);
   o.lang = "C";
+  o.term = GetParam();
   o.utf8_terminal = false;
   Session s(o);
   const auto lines = AllBytesLines();
@@ -180,6 +186,14 @@ TEST(TerminalSafety, InTheCLocaleEveryByteShowsAStandIn) {
   }
   EXPECT_TRUE(e2e::ModesLeftChanged(s.Output()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalSafety, CLocale,
+                         ::testing::Values("xterm-256color", "vt100", "pcansi", "ansi", "cygwin"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 // Control characters and terminal commands typed into the finds of NAME,
 // KEYWORD and GEO mode: the terminal sees only the printable characters the
