@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +189,35 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
   return out_lines;
 }
 
+// For each line-drawing letter, the byte the terminal is sent for it inside
+// its alternate character set (terminfo acsc: pairs of letter and byte), or 0.
+std::array<unsigned char, 128> AcsBytes() {
+  std::array<unsigned char, 128> sent{};
+  const char* on = tigetstr(const_cast<char*>("smacs"));
+  const char* map = tigetstr(const_cast<char*>("acsc"));
+  auto have = [](const char* cap) { return cap && cap != reinterpret_cast<char*>(-1); };
+  if (!have(on) || !have(map)) return sent;
+  for (size_t i = 0; map[i] && map[i + 1]; i += 2) {
+    const auto letter = static_cast<unsigned char>(map[i]);
+    if (letter < 128) sent[letter] = static_cast<unsigned char>(map[i + 1]);
+  }
+  return sent;
+}
+
+// Ends curses mode. Curses ends with the colour pair that the terminal's
+// description calls the original one, which some spell as fixed colours
+// (pcansi: white on black); sgr0 after it gives the terminal back its own
+// default colours and plain characters.
+void GiveBack() {
+  curs_set(1);
+  endwin();
+  const char* plain = tigetstr(const_cast<char*>("sgr0"));
+  if (plain && plain != reinterpret_cast<char*>(-1)) {
+    tputs(plain, 1, putchar);
+    fflush(stdout);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- output
@@ -195,7 +225,22 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 class Terminal::Sink : public CellSink {
  public:
   Sink(bool utf8, bool colour, bool cursor_hidden)
-      : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16), cursor_hidden_(cursor_hidden) {}
+      : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16), cursor_hidden_(cursor_hidden) {
+    if (!utf8_) {
+      // A line-drawing character only where the terminal's own map sends a
+      // printable ASCII byte for it: some (pcansi, ansi, cygwin) send
+      // control bytes and PC code page bytes, which would act or show
+      // something else. Everything else gets its ASCII stand-in.
+      const std::array<unsigned char, 128> sent = AcsBytes();
+      for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<uint8_t>(b);
+        const auto letter = static_cast<unsigned char>(AcsLetter(byte));
+        narrow_[b] = letter && sent[letter] >= 0x20 && sent[letter] < 0x7F
+                         ? NCURSES_ACS(letter)
+                         : static_cast<unsigned char>(AsciiStandIn(byte));
+      }
+    }
+  }
 
   void Clear() override { erase(); }
 
@@ -208,9 +253,7 @@ class Terminal::Sink : public CellSink {
       setcchar(&cc, w, a, pair, nullptr);
       mvadd_wch(y, x, &cc);
     } else {
-      char acs = AcsLetter(c.ch);
-      chtype ch = acs ? NCURSES_ACS(acs) : static_cast<chtype>(static_cast<unsigned char>(AsciiStandIn(c.ch)));
-      mvaddch(y, x, ch | a | COLOR_PAIR(pair));
+      mvaddch(y, x, narrow_[c.ch] | a | COLOR_PAIR(pair));
     }
   }
 
@@ -264,6 +307,7 @@ class Terminal::Sink : public CellSink {
   }
 
   bool utf8_, colour_, colours16_, cursor_hidden_;
+  chtype narrow_[256] = {};  // outside UTF-8: what each code page byte is drawn as
   std::map<int, short> pairs_;
   int next_pair_ = 1;
 };
@@ -405,8 +449,7 @@ void Terminal::Stop() {
   if (!started_) return;
   started_ = false;
   g_active = 0;
-  curs_set(1);
-  endwin();
+  GiveBack();
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);  // unread key bytes are dropped
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;
@@ -443,8 +486,7 @@ void Terminal::Resize() {
 void Terminal::Suspend() {
   // Give the terminal back, stop, and on SIGCONT take it again.
   g_active = 0;
-  curs_set(1);
-  endwin();
+  GiveBack();
   struct sigaction dfl {}, mine {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);

@@ -152,7 +152,7 @@ struct Scan {
           Flag(i, seq);
           break;
         }
-        static const std::set<std::string> kResets = {"", "0", "22", "23", "24", "25", "27", "28", "29", "39", "49"};
+        static const std::set<std::string> kResets = {"", "0", "10", "22", "23", "24", "25", "27", "28", "29", "39", "49"};
         bool reset = true;
         for (const auto& p : nums) reset = reset && kResets.count(p) > 0;
         if (reset) {
