@@ -71,6 +71,15 @@ TEST(CommandLine, BadUsageIsStatus2WithWords) {
       {{"--print-screen", "F1 F99"}, "unknown key name 'F99'"},
       {{"--print-screen", "'open"}, "not closed"},
       {{"-C", "/no/such/directory", "--print-screen", "F10"}, "cannot change to directory '/no/such/directory'"},
+      // What the command line brings is shown, never obeyed by the terminal.
+      {{"--print-screen", "F1 \x1b]0;PWN\x07+F2"}, "unknown key name '\\x1B]0;PWN\\x07'"},
+      {{"--print-screen", "F1 \x7f"}, "unknown key name '\\x7F'"},
+      {{"--print-screen", "'a\x1b[2J'"}, "the character '\\x1B', which has no key"},
+      {{"--print-screen", "'\xc2\x9b'"}, "the character '\\xC2\\x9B', which has no key"},  // C1 CSI
+      {{"--bogus\x1b[2J"}, "unknown option '--bogus\\x1B[2J'"},
+      {{"stray\r\x1b[K"}, "unexpected argument 'stray\\x0D\\x1B[K'"},
+      {{"-C", "/no/such/\x1b]0;x\x07", "--print-screen", "F10"},
+       "cannot change to directory '/no/such/\\x1B]0;x\\x07'"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {Bin()};
@@ -80,6 +89,12 @@ TEST(CommandLine, BadUsageIsStatus2WithWords) {
     EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
     EXPECT_EQ(r.err.rfind("volantis: ", 0), 0u) << r.err;
     EXPECT_EQ(r.out, "") << c.words;
+    for (unsigned char b : r.err) {
+      if ((b < 0x20 && b != '\n') || b >= 0x7F) {
+        ADD_FAILURE() << "byte " << int(b) << " in: " << r.err;
+        break;
+      }
+    }
   }
 }
 

@@ -296,16 +296,21 @@ TEST(Terminal, NoColorKeepsBlinkAndBold) {
 }
 
 TEST(Terminal, UnknownTermIsOneLineAndStatus2) {
-  Options o = InEdition();
-  o.term = "no-such-terminal";
-  Session s(o);
-  e2e::ExitStatus st = s.WaitExit();
-  EXPECT_TRUE(st.Exited(2)) << st.Describe();
-  EXPECT_NE(s.Text().find("volantis: unknown terminal type 'no-such-terminal' (set TERM"),
-            std::string::npos) << s.Text();
-  EXPECT_EQ(std::count(s.Output().begin(), s.Output().end(), '\n'), 1) << s.Text();
-  EXPECT_FALSE(s.AltScreen());
-  EXPECT_EQ(s.Output().find("\x1b"), std::string::npos);  // nothing was drawn
+  // A TERM holding terminal commands is named, not obeyed.
+  for (auto [term, shown] : {std::pair{"no-such-terminal", "no-such-terminal"},
+                             std::pair{"no-such\x1b]0;PWN\x07\x1b[2J", "no-such\\x1B]0;PWN\\x07\\x1B[2J"}}) {
+    SCOPED_TRACE(shown);
+    Options o = InEdition();
+    o.term = term;
+    Session s(o);
+    e2e::ExitStatus st = s.WaitExit();
+    EXPECT_TRUE(st.Exited(2)) << st.Describe();
+    EXPECT_NE(s.Text().find("volantis: unknown terminal type '" + std::string(shown) + "' (set TERM"),
+              std::string::npos) << s.Text();
+    EXPECT_EQ(std::count(s.Output().begin(), s.Output().end(), '\n'), 1) << s.Text();
+    EXPECT_FALSE(s.AltScreen());
+    EXPECT_EQ(s.Output().find("\x1b"), std::string::npos);  // nothing was drawn
+  }
 }
 
 TEST(Terminal, StdoutNotATerminalIsOneLineAndStatus2) {
