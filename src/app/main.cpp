@@ -18,6 +18,7 @@
 #include "base/console.h"
 #include "base/device.h"
 #include "base/keyscript.h"
+#include "base/shown.h"
 #include "app/mainloop.h"
 #include "base/state.h"
 #include "term/terminal.h"
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--") {
-      if (i + 1 < argc) return Usage(std::string("unexpected argument '") + argv[i + 1] + "'");
+      if (i + 1 < argc) return Usage("unexpected argument '" + vol::Shown(argv[i + 1]) + "'");
       break;
     }
     int r;
@@ -187,13 +188,13 @@ int main(int argc, char** argv) {
       if (r < 0) return Usage("option '--print-screen' needs a list of keys");
       print = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option '" + std::string(a) + "'");
+      return Usage("unknown option '" + vol::Shown(a) + "'");
     } else {
-      return Usage("unexpected argument '" + std::string(a) + "'");
+      return Usage("unexpected argument '" + vol::Shown(a) + "'");
     }
   }
   if (have_dir && chdir(dir.c_str()) != 0) {
-    Err("volantis: cannot change to directory '" + dir + "': " + std::strerror(errno) + "\n");
+    Err("volantis: cannot change to directory '" + vol::Shown(dir) + "': " + std::strerror(errno) + "\n");
     return 2;
   }
   return print ? PrintScreen(keys) : RunOnTerminal();

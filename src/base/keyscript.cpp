@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/device.h"
+#include "base/shown.h"
 
 namespace vol {
 namespace {
@@ -42,7 +43,7 @@ bool TextToKeys(std::string_view text, KeyArrival* keys, std::string* bad) {
     }
     int byte = UnicodeToCp437(cp);
     if (byte < 0x20) {
-      *bad = "the character '" + std::string(text.substr(i, len)) + "', which has no key";
+      *bad = "the character '" + Shown(text.substr(i, len)) + "', which has no key";
       return false;
     }
     keys->push_back(std::string(1, static_cast<char>(byte)));
@@ -128,7 +129,7 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyArrival>* arrivals,
         std::string_view name = script.substr(start, i - start);
         std::string code = KeyCodeForName(name);
         if (code.empty()) {
-          *error = "unknown key name '" + std::string(name) + "'";
+          *error = "unknown key name '" + Shown(name) + "'";
           return false;
         }
         keys.push_back(code);

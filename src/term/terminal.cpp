@@ -25,6 +25,7 @@
 
 #include "base/console.h"
 #include "base/cp437.h"
+#include "base/shown.h"
 #include "term/glyphs.h"
 
 namespace vol::term {
@@ -327,11 +328,11 @@ bool TerminalUsable(std::string* error) {
   int err = 0;
   if (setupterm(const_cast<char*>(term), STDOUT_FILENO, &err) != OK) {
     if (err == -1)
-      *error = "no terminal descriptions (terminfo) were found for TERM=" + std::string(term);
+      *error = "no terminal descriptions (terminfo) were found for TERM=" + Shown(term);
     else if (err == 1)
-      *error = std::string("the terminal type '") + term + "' is a printing terminal, not a screen";
+      *error = "the terminal type '" + Shown(term) + "' is a printing terminal, not a screen";
     else
-      *error = std::string("unknown terminal type '") + term + "' (set TERM to your terminal's type)";
+      *error = "unknown terminal type '" + Shown(term) + "' (set TERM to your terminal's type)";
     return false;
   }
   char* cup = tigetstr(const_cast<char*>("cup"));
@@ -339,7 +340,7 @@ bool TerminalUsable(std::string* error) {
   del_curterm(cur_term);
   cur_term = nullptr;
   if (!ok) {
-    *error = std::string("the terminal type '") + term + "' cannot move the cursor";
+    *error = "the terminal type '" + Shown(term) + "' cannot move the cursor";
     return false;
   }
   return true;
@@ -377,7 +378,7 @@ bool Terminal::Start(std::string* error) {
     close(g_pipe[0]);
     close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
-    *error = std::string("cannot start the terminal '") + term + "'";
+    *error = "cannot start the terminal '" + Shown(term) + "'";
     return false;
   }
   screen_ = scr;
