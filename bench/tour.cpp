@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "harness.h"
 #include "screen_cost.h"
@@ -273,8 +276,47 @@ std::string Escaped(const std::string& bytes, size_t max) {
   return out;
 }
 
+namespace {
+
+// The write() calls the preloaded library has noted so far.
+class WriteLog {
+ public:
+  explicit WriteLog(const std::string& library) {
+    if (library.empty()) return;
+    char name[] = "/tmp/volantis-writes-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) return;
+    close(fd);
+    path_ = name;
+    library_ = library;
+  }
+  ~WriteLog() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  bool on() const { return !path_.empty(); }
+  void AddTo(e2e::Options& o) const {
+    if (!on()) return;
+    o.env.push_back({"LD_PRELOAD", library_});
+    o.env.push_back({"VOLANTIS_WRITE_LOG", path_});
+  }
+  int Count() const {
+    if (!on()) return -1;
+    std::ifstream f(path_);
+    std::string line;
+    int n = 0;
+    while (std::getline(f, line)) ++n;
+    return n;
+  }
+
+ private:
+  std::string path_, library_;
+};
+
+}  // namespace
+
 TourResult RunTour(const std::string& program, const std::string& edition_dir,
-                   const std::vector<TourKey>& tour, const std::vector<Frame>& frames) {
+                   const std::vector<TourKey>& tour, const std::vector<Frame>& frames,
+                   const std::string& write_log) {
   TourResult res;
   if (frames.size() != tour.size()) {
     res.error = "the headless run gave " + std::to_string(frames.size()) + " frames for " +
@@ -284,6 +326,8 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
   e2e::Options o;
   o.program = program;
   o.dir = edition_dir;
+  WriteLog writes(write_log);
+  writes.AddTo(o);
   e2e::Session s(o);
   if (!s.WaitForScreen(frames[0].dump)) {
     res.error = "the first main screen did not appear; the terminal shows\n" + s.Dump();
@@ -292,6 +336,8 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
   s.WaitQuiet(0.05);
   res.startup_sent = s.BytesReceived();
   res.startup_full = FullRepaintBytes(frames[0].grid);
+  res.startup_writes = writes.Count();
+  int writes_before = res.startup_writes;
 
   TermModel model;  // nothing is known of the terminal after start-up
   bool after_reset = false;
@@ -312,6 +358,11 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
     // A frame is written at once; what follows within this pause belongs to it.
     s.WaitQuiet(st.changed ? 0.03 : 0.1);
     st.output = s.OutputSince(mark);
+    if (writes.on()) {
+      int now = writes.Count();
+      st.writes = now - writes_before;
+      writes_before = now;
+    }
     st.sent = st.output.size();
     Overhead o = FrameOverhead(st.output, after_reset);
     after_reset = o.ends_with_reset;

@@ -52,6 +52,7 @@ struct Step {
   // ended with a reset. The least needs none of them.
   size_t overhead = 0;
   bool changed = false;  // the screen looks different after the key
+  int writes = -1;       // write() calls to the terminal for the key (-1: not counted)
   std::string output;    // the bytes themselves
 };
 
@@ -60,14 +61,18 @@ struct TourResult {
   std::string error;      // when !ok: which step and what the terminal showed
   size_t startup_sent = 0;  // from start to the first main screen
   size_t startup_full = 0;
+  int startup_writes = -1;  // write() calls up to the first main screen (-1: not counted)
   long peak_kb = 0;         // the program's peak resident memory, after the tour
   std::vector<Step> steps;  // one per key but the last
 };
 
 // Runs `program` in a pseudo-terminal (80x25, TERM=xterm-256color) in
 // `edition_dir` and measures every step of the tour against the frames.
+// With `write_log` (the library built from write_log.cpp) preloaded into
+// the program, the write() calls of each step are counted too.
 TourResult RunTour(const std::string& program, const std::string& edition_dir,
-                   const std::vector<TourKey>& tour, const std::vector<Frame>& frames);
+                   const std::vector<TourKey>& tour, const std::vector<Frame>& frames,
+                   const std::string& write_log = "");
 
 // A field of /proc/PID/status in kB ("VmHWM", "VmRSS"), or a count
 // ("voluntary_ctxt_switches"); -1 when it cannot be read.

@@ -38,16 +38,26 @@ int main(int argc, char** argv) {
   if (!first_screen.empty() && !frames.empty()) {
     std::ofstream(first_screen, std::ios::binary) << frames[0].dump;
   }
-  auto res = vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+  // Counting the writes preloads a small library into the program: its
+  // memory is taken from a run without it.
+  auto res = vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames,
+                                 VOLANTIS_BENCH_WRITE_LOG);
   if (!res.ok) {
     std::fprintf(stderr, "volantis_tour_bench: %s\n", res.error.c_str());
     return 1;
   }
+  auto plain = vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+  if (!plain.ok) {
+    std::fprintf(stderr, "volantis_tour_bench: %s\n", plain.error.c_str());
+    return 1;
+  }
+  res.peak_kb = plain.peak_kb;
   nlohmann::json j;
   j["program"] = VOLANTIS_BENCH_PROGRAM;
   j["edition"] = VOLANTIS_BENCH_EDITION_DIR;
   j["startup_sent"] = res.startup_sent;
   j["startup_full"] = res.startup_full;
+  j["startup_writes"] = res.startup_writes;
   j["peak_kb"] = res.peak_kb;
   for (const auto& st : res.steps) {
     j["steps"].push_back({{"key", st.key},
@@ -57,6 +67,7 @@ int main(int argc, char** argv) {
                           {"full", st.full},
                           {"overhead", st.overhead},
                           {"changed", st.changed},
+                          {"writes", st.writes},
                           {"output", vol::bench::Escaped(st.output, 100000)}});
   }
   std::cout << j.dump() << "\n";

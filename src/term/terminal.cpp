@@ -208,14 +208,22 @@ std::array<unsigned char, 128> AcsBytes() {
 // Ends curses mode. Curses ends with the colour pair that the terminal's
 // description calls the original one, which some spell as fixed colours
 // (pcansi: white on black); sgr0 after it gives the terminal back its own
-// default colours and plain characters.
-void GiveBack() {
+// default colours and plain characters. All of it goes to fd, where curses
+// writes.
+std::string g_plain;
+int AddToPlain(int c) {
+  g_plain.push_back(static_cast<char>(c));
+  return c;
+}
+void GiveBack(int fd) {
   curs_set(1);
   endwin();
   const char* plain = tigetstr(const_cast<char*>("sgr0"));
   if (plain && plain != reinterpret_cast<char*>(-1)) {
-    tputs(plain, 1, putchar);
-    fflush(stdout);
+    g_plain.clear();
+    tputs(plain, 1, AddToPlain);
+    ssize_t r = write(fd, g_plain.data(), g_plain.size());
+    (void)r;
   }
 }
 
@@ -361,8 +369,13 @@ bool Terminal::Start(std::string* error) {
     *error = std::string("cannot read the terminal's modes: ") + strerror(errno);
     return false;
   }
+  if (!OpenOutput()) {
+    *error = std::string("cannot create a pipe: ") + strerror(errno);
+    return false;
+  }
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     *error = std::string("cannot create a pipe: ") + strerror(errno);
+    CloseOutput();
     return false;
   }
   g_exit_signal = 0;
@@ -372,12 +385,13 @@ bool Terminal::Start(std::string* error) {
   // Installed before curses starts, so that curses leaves these signals to us.
   InstallHandlers();
 
-  SCREEN* scr = newterm(term, stdout, stdin);
+  SCREEN* scr = newterm(term, curses_out_, stdin);
   if (!scr) {
     RemoveHandlers();
     close(g_pipe[0]);
     close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
+    CloseOutput();
     *error = "cannot start the terminal '" + Shown(term) + "'";
     return false;
   }
@@ -387,7 +401,6 @@ bool Terminal::Start(std::string* error) {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);  // keys are read and decoded here, not by curses
   typeahead(-1);          // never cut a frame short because a key is waiting
   scrollok(stdscr, FALSE);
 
@@ -404,7 +417,12 @@ bool Terminal::Start(std::string* error) {
   t.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
   def_prog_mode();
+  prog_termios_ = t;
 
+  // From here on what curses sends collects in the pipe, and each frame
+  // leaves it in one write (SendOutput).
+  CaptureOutput(true);
+  keypad(stdscr, FALSE);  // keys are read and decoded here, not by curses
   // Where the cursor cannot be hidden it is left where the console's cursor is.
   const bool cursor_hidden = curs_set(0) != ERR;
   bool colour = has_colors() && !EnvSet("NO_COLOR");
@@ -446,14 +464,79 @@ bool Terminal::Start(std::string* error) {
   return true;
 }
 
+bool Terminal::OpenOutput() {
+  curses_fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (curses_fd_ < 0) return false;
+  curses_out_ = fdopen(curses_fd_, "w");
+  if (!curses_out_ || pipe2(out_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    CloseOutput();
+    return false;
+  }
+  // Room for far more than a frame: curses never waits for the pipe, and
+  // the pipe is emptied after every frame.
+  fcntl(out_pipe_[1], F_SETPIPE_SZ, 1 << 20);
+  return true;
+}
+
+void Terminal::CloseOutput() {
+  if (curses_out_) fclose(curses_out_);  // closes curses_fd_
+  else if (curses_fd_ >= 0) close(curses_fd_);
+  curses_out_ = nullptr;
+  curses_fd_ = -1;
+  for (int& fd : out_pipe_) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+void Terminal::CaptureOutput(bool on) {
+  // curses keeps writing to curses_fd_; what it refers to changes. The
+  // terminal modes and the size are asked of it too, so it is the terminal
+  // itself while curses resumes after a stop.
+  dup3(on ? out_pipe_[1] : STDOUT_FILENO, curses_fd_, O_CLOEXEC);
+}
+
+void Terminal::SendOutput() {
+  // curses writes a frame in pieces (one at every cursor motion): the
+  // pieces are collected here and go to the terminal in one write.
+  if (out_pipe_[0] < 0) return;
+  for (;;) {
+    ssize_t n = read(out_pipe_[0], out_buf_.data() + out_len_, out_buf_.size() - out_len_);
+    if (n > 0) {
+      out_len_ += static_cast<size_t>(n);
+      if (out_len_ == out_buf_.size()) out_buf_.resize(out_buf_.size() * 2);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  size_t off = 0;
+  while (off < out_len_) {
+    ssize_t n = write(STDOUT_FILENO, out_buf_.data() + off, out_len_ - off);
+    if (n > 0) {
+      off += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else {
+      break;  // the terminal has gone; the next read of a key notices
+    }
+  }
+  out_len_ = 0;
+}
+
 void Terminal::Stop() {
   if (!started_) return;
   started_ = false;
   g_active = 0;
-  GiveBack();
+  GiveBack(curses_fd_);
+  SendOutput();
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);  // unread key bytes are dropped
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;
+  CloseOutput();
   delete sink_;
   sink_ = nullptr;
   RemoveHandlers();
@@ -462,9 +545,11 @@ void Terminal::Stop() {
   g_pipe[0] = g_pipe[1] = -1;
 }
 
-void Terminal::Present(const Console& con) {
+void Terminal::Present(const Console& con, bool send) {
   con_ = &con;
-  if (started_) presenter_.Present(con, rows_, cols_, *sink_);
+  if (!started_) return;
+  presenter_.Present(con, rows_, cols_, *sink_);
+  if (send) SendOutput();
 }
 
 void Terminal::Repaint() {
@@ -487,7 +572,9 @@ void Terminal::Resize() {
 void Terminal::Suspend() {
   // Give the terminal back, stop, and on SIGCONT take it again.
   g_active = 0;
-  GiveBack();
+  GiveBack(curses_fd_);
+  SendOutput();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
   struct sigaction dfl {}, mine {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -497,13 +584,17 @@ void Terminal::Suspend() {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
-  // Continued.
+  // Continued. curses resumes on the terminal itself (it asks the size and
+  // sets the modes), then its output is collected again.
   sigaction(SIGTSTP, &mine, nullptr);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &prog_termios_);
+  CaptureOutput(false);
   reset_prog_mode();
   curs_set(0);
   g_active = 1;
   g_cont = 0;
   Resize();  // the size may have changed meanwhile; repaint everything
+  CaptureOutput(true);
 }
 
 void Terminal::HandleSignals() {
@@ -588,8 +679,9 @@ void Terminal::WaitForKey(const Console& con) {
 }
 
 void Terminal::Beep(const Console& con) {
-  Present(con);
+  Present(con, false);
   beep();
+  SendOutput();  // the frame and the bell in one write
 }
 
 void Terminal::Pause(const Console& con, double seconds) {

@@ -6,6 +6,9 @@
 // Waiting for a key blocks in poll() on the tty and a self-pipe that the
 // signal handlers write to: an idle program uses no CPU and never wakes up.
 #pragma once
+#include <termios.h>
+
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -49,7 +52,14 @@ class Terminal : public Device {
 
  private:
   class Sink;
-  void Present(const Console& con);
+  // Sends a frame; with send false it stays collected for the next SendOutput.
+  void Present(const Console& con, bool send = true);
+  // The descriptor curses writes to, and the pipe behind it.
+  bool OpenOutput();
+  void CloseOutput();
+  void CaptureOutput(bool on);
+  // Everything curses wrote since the last call, in one write to the terminal.
+  void SendOutput();
   // Reads keys and handles signals, waiting at most timeout_ms (-1: until
   // something happens). Returns after one round of events.
   void Service(int timeout_ms);
@@ -71,6 +81,12 @@ class Terminal : public Device {
   const Console* con_ = nullptr;  // the console last shown, for repaints
   void* screen_ = nullptr;        // the curses SCREEN
   int rows_ = 25, cols_ = 80;
+  termios prog_termios_{};        // the modes the program runs in
+  int curses_fd_ = -1;            // what curses writes to: out_pipe_[1], or the terminal
+  FILE* curses_out_ = nullptr;    // the same, as the stream curses is given
+  int out_pipe_[2] = {-1, -1};
+  std::vector<char> out_buf_ = std::vector<char>(64 * 1024);
+  size_t out_len_ = 0;
 };
 
 }  // namespace vol::term

@@ -131,14 +131,23 @@ TEST(CountedBudget, StartUpReadsAFixedNumberOfRecords) {
             << " posting records (keyword 1 has " << o.s.keyword_count << " items)\n";
 }
 
+// The tour in a pseudo-terminal, played once for the tests below, with the
+// program's write() calls counted.
+const bench::TourResult& Tour() {
+  static const bench::TourResult res = [] {
+    const auto tour = bench::MakeTour();
+    const auto frames = bench::HeadlessFrames(PERF_EDITION_DIR, tour);
+    return bench::RunTour(PERF_PROGRAM, PERF_EDITION_DIR, tour, frames, PERF_WRITE_LOG);
+  }();
+  return res;
+}
+
 bool WithinBudget(size_t sent, size_t least) {
   return least == 0 ? sent == 0 : sent * 2 <= least * 3;
 }
 
 TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAHalfTimesTheLeast) {
-  const auto tour = bench::MakeTour();
-  const auto frames = bench::HeadlessFrames(PERF_EDITION_DIR, tour);
-  bench::TourResult res = bench::RunTour(PERF_PROGRAM, PERF_EDITION_DIR, tour, frames);
+  const bench::TourResult& res = Tour();
   ASSERT_TRUE(res.ok) << res.error;
   size_t sent = 0, least = 0, full = 0, overhead = 0;
   int over = 0, idle_sends = 0;
@@ -171,6 +180,20 @@ TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAHalfTimesTheLeast) {
   EXPECT_EQ(over, 0) << over << " of " << res.steps.size() << " steps exceed 1.5 times the least ("
                      << idle_sends << " of them change nothing on the screen and still send bytes); worst "
                      << worst_step;
+}
+
+// A frame torn over several writes reaches a remote terminal in several
+// packets and may be shown half drawn: each frame, the first one too, goes
+// out in one write, and a key that changes nothing writes nothing.
+TEST(CountedBudget, EveryFrameGoesOutInOneWrite) {
+  const bench::TourResult& res = Tour();
+  ASSERT_TRUE(res.ok) << res.error;
+  EXPECT_EQ(res.startup_writes, 1) << "writes up to the first main screen";
+  for (const bench::Step& st : res.steps) {
+    EXPECT_EQ(st.writes, st.sent > 0 ? 1 : 0)
+        << st.label << " (" << st.key << "): " << st.sent << " bytes in " << st.writes
+        << " writes";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,10 @@ add_library(volantis_tour STATIC ${CMAKE_SOURCE_DIR}/bench/tour.cpp
 target_include_directories(volantis_tour PUBLIC ${CMAKE_SOURCE_DIR}/bench)
 target_link_libraries(volantis_tour PUBLIC volantis_core volantis_e2e_harness)
 
+# Preloaded into the browser by the tour: counts its write() calls.
+add_library(volantis_write_log SHARED ${CMAKE_SOURCE_DIR}/bench/write_log.cpp)
+target_link_options(volantis_write_log PRIVATE -Wl,--as-needed)
+
 file(GLOB PERF_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 foreach(edition sample scale)
   if(edition STREQUAL "sample")
@@ -25,8 +29,9 @@ foreach(edition sample scale)
   target_link_libraries(volantis_perf_tests${suffix} PRIVATE volantis_tour
                         "$<LINK_GROUP:RESCAN,volantis_core,${tables}>" GTest::gtest GTest::gtest_main)
   target_compile_definitions(volantis_perf_tests${suffix} PRIVATE
-    PERF_EDITION="${edition}" PERF_EDITION_DIR="${dir}" PERF_PROGRAM="$<TARGET_FILE:${program}>")
-  add_dependencies(volantis_perf_tests${suffix} ${program})
+    PERF_EDITION="${edition}" PERF_EDITION_DIR="${dir}" PERF_PROGRAM="$<TARGET_FILE:${program}>"
+    PERF_WRITE_LOG="$<TARGET_FILE:volantis_write_log>")
+  add_dependencies(volantis_perf_tests${suffix} ${program} volantis_write_log)
   gtest_discover_tests(volantis_perf_tests${suffix} TEST_PREFIX "${edition}." DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endforeach()
