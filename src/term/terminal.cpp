@@ -397,6 +397,14 @@ bool Terminal::Start(std::string* error) {
   }
   screen_ = scr;
   set_term(scr);
+  // From here on a signal that ends the process gives the terminal back:
+  // these are the strings its handler writes.
+  g_restore_len = 0;
+  AppendCap("sgr0");
+  AppendCap("cnorm");
+  AppendCap("rmkx");
+  AppendCap("rmcup");
+  g_active = 1;
   cbreak();
   noecho();
   nonl();
@@ -434,13 +442,6 @@ bool Terminal::Start(std::string* error) {
     assume_default_colors(COLOR_GREEN, COLOR_BLACK);
   }
 
-  // What RestoreAndDie writes to give the terminal back.
-  g_restore_len = 0;
-  AppendCap("sgr0");
-  AppendCap("cnorm");
-  AppendCap("rmkx");
-  AppendCap("rmcup");
-
   if (const char* d = getenv("ESCDELAY"); d && *d) {
     char* end = nullptr;
     long ms = strtol(d, &end, 10);
@@ -459,7 +460,6 @@ bool Terminal::Start(std::string* error) {
   rows_ = LINES;
   cols_ = COLS;
   started_ = true;
-  g_active = 1;
   Resize();
   return true;
 }
