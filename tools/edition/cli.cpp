@@ -10,6 +10,7 @@
 #include "edition/check.h"
 #include "edition/derive.h"
 #include "edition/export.h"
+#include "edition/outdir.h"
 #include "edition/source.h"
 #include "edition/text.h"
 
@@ -99,11 +100,21 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
         << "; " << Printable(outdir) << " is unchanged\n";
     return 1;
   }
-  EditionFiles files = EncodeFiles(ed);
-  if (!WriteEdition(outdir, files, TableSource(ed, BaseName(source)), kTableFileName, error)) {
-    err << "volantis-edition: " << error << "; " << outdir << " is unchanged\n";
+  const EditionFiles files = EncodeFiles(ed);
+  const std::string tables = TableSource(ed, BaseName(source));
+  // The files of an edition, all written or none.
+  const std::vector<OutputFile> outputs = {
+      {"VDB.CDB", &files.cdb}, {"VDB.RP", &files.rp},     {"VDB.KP", &files.kp},
+      {"VDB.NP", &files.np},   {kTableFileName, &tables},
+  };
+  const WriteResult w = WriteFileSet(outdir, outputs);
+  if (!w.ok) {
+    err << "volantis-edition: " << w.error;
+    if (!w.changed) err << "; " << Printable(outdir) << " is unchanged";
+    err << "\n";
     return 1;
   }
+  if (!w.note.empty()) err << "volantis-edition: " << Printable(outdir) << " is written; " << w.note << "\n";
   return 0;
 }
 

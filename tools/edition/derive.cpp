@@ -1,13 +1,7 @@
 #include "edition/derive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <numeric>
 
@@ -218,81 +212,6 @@ std::string TableSource(const Edition& e, const std::string& source_name) {
   o += "const std::string_view kCreationDate = " + Literal(e.date) + ";\n\n";
   o += "}  // namespace vol::builtin\n";
   return o;
-}
-
-namespace {
-
-bool WriteWhole(const std::string& path, const std::string& data, std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
-  if (::close(fd) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool WriteEdition(const std::string& outdir, const EditionFiles& files,
-                  const std::string& table_source, const std::string& table_file,
-                  std::string& error) {
-  struct stat st {};
-  if (::stat(outdir.c_str(), &st) != 0) {
-    if (errno != ENOENT || ::mkdir(outdir.c_str(), 0755) != 0) {
-      error = "cannot use the output directory " + outdir + ": " + std::strerror(errno);
-      return false;
-    }
-  } else if (!S_ISDIR(st.st_mode)) {
-    error = "cannot use the output directory " + outdir + ": not a directory";
-    return false;
-  }
-  const std::pair<std::string, const std::string*> outputs[] = {
-      {"VDB.CDB", &files.cdb}, {"VDB.RP", &files.rp}, {"VDB.KP", &files.kp},
-      {"VDB.NP", &files.np},   {table_file, &table_source}};
-  const std::string tag = ".tmp." + std::to_string(::getpid());
-  std::vector<std::string> temps;
-  auto cleanup = [&]() {
-    for (const auto& t : temps) ::unlink(t.c_str());
-  };
-  for (const auto& [name, data] : outputs) {
-    std::string tmp = outdir + "/." + name + tag;
-    ::unlink(tmp.c_str());  // a leftover of an earlier run with the same process id
-    if (!WriteWhole(tmp, *data, error)) {
-      ::unlink(tmp.c_str());
-      cleanup();
-      return false;
-    }
-    temps.push_back(tmp);
-  }
-  for (size_t i = 0; i < temps.size(); ++i) {
-    std::string final_name = outdir + "/" + outputs[i].first;
-    if (::rename(temps[i].c_str(), final_name.c_str()) != 0) {
-      error = "cannot rename " + temps[i] + " to " + final_name + ": " + std::strerror(errno);
-      for (size_t j = i; j < temps.size(); ++j) ::unlink(temps[j].c_str());
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace vol::edition

@@ -67,15 +67,6 @@ EditionFiles EncodeFiles(const Edition& e);
 // C++ source that defines the tables of src/tables/builtin.h.
 std::string TableSource(const Edition& e, const std::string& source_name);
 
-// Writes VDB.CDB, VDB.RP, VDB.KP, VDB.NP and `table_file` into `outdir`
-// (created when missing). Each file goes to a temporary name first; only
-// when all are written completely are they renamed into place. On failure
-// the temporary files are removed, nothing in `outdir` changes, and
-// `error` says why.
-bool WriteEdition(const std::string& outdir, const EditionFiles& files,
-                  const std::string& table_source, const std::string& table_file,
-                  std::string& error);
-
 // The file name of the table source inside OUTDIR.
 inline constexpr const char* kTableFileName = "builtin_tables.cpp";
 
