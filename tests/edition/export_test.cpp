@@ -164,8 +164,8 @@ TEST(Export, CsvQuotesQuotes) {
   EXPECT_EQ(nlohmann::json::parse(json.str())["items"][0]["name"], "THE \"BEST\" BOOK, VOL 2");
 }
 
-// An edited item text may hold control bytes; the text listing, meant to be
-// read on a terminal, shows them as \xNN and JSON as escapes.
+// An edited item text may hold control bytes; every format shows them as
+// the browser draws them.
 TEST(Export, ControlBytesInAnEditedTextNeverReachTheTerminal) {
   Diagnostics d;
   auto src = ParseSource("date: X\nitem\nwhere: none\nkeywords: BOOK\n| BOOK CLUB\n| SECOND\n",
@@ -179,7 +179,7 @@ TEST(Export, ControlBytesInAnEditedTextNeverReachTheTerminal) {
   std::vector<ExportedItem> items;
   std::string error;
   ASSERT_TRUE(ExportItems(EncodeFiles(ed), t.View(), items, error)) << error;
-  for (ExportFormat f : {ExportFormat::kText, ExportFormat::kJson}) {
+  for (ExportFormat f : {ExportFormat::kText, ExportFormat::kJson, ExportFormat::kCsv}) {
     std::ostringstream out;
     WriteExport(items, t.View(), f, out);
     EXPECT_EQ(out.str().find('\x1b'), std::string::npos) << out.str();
@@ -187,7 +187,114 @@ TEST(Export, ControlBytesInAnEditedTextNeverReachTheTerminal) {
   }
   std::ostringstream text;
   WriteExport(items, t.View(), ExportFormat::kText, text);
-  EXPECT_NE(text.str().find("  | SE\\x1B]0;X\\x07C\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("  | SE\u2190]0;X\u2022C\n"), std::string::npos) << text.str();
+}
+
+// Every byte has an export character of its own: the browser's glyph, never
+// a control, and FromGlyphs gives the bytes back.
+TEST(ExportCharacters, EveryByteIsItsGlyphAndReadsBack) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string g = Glyphs(all);
+  std::string back, error;
+  ASSERT_TRUE(FromGlyphs(g, back, error)) << error;
+  EXPECT_EQ(back, all);
+  for (unsigned char c : g) EXPECT_FALSE(c < 0x20 || c == 0x7F) << int(c);
+  EXPECT_EQ(Glyphs("\x01\x1b\x07"), "\u263A\u2190\u2022");
+  EXPECT_EQ(Glyphs(std::string(1, '\0')), "\u2400");
+  EXPECT_EQ(Glyphs("A \\'"), "A \\'");
+  EXPECT_EQ(Glyphs("\x7f\x82\xff"), "\u2302\u00E9\u00A0");
+  EXPECT_EQ(TextGlyphs(std::string("a\\x1B\0\x1b", 7)), "a\\\\x1B\\0\u2190");
+  // What is no export character is refused, with its place.
+  const std::pair<std::string, std::string> bad[] = {
+      {"AB\u20AC", "character 3 (U+20AC)"}, {"A\x1b", "character 2 (U+001B)"},
+      {"A\xc3", "byte 2 is not UTF-8"},     {"\xc0\x81", "byte 1 is not UTF-8"},
+      {"\xed\xa0\x80", "byte 1 is not UTF-8"}};
+  for (const auto& [in, words] : bad) {
+    SCOPED_TRACE(in);
+    EXPECT_FALSE(FromGlyphs(in, back, error));
+    EXPECT_NE(error.find(words), std::string::npos) << error;
+  }
+}
+
+TEST(ExportCharacters, CsvCellsThatLookLikeFormulasAreMarkedAsText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"=HYPERLINK(1)", "'=HYPERLINK(1)"}, {"+1 CLUB", "'+1 CLUB"}, {"-5", "'-5"},
+      {"@SUM(A1)", "'@SUM(A1)"},           {"\tX", "'\tX"},         {"\rX", "'\rX"},
+      {"'QUOTED", "''QUOTED"},             {"''", "'''"},           {"A=B", "A=B"},
+      {"", ""},                            {"ACME", "ACME"},
+  };
+  for (const auto& [value, cell] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(CsvCell(value), cell);
+    EXPECT_EQ(CsvCellValue(CsvCell(value)), value);
+  }
+}
+
+// An edited item holding every control byte and a terminal title command,
+// and names that a spreadsheet would run: every format shows the glyphs,
+// CSV marks the formulas, and the cells read back to the item's bytes.
+TEST(Export, HostileItemTextsGoOutAsTheBrowserDrawsThem) {
+  Diagnostics d;
+  auto src = ParseSource(
+      "date: X\n"
+      "item\nwhere: none\n| =HYPERLINK(\"HTTP\\\\X\")\n| LINE\n"
+      "item\nwhere: none\n| @SUM(1)\n"
+      "item\nwhere: none\n| 'QUOTED\n"
+      "item\nwhere: none\n| -1 CLUB\n",
+      "h.ved", d);
+  auto ed = DeriveEdition(src, d);
+  ASSERT_TRUE(d.empty()) << d.messages[0];
+  std::string hostile = "SE\x1b]0;PWN\a";
+  for (int b = 0; b < 32; ++b) hostile.push_back(static_cast<char>(b));
+  auto& it = ed.items[0];
+  it.text.replace(it.text.find("LINE"), 4, hostile);
+  it.stored = Compress(it.text);
+  test::OwnedTables t(ed);
+  std::vector<ExportedItem> items;
+  std::string error;
+  ASSERT_TRUE(ExportItems(EncodeFiles(ed), t.View(), items, error)) << error;
+  auto lines_of = [&](size_t i) { return DisplayLines(ed.items[i].text); };
+  auto no_controls = [](const std::string& out, bool crlf) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      auto c = static_cast<unsigned char>(out[i]);
+      bool line_end = c == '\n' || (crlf && c == '\r' && i + 1 < out.size() && out[i + 1] == '\n');
+      EXPECT_TRUE(line_end || (c >= 0x20 && c != 0x7F)) << "byte " << int(c) << " at " << i;
+    }
+  };
+  std::ostringstream csv, json, text;
+  WriteExport(items, t.View(), ExportFormat::kCsv, csv);
+  WriteExport(items, t.View(), ExportFormat::kJson, json);
+  WriteExport(items, t.View(), ExportFormat::kText, text);
+  no_controls(csv.str(), true);
+  no_controls(json.str(), false);
+  no_controls(text.str(), false);
+  // CSV: the names marked as text; every cell reads back to the bytes.
+  const auto rows = ParseCsv(csv.str());
+  ASSERT_EQ(rows.size(), items.size() + 1);
+  for (size_t i = 0; i < ed.items.size(); ++i) {
+    SCOPED_TRACE(ed.items[i].name);
+    const auto& r = rows[i + 1];
+    EXPECT_EQ(r[2].substr(0, 1), "'");
+    std::string name, lines;
+    ASSERT_TRUE(FromGlyphs(CsvCellValue(r[2]), name, error)) << error;
+    EXPECT_EQ(name, ed.items[i].name);
+    std::vector<std::string> back;
+    for (const auto& l : SplitOn(CsvCellValue(r[9]), '\n')) {
+      ASSERT_TRUE(FromGlyphs(l, lines, error)) << error;
+      back.push_back(lines);
+    }
+    EXPECT_EQ(back, lines_of(i));
+  }
+  const std::string drawn = "SE\u2190]0;PWN\u2022";
+  EXPECT_NE(rows[1][9].find(drawn + "\u2400\u263A\u263B"), std::string::npos) << rows[1][9];
+  // JSON: the same characters.
+  const auto j = nlohmann::json::parse(json.str());
+  EXPECT_EQ(j["items"][0]["lines"][1].get<std::string>(), Glyphs(lines_of(0)[1]));
+  EXPECT_EQ(j["items"][0]["name"].get<std::string>(), "=HYPERLINK(\"HTTP\\\\X\")");
+  // Text: the glyphs, with the backslash and byte 0 escaped.
+  EXPECT_NE(text.str().find("): =HYPERLINK(\"HTTP\\\\\\\\X\")\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("  | " + drawn + "\\0\u263A\u263B"), std::string::npos) << text.str();
 }
 
 TEST(Export, TextListsEveryItem) {

@@ -30,6 +30,16 @@ std::string CsvField(const std::string& s) {
   return out + "\"";
 }
 
+// A text cell: its export characters, marked as text, quoted.
+std::string CsvText(std::string_view bytes) { return CsvField(CsvCell(Glyphs(bytes))); }
+
+// A cell of several texts: each in export characters, joined by `sep`.
+std::string CsvTexts(const std::vector<std::string>& v, const char* sep) {
+  std::vector<std::string> g;
+  for (const auto& x : v) g.push_back(Glyphs(x));
+  return CsvField(CsvCell(Joined(g, sep)));
+}
+
 const char* KindName(Location::Kind k) {
   switch (k) {
     case Location::kUs: return "us";
@@ -39,6 +49,18 @@ const char* KindName(Location::Kind k) {
 }
 
 }  // namespace
+
+std::string CsvCell(std::string_view glyphs) {
+  if (!glyphs.empty() && std::string_view("=+-@\t\r'").find(glyphs[0]) != std::string_view::npos) {
+    return "'" + std::string(glyphs);
+  }
+  return std::string(glyphs);
+}
+
+std::string CsvCellValue(std::string_view cell) {
+  if (cell.starts_with('\'')) cell.remove_prefix(1);
+  return std::string(cell);
+}
 
 bool ExportItems(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items, std::string& error) {
@@ -119,55 +141,63 @@ void WriteExport(const std::vector<ExportedItem>& items, const TablesView& table
                  ExportFormat format, std::ostream& out) {
   if (format == ExportFormat::kJson) {
     nlohmann::ordered_json j;
-    j["creation_date"] = std::string(tables.creation_date);
+    auto g = [](std::string_view v) { return Glyphs(v); };
+    auto all = [](const std::vector<std::string>& v) {
+      std::vector<std::string> out;
+      for (const auto& x : v) out.push_back(Glyphs(x));
+      return out;
+    };
+    j["creation_date"] = g(tables.creation_date);
     j["items"] = nlohmann::ordered_json::array();
     for (const auto& it : items) {
       nlohmann::ordered_json e;
       e["item"] = it.item;
       e["name_number"] = it.name_number;
-      e["name"] = it.name;
-      e["lines"] = it.lines;
-      e["keywords"] = it.keywords;
+      e["name"] = g(it.name);
+      e["lines"] = all(it.lines);
+      e["keywords"] = all(it.keywords);
       nlohmann::ordered_json loc;
       loc["kind"] = KindName(it.where.kind);
       if (it.where.kind == Location::kUs) {
-        loc["state"] = it.where.state;
-        loc["scf"] = it.scf;
-        loc["zip"] = it.where.zip;
+        loc["state"] = g(it.where.state);
+        loc["scf"] = g(it.scf);
+        loc["zip"] = g(it.where.zip);
       } else if (it.where.kind == Location::kCountry) {
-        loc["country"] = it.where.country;
+        loc["country"] = g(it.where.country);
       }
       e["location"] = loc;
       j["items"].push_back(std::move(e));
     }
-    // Item texts hold only bytes below 123; control bytes go out as \u escapes.
-    out << j.dump(2, ' ', true, nlohmann::json::error_handler_t::replace) << "\n";
+    // Every string is export characters already: UTF-8 without a control.
+    out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return;
   }
   if (format == ExportFormat::kCsv) {
     out << "item,name_number,name,location,state,scf,zip,country,keywords,lines\r\n";
     for (const auto& it : items) {
-      out << it.item << ',' << it.name_number << ',' << CsvField(it.name) << ','
-          << KindName(it.where.kind) << ',' << CsvField(it.where.state) << ','
-          << CsvField(it.scf) << ',' << CsvField(it.where.zip) << ','
-          << CsvField(it.where.country) << ',' << CsvField(Joined(it.keywords, " ")) << ','
-          << CsvField(Joined(it.lines, "\n")) << "\r\n";
+      out << it.item << ',' << it.name_number << ',' << CsvText(it.name) << ','
+          << KindName(it.where.kind) << ',' << CsvText(it.where.state) << ','
+          << CsvText(it.scf) << ',' << CsvText(it.where.zip) << ','
+          << CsvText(it.where.country) << ',' << CsvTexts(it.keywords, " ") << ','
+          << CsvTexts(it.lines, "\n") << "\r\n";
     }
     return;
   }
   for (const auto& it : items) {
-    // Text for people: bytes that would act on a terminal are shown as \xNN.
-    out << "item " << it.item << " (name " << it.name_number << "): " << Printable(it.name) << "\n";
+    // Text for people, in export characters with "\\" and "\0" escaped.
+    out << "item " << it.item << " (name " << it.name_number << "): " << TextGlyphs(it.name)
+        << "\n";
     out << "  location: ";
     if (it.where.kind == Location::kUs) {
-      out << it.where.state << ' ' << it.where.zip << " (SCF " << it.scf << ")";
+      out << TextGlyphs(it.where.state) << ' ' << TextGlyphs(it.where.zip) << " (SCF "
+          << TextGlyphs(it.scf) << ")";
     } else if (it.where.kind == Location::kCountry) {
-      out << Printable(it.where.country);
+      out << TextGlyphs(it.where.country);
     } else {
       out << "none";
     }
-    out << "\n  keywords: " << Printable(Joined(it.keywords, " ")) << "\n";
-    for (const auto& l : it.lines) out << "  | " << Printable(l) << "\n";
+    out << "\n  keywords: " << TextGlyphs(Joined(it.keywords, " ")) << "\n";
+    for (const auto& l : it.lines) out << "  | " << TextGlyphs(l) << "\n";
     out << "\n";
   }
 }

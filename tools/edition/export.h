@@ -3,6 +3,7 @@
 #pragma once
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "edition/derive.h"
@@ -27,7 +28,19 @@ struct ExportedItem {
 bool ExportItems(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items, std::string& error);
 
+// Every character of an item, keyword or location goes out as its export
+// character (see Glyphs): TextGlyphs in the text format, Glyphs in JSON and
+// CSV. A CSV cell that a spreadsheet would take for a formula is marked as
+// text by CsvCell.
 void WriteExport(const std::vector<ExportedItem>& items, const TablesView& tables,
                  ExportFormat format, std::ostream& out);
+
+// A CSV cell's text for `glyphs`: one leading apostrophe added when it
+// begins with "=", "+", "-", "@", a tab, a carriage return or an apostrophe
+// (a spreadsheet shows such a cell as text and hides the apostrophe);
+// otherwise unchanged. CsvCellValue is its exact inverse: it removes one
+// leading apostrophe when there is one.
+std::string CsvCell(std::string_view glyphs);
+std::string CsvCellValue(std::string_view cell);
 
 }  // namespace vol::edition

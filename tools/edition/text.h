@@ -26,6 +26,21 @@ inline bool StorableByte(unsigned char b) { return b <= 122; }
 // so that nothing of an edition acts on the terminal it is read on.
 std::string Printable(std::string_view s);
 
+// Export characters: an edition's bytes as the browser draws them, each the
+// UTF-8 of its code page 437 glyph (0x01 is U+263A, 0x1B U+2190), so that
+// none acts on a terminal. Byte 0, which the browser draws as a blank, is
+// U+2400 so that it stays apart from the blank; every byte has a character
+// of its own and FromGlyphs gives the bytes back exactly.
+inline constexpr char32_t kNulGlyph = 0x2400;
+std::string Glyphs(std::string_view bytes);
+// The inverse of Glyphs: false (with `error` naming the place) when `utf8`
+// is not well-formed or holds a character that is none of the 256.
+bool FromGlyphs(std::string_view utf8, std::string& bytes, std::string& error);
+// The text export's form: Glyphs, except that a backslash is written "\\"
+// and byte 0 "\0" (so every byte reads back: "\\" and "\0" are the only
+// escapes, any other character is its glyph).
+std::string TextGlyphs(std::string_view bytes);
+
 // Joins display lines into one item text with the line marks: "*" ends a
 // line, ":" ends a line and leaves one empty line (used for every empty
 // line that has a line after it). No line may hold "*" or ":".
