@@ -15,6 +15,7 @@
 #include "base/console.h"
 #include "base/device.h"
 #include "base/state.h"
+#include "tables/compiled.h"
 
 namespace vol::bench {
 
@@ -61,7 +62,7 @@ class BatchDevice : public Device {
 struct Program {
   BatchDevice device;
   Console con{&device};
-  State s{con};
+  State s{con, CompiledTables()};
   explicit Program(const std::string& edition_dir);
 };
 

@@ -16,6 +16,7 @@
 #include "base/device.h"
 #include "app/mainloop.h"
 #include "base/state.h"
+#include "tables/compiled.h"
 
 namespace vol::bench {
 
@@ -210,7 +211,7 @@ std::vector<Frame> HeadlessFrames(const std::string& edition_dir,
                                   const std::vector<TourKey>& tour) {
   RecordingDevice device(tour);
   Console con(&device);
-  State s(con);
+  State s(con, CompiledTables());
   // The program opens VDB.* of the current directory.
   auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(edition_dir);

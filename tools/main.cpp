@@ -3,8 +3,9 @@
 #include <iostream>
 
 #include "edition/cli.h"
+#include "tables/compiled.h"
 
 int main(int argc, char** argv) {
-  auto tables = vol::edition::CompiledTables();
+  const vol::TablesView tables = vol::CompiledTables();
   return vol::edition::RunTool(argc, argv, &tables, std::cout, std::cerr);
 }

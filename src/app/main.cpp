@@ -21,6 +21,7 @@
 #include "base/shown.h"
 #include "app/mainloop.h"
 #include "base/state.h"
+#include "tables/compiled.h"
 #include "term/terminal.h"
 
 namespace {
@@ -96,6 +97,7 @@ int PrintScreen(const std::string& script) {
   vol::QueueKeys(device, arrivals);
   vol::Console con(&device);
   vol::State state(con);
+  state.tables = vol::CompiledTables();
   std::string report;
   int status = 0;
   try {
@@ -119,6 +121,7 @@ int RunOnTerminal() {
   }
   vol::Console con(&terminal);
   vol::State state(con);
+  state.tables = vol::CompiledTables();
   std::string report;
   int status;
   try {

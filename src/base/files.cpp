@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "base/format.h"
 
 namespace vol {
 
@@ -69,10 +70,8 @@ int64_t ReadAt(int fd, char* buf, int64_t count, int64_t offset, const std::stri
 namespace {
 
 int32_t Decode(const unsigned char* b, int size) {
-  if (size == 2) return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
-  uint32_t v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-               (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  return static_cast<int32_t>(v);
+  if (size == 2) return static_cast<int16_t>(LoadU16(b));
+  return static_cast<int32_t>(LoadU32(b));
 }
 
 }  // namespace

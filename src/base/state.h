@@ -6,32 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/console.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/rows.h"
 
 namespace vol {
-
-constexpr int kKeywordCapacity = 1699;   // rows 1..1699
-constexpr int kGeoCapacity = 1100;       // rows 1..1100
-constexpr int kAlphabetCapacity = 2150;  // rows 1..2150
-constexpr int kKeywordListCapacity = 4250;
-constexpr int kLineTableCapacity = 99;
-
-struct KeywordRow {
-  std::string keyword;
-  int first_item = 0;
-  float continuation = 0;
-};
-
-struct GeoRow {
-  std::string code;
-  int first_item = 0;
-};
-
-struct AlphabetRow {
-  std::string prefix;
-  int first_name = 0;
-};
 
 struct Layout {
   int ItemTextRow = 3;
@@ -40,8 +20,8 @@ struct Layout {
   int GeoRow = 22;
   int TextColumn = 33;
   int CountColumn = 72;
-  int TextWidth = 44;
-  int ItemLines = 11;
+  int TextWidth = kLineWidth;
+  int ItemLines = kItemBoxLines;
   int MenuRow = 3;
   int MenuColumn = 3;
   int MarkerColumn = 29;
@@ -49,6 +29,7 @@ struct Layout {
 
 struct State {
   explicit State(Console& console) : con(console) {}
+  State(Console& console, TablesView edition_tables) : con(console), tables(edition_tables) {}
 
   Console& con;
 
@@ -70,8 +51,8 @@ struct State {
   std::string stored_text;
   std::string working_text;
   int fetched_item = 0;
-  // Two-character code table: entry i (1..132) has code 122 + i.
-  std::array<std::string, 133> code_table;
+  // Two-character code table: entry i (1..kCodePairs) has code kLastPlainByte + i.
+  std::array<std::string, kCodePairs + 1> code_table;
 
   // Name reader.
   std::string current_name_text;
@@ -105,6 +86,9 @@ struct State {
   std::array<std::string, 11> fkey;
 
   Layout layout;
+  // The edition's tables, as the program was handed them (OpenDatabase
+  // copies them into the rows above), and its creation date.
+  TablesView tables;
   std::string creation_date;
 };
 

@@ -26,7 +26,7 @@ void OpenDatabase(State& s) {
   s.current_geo = 1;
   BuildKeyTable(s);
   s.layout = Layout{};
-  s.creation_date = std::string(builtin::kCreationDate);
+  s.creation_date = std::string(s.tables.creation_date);
 }
 
 void CloseDatabase(State& s) { s.files.Close(); }

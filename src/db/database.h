@@ -1,5 +1,6 @@
-// Opening the database set: the four files, the counts, the built-in
-// tables and the start values of every program-wide position.
+// Opening the database set: the four files, the counts, the tables the
+// program was handed (s.tables) and the start values of every program-wide
+// position.
 #pragma once
 #include "base/state.h"
 

@@ -24,7 +24,7 @@ std::string_view CodePair(int code) {
 }
 
 void BuildCodeTable(State& s) {
-  for (int i = 1; i <= 132; ++i) s.code_table[i] = std::string(CodePair(122 + i));
+  for (int i = 1; i <= kCodePairs; ++i) s.code_table[i] = std::string(CodePair(kLastPlainByte + i));
 }
 
 void ExpandText(State& s, std::string_view stored) {
@@ -33,10 +33,10 @@ void ExpandText(State& s, std::string_view stored) {
   s.working_text.reserve(stored.size() * 2);
   for (char c : stored) {
     auto b = static_cast<uint8_t>(c);
-    if (b <= 122) {
+    if (b <= kLastPlainByte) {
       s.working_text.push_back(c);
     } else if (b <= 254) {
-      s.working_text += s.code_table[b - 122];
+      s.working_text += s.code_table[b - kLastPlainByte];
     }
   }
 }
@@ -66,10 +66,10 @@ void ReadItemNumber(State& s, int m) {
          "the offset of item " + std::to_string(m + 1) + " in " + s.base_name +
              kExtensions[kOffsetFile] + " is below that of item " + std::to_string(m));
   }
-  if (length > 32767) {
+  if (length > kMaxItemTextBytes) {
     Fail(kErrItemTooLong, m,
          "item " + std::to_string(m) + " is " + std::to_string(length) +
-             " bytes long; an item text holds at most 32767");
+             " bytes long; an item text holds at most " + std::to_string(kMaxItemTextBytes));
   }
   s.stored_text = s.files.ReadText(start, length);
   ExpandText(s, s.stored_text);

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
-#include "db/names.h"
 #include "base/text_order.h"
+#include "db/names.h"
 
 namespace vol {
 
-void LoadKeywordTableFrom(State& s, std::span<const builtin::KeywordEntry> rows) {
+void LoadKeywordTableFrom(State& s, std::span<const KeywordRow> rows) {
   s.number_of_keywords = static_cast<int>(std::min<size_t>(rows.size(), kKeywordCapacity));
   for (int i = 1; i <= s.number_of_keywords; ++i) {
-    const auto& e = rows[i - 1];
-    s.keywords[i] = KeywordRow{std::string(e.keyword), e.first_item, e.continuation};
+    s.keywords[i] = rows[i - 1];
   }
   s.keywords_ascending = true;
   for (int i = 2; i <= s.number_of_keywords; ++i) {
@@ -19,10 +18,10 @@ void LoadKeywordTableFrom(State& s, std::span<const builtin::KeywordEntry> rows)
   }
 }
 
-void LoadGeoTableFrom(State& s, std::span<const builtin::GeoEntry> rows) {
+void LoadGeoTableFrom(State& s, std::span<const GeoRow> rows) {
   s.geo_row_count = static_cast<int>(std::min<size_t>(rows.size(), kGeoCapacity));
   for (int n = 1; n <= s.geo_row_count; ++n) {
-    s.geo[n] = GeoRow{std::string(rows[n - 1].code), rows[n - 1].first_item};
+    s.geo[n] = rows[n - 1];
   }
   // The row just past the loaded ones stays readable: empty unless it is the sentinel.
   s.geo[s.geo_row_count + 1] = GeoRow{};
@@ -34,24 +33,24 @@ void LoadGeoTableFrom(State& s, std::span<const builtin::GeoEntry> rows) {
   }
 }
 
-void LoadNameAlphabetFrom(State& s, std::span<const builtin::AlphabetEntry> rows) {
+void LoadNameAlphabetFrom(State& s, std::span<const AlphabetRow> rows) {
   // One row stays free for the end row.
   s.alphabet_count = static_cast<int>(std::min<size_t>(rows.size(), kAlphabetCapacity - 1));
   for (int i = 1; i <= s.alphabet_count; ++i) {
-    s.alphabet[i] = AlphabetRow{std::string(rows[i - 1].prefix), rows[i - 1].first_name};
+    s.alphabet[i] = rows[i - 1];
   }
 }
 
 void LoadKeywordTable(State& s) {
-  LoadKeywordTableFrom(s, {builtin::kKeywords, static_cast<size_t>(builtin::kKeywordCount)});
+  LoadKeywordTableFrom(s, s.tables.keywords);
 }
 
 void LoadGeoTable(State& s) {
-  LoadGeoTableFrom(s, {builtin::kGeo, static_cast<size_t>(builtin::kGeoCount)});
+  LoadGeoTableFrom(s, s.tables.geo);
 }
 
 void LoadNameAlphabet(State& s) {
-  LoadNameAlphabetFrom(s, {builtin::kAlphabet, static_cast<size_t>(builtin::kAlphabetCount)});
+  LoadNameAlphabetFrom(s, s.tables.alphabet);
 }
 
 void AddAlphabetEndRow(State& s) {

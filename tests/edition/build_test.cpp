@@ -116,8 +116,8 @@ TEST(Build, AHostileSourcePathReachesNeitherTheGeneratedCodeNorTheTerminal) {
   // Compiled and run, the tables are the edition's and nothing else runs.
   const std::string main_cpp = dir + "/main.cpp";
   test::WriteAll(main_cpp,
-                 "#include <cstdio>\n#include \"tables/builtin.h\"\n"
-                 "int main() { std::printf(\"%d keywords\\n\", vol::builtin::kKeywordCount); }\n");
+                 "#include <cstdio>\n#include \"tables/compiled.h\"\n"
+                 "int main() { std::printf(\"%zu keywords\\n\", vol::CompiledTables().keywords.size()); }\n");
   std::string out, cerr;
   ASSERT_EQ(test::Run(std::string(VOLANTIS_CXX) + " -std=c++20 -I'" + test::SourceDir() +
                           "/src' -o '" + dir + "/tables' '" + main_cpp + "' '" + dir +

@@ -6,6 +6,7 @@
 
 #include "edition/text.h"
 #include "support.h"
+#include "tables/compiled.h"
 
 namespace vol::edition {
 namespace {

@@ -5,10 +5,9 @@
 #include <regex>
 #include <set>
 
-#include "edition/tables_view.h"
 #include "edition/text.h"
 #include "support.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 
 namespace vol::edition {
 namespace {
@@ -25,7 +24,7 @@ TEST(SampleEdition, SourceBuildsCleanly) {
   EXPECT_GE(n, 313);
   EXPECT_LE(n, 329);
   EXPECT_EQ(s.ed.date, "September 18, 1992");
-  EXPECT_EQ(builtin::kCreationDate, "September 18, 1992");
+  EXPECT_EQ(CompiledTables().creation_date, "September 18, 1992");
 }
 
 TEST(SampleEdition, GeographyTableRowByRow) {
@@ -117,19 +116,21 @@ TEST(SampleEdition, KeywordCountsAndPostingRuns) {
   const auto& ed = Sample::Get().ed;
   int one = 0, two = 0, more = 0;
   int next_record = 1;
-  for (const auto& r : ed.keywords) {
+  for (size_t k = 0; k < ed.keywords.size(); ++k) {
+    const auto& r = ed.keywords[k];
+    const auto& items = ed.keyword_items[k];
     if (r.continuation == 0) {
       ++one;
-      EXPECT_EQ(r.items.size(), 1u);
+      EXPECT_EQ(items.size(), 1u);
     } else if (r.continuation < 0) {
       ++two;
-      EXPECT_EQ(r.items.size(), 2u);
+      EXPECT_EQ(items.size(), 2u);
       EXPECT_GT(-r.continuation, r.first_item);
     } else {
       ++more;
       // Runs follow each other from record 1, in table order.
       EXPECT_EQ(r.continuation, next_record) << r.keyword;
-      next_record += static_cast<int>(r.items.size()) - 1;
+      next_record += static_cast<int>(items.size()) - 1;
     }
   }
   EXPECT_EQ(one, 473);

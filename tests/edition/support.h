@@ -9,7 +9,7 @@
 #include "edition/check.h"
 #include "edition/derive.h"
 #include "edition/source.h"
-#include "edition/tables_view.h"
+#include "base/rows.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,32 +83,9 @@ inline std::string TempDir(const std::string& name) {
 
 namespace vol::edition::test {
 
-// Tables in the shape of the compiled ones, over an edition derived in a test.
-struct OwnedTables {
-  std::vector<builtin::KeywordEntry> keywords;
-  std::vector<builtin::GeoEntry> geo;
-  std::vector<builtin::AlphabetEntry> alphabet;
-  std::string date;
-  // The strings the entries point into.
-  std::vector<std::string> keep_kw, keep_geo, keep_alpha;
-
-  explicit OwnedTables(const Edition& e) : date(e.date) {
-    for (const auto& r : e.keywords) keep_kw.push_back(r.keyword);
-    for (const auto& r : e.geo) keep_geo.push_back(r.code);
-    for (const auto& r : e.alphabet) keep_alpha.push_back(r.prefix);
-    for (size_t i = 0; i < e.keywords.size(); ++i) {
-      keywords.push_back({keep_kw[i], static_cast<int16_t>(e.keywords[i].first_item),
-                          static_cast<float>(e.keywords[i].continuation)});
-    }
-    for (size_t i = 0; i < e.geo.size(); ++i) {
-      geo.push_back({keep_geo[i], static_cast<int16_t>(e.geo[i].first_item)});
-    }
-    for (size_t i = 0; i < e.alphabet.size(); ++i) {
-      alphabet.push_back({keep_alpha[i], static_cast<int16_t>(e.alphabet[i].first_name)});
-    }
-  }
-  OwnedTables(const OwnedTables&) = delete;
-  TablesView View() const { return TablesView{keywords, geo, alphabet, date}; }
+// A copy of an edition's tables that a test may damage.
+struct OwnedTables : Tables {
+  explicit OwnedTables(const Edition& e) : Tables{e.keywords, e.geo, e.alphabet, e.date} {}
 };
 
 // Runs a shell command; returns its exit status and fills out/err.

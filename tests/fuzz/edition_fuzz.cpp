@@ -31,7 +31,6 @@
 #include "base/error.h"
 #include "app/mainloop.h"
 #include "base/text_order.h"
-#include "tables/tables.h"
 
 namespace {
 
@@ -68,31 +67,14 @@ void CheckMessages(const vol::edition::Diagnostics& diag) {
 // Reads the built edition back as the browser does, with its own tables.
 void Browse(const vol::edition::Edition& ed) {
   using namespace vol;
-  std::vector<builtin::KeywordEntry> keywords;
-  for (const auto& k : ed.keywords) {
-    keywords.push_back({k.keyword, static_cast<int16_t>(k.first_item),
-                        static_cast<float>(k.continuation)});
-  }
-  std::vector<builtin::GeoEntry> geo;
-  for (const auto& g : ed.geo) geo.push_back({g.code, static_cast<int16_t>(g.first_item)});
-  std::vector<builtin::AlphabetEntry> alphabet;
-  for (const auto& a : ed.alphabet) {
-    alphabet.push_back({a.prefix, static_cast<int16_t>(a.first_name)});
-  }
-
   ScriptDevice device;
   Console con(&device);
-  State s(con);
+  State s(con, ed.View());
   const int n_items = static_cast<int>(ed.items.size());
   try {
     s.base_name = g_dir + "/VDB";
     BuildKeyTable(s);
     OpenDatabase(s);
-    LoadKeywordTableFrom(s, keywords);
-    LoadGeoTableFrom(s, geo);
-    LoadNameAlphabetFrom(s, alphabet);
-    AddAlphabetEndRow(s);
-    s.current_name = 1;
     DrawScreen(s);
     if (s.number_of_items != n_items) Finding("the item count read back differs");
     for (int n = 1; n <= n_items; ++n) {
@@ -115,7 +97,7 @@ void Browse(const vol::edition::Edition& ed) {
     for (int k = 1; k <= s.number_of_keywords; ++k) {
       s.current_keyword = k;
       LoadKeywordItems(s);
-      const auto& want = ed.keywords[k - 1].items;
+      const auto& want = ed.keyword_items[k - 1];
       bool same = static_cast<size_t>(s.keyword_count) == want.size();
       for (int i = 1; same && i <= s.keyword_count; ++i) same = s.keyword_items[i] == want[i - 1];
       if (!same) Finding("the item list of keyword " + std::to_string(k) + " reads back wrong");

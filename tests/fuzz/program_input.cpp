@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "app/mainloop.h"
 #include "base/state.h"
+#include "tables/compiled.h"
 
 namespace vol::fuzz {
 namespace {
@@ -205,7 +206,7 @@ RunOutcome RunProgramInput(const ProgramInput& in, const std::string& dir) {
   }
   InputDevice device(in);
   Console con(&device);
-  State s(con);
+  State s(con, CompiledTables());
   RunOutcome out;
   InDirectory here(dir);
   try {

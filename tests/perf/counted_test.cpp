@@ -18,7 +18,7 @@
 #include "base/device.h"
 #include "app/mainloop.h"
 #include "base/text_order.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 #include "tour.h"
 
 namespace vol {
@@ -31,7 +31,7 @@ constexpr uint64_t kFindNameBudget = 17 + 2;
 struct Opened {
   ScriptDevice device;
   Console con{&device};
-  State s{con};
+  State s{con, CompiledTables()};
   Opened() {
     s.base_name = std::string(PERF_EDITION_DIR) + "/VDB";
     OpenDatabase(s);
@@ -104,7 +104,7 @@ TEST(CountedBudget, NameFindReadsAtMostSeventeenNamesAndTheTwoOfTheClosingStep) 
 TEST(CountedBudget, StartUpReadsAFixedNumberOfRecords) {
   ScriptDevice device;  // no keys: the run stops at the main loop's first key
   Console con(&device);
-  State s(con);
+  State s(con, CompiledTables());
   auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(PERF_EDITION_DIR);
   EXPECT_THROW(RunProgram(s, nullptr), KeysExhausted);

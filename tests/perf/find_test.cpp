@@ -9,7 +9,7 @@
 #include "db/database.h"
 #include "modes/keyword_mode.h"
 #include "base/device.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 #include "tables/tables.h"
 
 namespace vol {
@@ -18,7 +18,7 @@ namespace {
 TEST(KeywordFind, HalvingChoosesTheRowTheScanChooses) {
   ScriptDevice device;
   Console con(&device);
-  State s(con);
+  State s(con, CompiledTables());
   s.base_name = std::string(PERF_EDITION_DIR) + "/VDB";
   OpenDatabase(s);
   ASSERT_TRUE(s.keywords_ascending) << "the built-in keyword table is not in text order";
@@ -44,11 +44,10 @@ TEST(KeywordFind, HalvingChoosesTheRowTheScanChooses) {
 TEST(KeywordFind, ATableOutOfOrderIsScanned) {
   ScriptDevice device;
   Console con(&device);
-  State s(con);
-  using builtin::KeywordEntry;
-  LoadKeywordTableFrom(s, std::vector<KeywordEntry>{{"ALPHA", 1, 0}, {"GAMMA", 2, 0}, {"BETA", 3, 0}});
+  State s(con, CompiledTables());
+  LoadKeywordTableFrom(s, std::vector<KeywordRow>{{"ALPHA", 1, 0}, {"GAMMA", 2, 0}, {"BETA", 3, 0}});
   EXPECT_FALSE(s.keywords_ascending);
-  LoadKeywordTableFrom(s, std::vector<KeywordEntry>{{"ALPHA", 1, 0}, {"BETA", 3, 0}, {"BETA", 2, 0}});
+  LoadKeywordTableFrom(s, std::vector<KeywordRow>{{"ALPHA", 1, 0}, {"BETA", 3, 0}, {"BETA", 2, 0}});
   EXPECT_TRUE(s.keywords_ascending);
 }
 

@@ -27,7 +27,7 @@ foreach(edition sample scale)
   add_executable(volantis_perf_tests${suffix} ${PERF_SOURCES})
   target_include_directories(volantis_perf_tests${suffix} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(volantis_perf_tests${suffix} PRIVATE volantis_tour
-                        "$<LINK_GROUP:RESCAN,volantis_core,${tables}>" GTest::gtest GTest::gtest_main)
+                        ${tables} GTest::gtest GTest::gtest_main)
   target_compile_definitions(volantis_perf_tests${suffix} PRIVATE
     PERF_EDITION="${edition}" PERF_EDITION_DIR="${dir}" PERF_PROGRAM="$<TARGET_FILE:${program}>"
     PERF_WRITE_LOG="$<TARGET_FILE:volantis_write_log>")

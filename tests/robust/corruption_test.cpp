@@ -48,8 +48,9 @@ const Facts& Sample() {
     x.items = static_cast<int>(x.f.rp.size() / 4);
     for (int n = 1; n <= x.items; ++n) x.offsets.push_back(Offset(x.f.rp, n));
     float last_c = 0;
-    for (int k = 1; k <= builtin::kKeywordCount; ++k) {
-      const float c = builtin::kKeywords[k - 1].continuation;
+    const auto keywords = CompiledTables().keywords;
+    for (int k = 1; k <= static_cast<int>(keywords.size()); ++k) {
+      const float c = keywords[k - 1].continuation;
       if (c <= 0) continue;
       if (x.first_run_keyword == 0) x.first_run_keyword = k;
       if (c > last_c) {
@@ -87,8 +88,9 @@ int FirstRunCutAt(const Facts& x, size_t records) {
     return static_cast<int16_t>(static_cast<uint8_t>(x.f.kp[2 * r - 2]) |
                                 (static_cast<uint8_t>(x.f.kp[2 * r - 1]) << 8));
   };
-  for (int k = 1; k <= builtin::kKeywordCount; ++k) {
-    const float c = builtin::kKeywords[k - 1].continuation;
+  const auto keywords = CompiledTables().keywords;
+  for (int k = 1; k <= static_cast<int>(keywords.size()); ++k) {
+    const float c = keywords[k - 1].continuation;
     if (c <= 0) continue;
     size_t r = static_cast<size_t>(c);
     while (r <= x.f.kp.size() / 2 && entry(r) >= 0) ++r;
@@ -323,7 +325,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class Corruption : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Corruption, EndsAsStated) {
-  if (builtin::kKeywordCount < 613) GTEST_SKIP() << "the sample edition is not built yet";
+  if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition is not built yet";
   const Facts& x = Sample();
   ASSERT_GT(x.quiet_item, 0);
   ASSERT_GT(x.first_run_keyword, 0);

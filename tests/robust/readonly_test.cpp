@@ -15,6 +15,7 @@
 
 #include "sample.h"
 #include "app/mainloop.h"
+#include "tables/compiled.h"
 
 namespace vol {
 namespace {
@@ -95,7 +96,7 @@ TEST(ReadOnly, SessionOfEveryModeChangesNoFileAndHoldsThemForReading) {
 
   WatchingDevice device(dir.path());
   Console con(&device);
-  State s(con);
+  State s(con, CompiledTables());
   const auto script = fuzz::ParseProgramInput(
       fuzz::PackProgramInput({"", "", "", ""}, fuzz::KeyScript(test::SampleTour())));
   for (const auto& arrival : script.Arrivals()) device.PushTogether(arrival);

@@ -8,7 +8,7 @@
 
 #include "program_input.h"
 #include "support/edition.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 #include "tour.h"
 
 namespace vol::test {
@@ -28,7 +28,8 @@ inline EditionFiles ReadSampleEdition() {
 // The tour of the intact sample edition.
 inline std::vector<std::string> SampleTour() {
   const auto f = ReadSampleEdition();
-  return Tour(static_cast<int>(f.rp.size() / 4), builtin::kKeywordCount, builtin::kGeoCount);
+  return Tour(static_cast<int>(f.rp.size() / 4), static_cast<int>(CompiledTables().keywords.size()),
+              static_cast<int>(CompiledTables().geo.size()));
 }
 
 // Runs the whole program over the files (a file of nullopt is missing).

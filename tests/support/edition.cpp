@@ -83,9 +83,9 @@ void Headless::Open(const std::string& dir) {
   OpenDatabase(s);
 }
 
-void Headless::OpenWith(const std::string& dir, const std::vector<builtin::KeywordEntry>& keywords,
-                        const std::vector<builtin::GeoEntry>& geo,
-                        const std::vector<builtin::AlphabetEntry>& alphabet) {
+void Headless::OpenWith(const std::string& dir, const std::vector<KeywordRow>& keywords,
+                        const std::vector<GeoRow>& geo,
+                        const std::vector<AlphabetRow>& alphabet) {
   Open(dir);
   LoadKeywordTableFrom(s, keywords);
   LoadGeoTableFrom(s, geo);

@@ -9,7 +9,7 @@
 #include "base/console.h"
 #include "base/device.h"
 #include "base/state.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 #include <gtest/gtest.h>
 
 namespace vol::test {
@@ -46,15 +46,15 @@ void WriteEdition(const std::string& dir, const EditionFiles& files);
 struct Headless {
   ScriptDevice device;
   Console con{&device};
-  State s{con};
+  State s{con, CompiledTables()};
 
   // Opens dir/VDB.* with the compiled-in tables (OpenDatabase).
   void Open(const std::string& dir);
   // Opens dir/VDB.* and then replaces the tables by the given rows, adding
   // the alphabet end row again (positions back to 1).
-  void OpenWith(const std::string& dir, const std::vector<builtin::KeywordEntry>& keywords,
-                const std::vector<builtin::GeoEntry>& geo,
-                const std::vector<builtin::AlphabetEntry>& alphabet);
+  void OpenWith(const std::string& dir, const std::vector<KeywordRow>& keywords,
+                const std::vector<GeoRow>& geo,
+                const std::vector<AlphabetRow>& alphabet);
   // Queues keys written in the key notation's simple form: "F1".."F10",
   // "Enter", "Esc", "Bksp", "Left", or 'text' typed as characters.
   void Keys(const std::vector<std::string>& keys);

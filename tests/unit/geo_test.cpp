@@ -9,7 +9,7 @@
 #include "screen/frame.h"
 #include "screen/geobox.h"
 #include "support/edition.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 #include "tables/tables.h"
 
 namespace vol {
@@ -57,7 +57,7 @@ struct SmallGeo {
   test::TempDir dir;
   Headless h;
 
-  SmallGeo(int items, const std::vector<builtin::GeoEntry>& geo) {
+  SmallGeo(int items, const std::vector<GeoRow>& geo) {
     std::vector<std::string> texts;
     for (int n = 1; n <= items; ++n) texts.push_back("ITEM " + std::to_string(n));
     test::WriteEdition(dir.path().string(), test::MakeEdition(texts));
@@ -74,7 +74,7 @@ struct SmallGeo {
 TEST(GeoTable, LoaderSetsCountFirstNonAddressItemAndTheRowAfter) {
   struct Case {
     std::string name;
-    std::vector<builtin::GeoEntry> rows;
+    std::vector<GeoRow> rows;
     int count;
     int first_non_address;
     std::string after_code;  // row count + 1
@@ -96,7 +96,7 @@ TEST(GeoTable, LoaderSetsCountFirstNonAddressItemAndTheRowAfter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Load a longer table first: nothing of it may show through.
-    LoadGeoTableFrom(h.s, std::vector<builtin::GeoEntry>{
+    LoadGeoTableFrom(h.s, std::vector<GeoRow>{
                               {"MA", 1}, {"010", 1}, {"017", 2}, {"018", 2}, {"019", 2}, {".", 9}});
     LoadGeoTableFrom(h.s, c.rows);
     EXPECT_EQ(h.s.geo_row_count, c.count);
@@ -113,7 +113,7 @@ TEST(GeoTable, LoaderSetsCountFirstNonAddressItemAndTheRowAfter) {
 TEST(GeoBox, LocationCountRules) {
   struct Case {
     std::string name;
-    std::vector<builtin::GeoEntry> rows;
+    std::vector<GeoRow> rows;
     int items;
     std::vector<std::optional<int>> counts;  // rows 1 to the geo row count
   };
@@ -251,7 +251,7 @@ TEST(GeoMode, StateWithoutALaterStateF7DoesNothing) {
 // ---------------------------------------------------------------------------
 // The sample edition with the compiled-in tables.
 
-bool SampleEditionBuilt() { return builtin::kKeywordCount >= 613; }
+bool SampleEditionBuilt() { return CompiledTables().keywords.size() >= 613; }
 
 struct SampleEdition {
   Headless h;

@@ -14,7 +14,7 @@
 #include "base/error.h"
 #include "base/text_order.h"
 #include "support/edition.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 #include "tables/tables.h"
 
 namespace vol {
@@ -410,7 +410,7 @@ TEST(KeywordMode, FindTypedInSmallLettersWithBlanks) {
 // ---------------------------------------------------------------------------
 // The sample edition with the compiled-in tables.
 
-bool SampleEditionBuilt() { return builtin::kKeywordCount >= 613; }
+bool SampleEditionBuilt() { return CompiledTables().keywords.size() >= 613; }
 
 struct SampleEdition {
   Headless h;

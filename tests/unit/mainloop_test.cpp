@@ -121,7 +121,7 @@ TEST(MainLoop, AKeyPressedDuringTheStartScreenIsReadByTheFirstKeyRead) {
   EarlyKeyDevice device;
   Console con(&device);
   device.con = &con;
-  State s(con);
+  State s(con, CompiledTables());
   const std::string dir = test::ProgramDir(tmp);
   std::string report;
   EXPECT_EQ(test::RunIn(dir, s, &report), 0) << report;

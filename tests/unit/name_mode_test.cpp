@@ -11,7 +11,7 @@
 #include "screen/frame.h"
 #include "base/text_order.h"
 #include "support/edition.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 #include "tables/tables.h"
 
 namespace vol {
@@ -41,7 +41,7 @@ const std::vector<std::string> kNames = {
     "ZEBRA", "ZOO",                                       // 31 ZE, 32 the end row
 };
 
-const std::vector<builtin::AlphabetEntry> kTable = {
+const std::vector<AlphabetRow> kTable = {
     {"24", 1}, {"26", 2}, {"44", 3}, {"AE", 4},  {"AG", 5},  {"B", 7},   {"BA", 8},
     {"CO", 10}, {"I", 14}, {"I'", 15}, {"IL", 16}, {"JO", 17}, {"PA", 22}, {"SM", 25},
     {"ST", 29}, {"ZE", 31},

@@ -8,7 +8,7 @@
 #include "screen/frame.h"
 #include "base/text_order.h"
 #include "support/edition.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 
 namespace vol {
 namespace {
@@ -20,7 +20,7 @@ struct SampleNames : ::testing::Test {
   std::vector<std::string> names;  // names[k] is name k; names[0] unused
 
   void SetUp() override {
-    if (builtin::kKeywordCount < 613) GTEST_SKIP() << "the sample edition is not built yet";
+    if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition is not built yet";
     h.Open(std::string(VOLANTIS_EDITION_DIR));
     h.con.SetColour(kNormalFg, 0);
     DrawScreen(h.s);

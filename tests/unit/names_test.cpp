@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "base/text_order.h"
 #include "support/edition.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 #include "tables/tables.h"
 
 namespace vol {
@@ -104,12 +104,12 @@ TEST_F(ReaderEdition, ReadNameTurnsANameNumberIntoItsItemAndName) {
 
 TEST_F(ReaderEdition, EndRowHoldsTheFullLastNameAndTheNumberOfNames) {
   // Name 7 (the last) reads item 1, because its record lies beyond the file.
-  const int R = builtin::kAlphabetCount + 1;
+  const int R = static_cast<int>(CompiledTables().alphabet.size()) + 1;
   EXPECT_EQ(h.s.number_of_names, 7);
   ASSERT_EQ(h.s.alphabet_count, R);
   EXPECT_EQ(h.s.alphabet[R].prefix, "ALPHA");
   EXPECT_EQ(h.s.alphabet[R].first_name, 7);
-  EXPECT_EQ(h.s.alphabet[1].prefix, std::string(builtin::kAlphabet[0].prefix));
+  EXPECT_EQ(h.s.alphabet[1].prefix, CompiledTables().alphabet[0].prefix);
   EXPECT_EQ(h.s.current_name, 1) << "OpenDatabase sets the name number back to 1";
 }
 
@@ -142,7 +142,7 @@ TEST(AlphabetEndRow, WithoutItemsReadingTheLastNameIsAFatalError) {
 }
 
 TEST(AlphabetTable, CompiledInRowsAreTheEditionsAndStrictlyAscending) {
-  if (builtin::kKeywordCount < 613) GTEST_SKIP() << "the sample edition's tables are not built yet";
+  if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition's tables are not built yet";
   test::TempDir dir;
   test::WriteEdition(dir.path().string(), test::MakeEdition({"ONLY*ITEM"}));
   Headless h;

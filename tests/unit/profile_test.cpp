@@ -11,7 +11,7 @@
 #include "screen/frame.h"
 #include "app/mainloop.h"
 #include "support/edition.h"
-#include "tables/builtin.h"
+#include "tables/compiled.h"
 
 namespace vol {
 namespace {
@@ -47,7 +47,7 @@ bool RunUntilOutOfKeys(Headless& h) {
 }
 
 TEST(Profile, SampleEditionFigures) {
-  if (builtin::kKeywordCount < 613) GTEST_SKIP() << "the sample edition is not built in yet";
+  if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition is not built in yet";
   const auto records = static_cast<int>(
       std::filesystem::file_size(std::string(VOLANTIS_EDITION_DIR) + "/VDB.RP") / 4);
   Headless h;
@@ -75,7 +75,7 @@ struct SmallEdition : ::testing::Test {
   test::TempDir dir;
   Headless h;
 
-  void Open(const std::vector<builtin::GeoEntry>& geo) {
+  void Open(const std::vector<GeoRow>& geo) {
     test::WriteEdition(dir.path().string(),
                        test::MakeEdition({"ALPHA CO*BOSTON", "BETA CO*BOSTON", "GAMMA*LONDON",
                                           "DELTA*NO ADDRESS", "EPSILON*NO ADDRESS"}));
@@ -106,7 +106,7 @@ TEST_F(SmallEdition, WholePageWithoutASentinelRow) {
 TEST(ProfileCounts, FromTheGeographyTable) {
   struct Case {
     const char* what;
-    std::vector<builtin::GeoEntry> geo;
+    std::vector<GeoRow> geo;
     int geos, scfs, states, countries, with, without;
   };
   const std::vector<Case> cases = {

@@ -17,7 +17,7 @@ TEST(RecordRun, LongRunsAcrossBlocksReadEveryRecordOnce) {
   // 1024, 1025 and 3000 records, one after the other.
   const std::vector<int> lengths = {1, 1023, 1024, 1025, 3000};
   std::vector<int16_t> postings;
-  std::vector<builtin::KeywordEntry> rows;
+  std::vector<KeywordRow> rows;
   for (int len : lengths) {
     const int first = static_cast<int>(postings.size()) + 1;
     for (int i = 0; i < len; ++i) {

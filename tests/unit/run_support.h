@@ -31,7 +31,7 @@ class RecordingDevice : public ScriptDevice {
 struct Recorded {
   RecordingDevice device;
   Console con{&device};
-  State s{con};
+  State s{con, CompiledTables()};
   void Push(const std::vector<std::string>& keys) {
     for (const auto& k : keys) device.Push(k);
   }
@@ -48,16 +48,16 @@ inline std::vector<std::string> ScreenTexts() {
 }
 
 // Tables that fit the screen edition.
-inline const std::vector<builtin::KeywordEntry>& ScreenKeywords() {
-  static const std::vector<builtin::KeywordEntry> rows = {{"WIDGETS", 1, 0}, {"ZEBRAS", 3, -2}};
+inline const std::vector<KeywordRow>& ScreenKeywords() {
+  static const std::vector<KeywordRow> rows = {{"WIDGETS", 1, 0}, {"ZEBRAS", 3, -2}};
   return rows;
 }
-inline const std::vector<builtin::GeoEntry>& ScreenGeo() {
-  static const std::vector<builtin::GeoEntry> rows = {{"MA", 1}, {"021", 1}, {"ENGLAND", 3}};
+inline const std::vector<GeoRow>& ScreenGeo() {
+  static const std::vector<GeoRow> rows = {{"MA", 1}, {"021", 1}, {"ENGLAND", 3}};
   return rows;
 }
-inline const std::vector<builtin::AlphabetEntry>& ScreenAlphabet() {
-  static const std::vector<builtin::AlphabetEntry> rows = {{"A", 1}, {"L", 2}};
+inline const std::vector<AlphabetRow>& ScreenAlphabet() {
+  static const std::vector<AlphabetRow> rows = {{"A", 1}, {"L", 2}};
   return rows;
 }
 
@@ -75,7 +75,7 @@ inline void OpenScreenEdition(State& s, const std::string& dir) {
 }
 
 // True once the compiled-in tables are those of the sample edition.
-inline bool SampleTables() { return builtin::kKeywordCount >= 613; }
+inline bool SampleTables() { return CompiledTables().keywords.size() >= 613; }
 
 // A directory whose VDB.* agree with the compiled-in tables: the build's
 // sample edition, which comes from the same source as the tables; only when

@@ -19,17 +19,12 @@
 namespace vol::edition {
 namespace {
 
-constexpr int kLineTableMax = 99;  // lines the browser's item box can split
-
-int32_t Get32(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
-  return static_cast<int32_t>(v);
+// Record r (from 1) of a file, as the browser reads it: missing bytes read as zero.
+int32_t Offset(const std::string& file, int64_t r) {
+  return ReadI32(file, static_cast<size_t>(r - 1) * kOffsetRecordBytes).value_or(0);
 }
-
-int16_t Get16(const std::string& s, size_t at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(s[at]) |
-                                                    (static_cast<uint8_t>(s[at + 1]) << 8)));
+int16_t ItemNumber(const std::string& file, int64_t r) {
+  return ReadI16(file, static_cast<size_t>(r - 1) * kItemRecordBytes).value_or(0);
 }
 
 // Quoted for a message; bytes that are not printable are shown as \xNN.
@@ -79,7 +74,7 @@ class Checker {
       Add("VDB.RP: the edition has no items");
       return;
     }
-    if (n > 32767) Add("VDB.RP: " + N(n) + " items; item numbers are 16-bit, at most 32767");
+    if (n > kMaxItems) Add("VDB.RP: " + N(n) + " items; item numbers are 16-bit, at most " + N(kMaxItems));
     for (int m = 1; m <= n; ++m) {
       int64_t off = items_.offsets[m];
       if (off < 1) {
@@ -96,14 +91,14 @@ class Checker {
       }
       if (const std::string* t = Text(m)) {
         int64_t stored = (m == n ? len + 1 : items_.offsets[m + 1]) - off;
-        if (stored > kMaxStoredText) {
+        if (stored > kMaxItemTextBytes) {
           Add("VDB.CDB: item " + N(m) + " is " + N(stored) + " bytes long; at most " +
-              N(kMaxStoredText));
+              N(kMaxItemTextBytes));
         }
         size_t lines = DisplayLines(*t).size();
-        if (static_cast<int>(lines) > kLineTableMax) {
+        if (static_cast<int>(lines) > kLineTableCapacity) {
           Add("VDB.CDB: item " + N(m) + " splits into " + N(lines) +
-              " lines; the browser stops at more than " + N(kLineTableMax));
+              " lines; the browser stops at more than " + N(kLineTableCapacity));
         }
       }
     }
@@ -126,7 +121,7 @@ class Checker {
     name_item_.assign(n + 1, 0);
     std::vector<int> at(n + 1, 0);
     for (int k = 1; k <= std::min(have, n); ++k) {
-      int m = Get16(f_.np, static_cast<size_t>(k - 1) * 2);
+      int m = ItemNumber(f_.np, k);
       if (m < 1 || m > n) {
         Add("VDB.NP: name " + N(k) + " is item " + N(m) + ", not an item number 1 to " + N(n));
         names_ok_ = false;
@@ -171,8 +166,9 @@ class Checker {
       Add(where + ": no rows");
       return;
     }
-    if (rows.size() + 1 > 2150) {
-      Add(where + ": " + N(rows.size()) + " rows and the end row exceed the browser's 2150");
+    if (rows.size() + 1 > kAlphabetCapacity) {
+      Add(where + ": " + N(rows.size()) + " rows and the end row exceed the browser's " +
+          N(kAlphabetCapacity));
     }
     std::map<std::string, size_t> row_of;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -224,8 +220,9 @@ class Checker {
     if (f_.kp.size() % 2 != 0) {
       Add("VDB.KP: its length, " + N(f_.kp.size()) + " bytes, is odd (2 bytes per entry)");
     }
-    if (rows.size() > 1699) {
-      Add("keyword table: " + N(rows.size()) + " rows; the browser has room for 1699");
+    if (rows.size() > kKeywordCapacity) {
+      Add("keyword table: " + N(rows.size()) + " rows; the browser has room for " +
+          N(kKeywordCapacity));
     }
     for (size_t i = 0; i < rows.size(); ++i) {
       const auto& r = rows[i];
@@ -252,7 +249,7 @@ class Checker {
                 " records) without its negative end");
             break;
           }
-          int e = Get16(f_.kp, static_cast<size_t>(rec - 1) * 2);
+          int e = ItemNumber(f_.kp, rec);
           if (e == 0) {
             Add(id + ": record " + N(rec) + " of its posting run holds 0, which is no item");
           }
@@ -261,9 +258,9 @@ class Checker {
             ended = true;
             break;
           }
-          if (static_cast<int>(list.size()) > kKeywordItemsMax) {
+          if (static_cast<int>(list.size()) > kKeywordListCapacity) {
             Add(id + ": its posting run from record " + N(static_cast<int64_t>(c)) +
-                " passes " + N(kKeywordItemsMax) + " items without its negative end");
+                " passes " + N(kKeywordListCapacity) + " items without its negative end");
             break;
           }
         }
@@ -293,8 +290,9 @@ class Checker {
       Add("geography table: no rows");
       return;
     }
-    if (rows.size() > 1100) {
-      Add("geography table: " + N(rows.size()) + " rows; the browser has room for 1100");
+    if (rows.size() > kGeoCapacity) {
+      Add("geography table: " + N(rows.size()) + " rows; the browser has room for " +
+          N(kGeoCapacity));
     }
     size_t locations = rows.size();
     int first_none = n + 1;
@@ -305,7 +303,7 @@ class Checker {
         Add("geography table: the sentinel row's first item " + N(first_none) +
             " is not 1 to " + N(n + 1));
       }
-    } else if (n < 32767) {
+    } else if (n < kMaxItems) {
       // Only the largest edition, every item with an address, has no room for it.
       Add("geography table: the last row is not the sentinel row \".\"");
     }
@@ -479,11 +477,11 @@ bool LoadEditionFiles(const std::string& dir, EditionFiles& files, std::string& 
 
 DecodedItems DecodeItems(const EditionFiles& f) {
   DecodedItems d;
-  d.count = static_cast<int>(f.rp.size() / 4);
+  d.count = static_cast<int>(f.rp.size() / kOffsetRecordBytes);
   d.offsets.assign(d.count + 1, 0);
   d.texts.assign(d.count + 1, std::nullopt);
   const int64_t len = static_cast<int64_t>(f.cdb.size());
-  for (int m = 1; m <= d.count; ++m) d.offsets[m] = Get32(f.rp, static_cast<size_t>(m - 1) * 4);
+  for (int m = 1; m <= d.count; ++m) d.offsets[m] = Offset(f.rp, m);
   for (int m = 1; m <= d.count; ++m) {
     int64_t start = d.offsets[m];
     int64_t end = m == d.count ? len + 1 : d.offsets[m + 1];

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/format.h"
+#include "base/rows.h"
 #include "edition/derive.h"
-#include "edition/tables_view.h"
 #include "edition/text.h"
 
 namespace vol::edition {
@@ -17,11 +18,11 @@ struct FileLimit {
   int64_t bytes;
   const char* why;  // "4 bytes for each of at most 32767 items"
 };
-inline constexpr FileLimit kCdbLimit{int64_t{kMaxItems} * kMaxStoredText,
+inline constexpr FileLimit kCdbLimit{int64_t{kMaxItems} * kMaxItemTextBytes,
                                      "at most 32767 items of at most 32767 bytes"};
-inline constexpr FileLimit kRpLimit{int64_t{4} * kMaxItems, "4 bytes for each of at most 32767 items"};
-inline constexpr FileLimit kNpLimit{int64_t{2} * kMaxItems, "2 bytes for each of at most 32767 names"};
-inline constexpr FileLimit kKpLimit{int64_t{2} * kKeywordRowsMax * (kKeywordItemsMax - 1),
+inline constexpr FileLimit kRpLimit{int64_t{kOffsetRecordBytes} * kMaxItems, "4 bytes for each of at most 32767 items"};
+inline constexpr FileLimit kNpLimit{int64_t{kItemRecordBytes} * kMaxItems, "2 bytes for each of at most 32767 names"};
+inline constexpr FileLimit kKpLimit{int64_t{kItemRecordBytes} * kKeywordCapacity * (kKeywordListCapacity - 1),
                                     "2 bytes for each further item of at most 1699 keywords "
                                     "of at most 4250 items"};
 inline constexpr FileLimit kSourceLimit{int64_t{256} << 20, "256 MiB for an edition source"};

@@ -2,7 +2,9 @@
 #pragma once
 #include <iosfwd>
 
-#include "edition/tables_view.h"
+#include <string>
+
+#include "base/rows.h"
 
 namespace vol::edition {
 

@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/format.h"
+#include "base/rows.h"
 #include "edition/source.h"
 
 namespace vol::edition {
-
-// Capacities of the browser's tables; an edition that exceeds one is refused.
-constexpr int kKeywordRowsMax = 1699;
-constexpr int kGeoRowsMax = 1100;        // the sentinel row included
-constexpr int kAlphabetRowsMax = 2149;   // the browser adds one end row (2150)
-constexpr int kKeywordItemsMax = 4250;
 
 struct Item {
   int source_index = 0;  // index into Source::items
@@ -25,34 +21,22 @@ struct Item {
   Location where;
 };
 
-struct KeywordRow {
-  std::string keyword;
-  int first_item = 0;
-  int continuation = 0;   // 0, minus the second item, or a posting record
-  std::vector<int> items;  // ascending
-};
-
-struct GeoRow {
-  std::string code;
-  int first_item = 0;
-};
-
-struct AlphabetRow {
-  std::string prefix;
-  int first_name = 0;
-};
-
 struct Edition {
   std::string date;
   std::vector<Item> items;            // storage order: item n is items[n - 1]
   std::vector<int> name_order;        // name number k -> item number, at [k - 1]
   std::vector<KeywordRow> keywords;   // text order
+  std::vector<std::vector<int>> keyword_items;  // the items of keywords[k], ascending
   std::vector<int> postings;          // posting record r at [r - 1], last of a run negated
   std::vector<GeoRow> geo;            // storage order, the sentinel row "." last
   std::vector<AlphabetRow> alphabet;  // the constant rows, without the end row
+
+  // The edition's tables as the browser is handed them.
+  TablesView View() const { return {keywords, geo, alphabet, date}; }
 };
 
-// Derives the edition; capacity faults go to `diag`.
+// Derives the edition; a table over its capacity (base/format.h) is a fault
+// in `diag`.
 Edition DeriveEdition(const Source& src, Diagnostics& diag);
 
 // The alphabet prefix of a name: its first two characters, a trailing
@@ -64,7 +48,7 @@ struct EditionFiles {
 };
 EditionFiles EncodeFiles(const Edition& e);
 
-// C++ source that defines the tables of src/tables/builtin.h.
+// C++ source that defines CompiledTables() (tables/compiled.h) for this edition.
 std::string TableSource(const Edition& e, const std::string& source_name);
 
 // The file name of the table source inside OUTDIR.

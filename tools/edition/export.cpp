@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "base/format.h"
 #include "edition/check.h"
 #include "edition/text.h"
 
@@ -80,9 +81,8 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
     it.lines = DisplayLines(*d.texts[m]);
   }
   for (int k = 1; k <= d.count; ++k) {
-    auto lo = static_cast<uint8_t>(files.np[(k - 1) * 2]);
-    auto hi = static_cast<uint8_t>(files.np[(k - 1) * 2 + 1]);
-    items[static_cast<int16_t>(lo | (hi << 8)) - 1].name_number = k;
+    const int m = ReadI16(files.np, static_cast<size_t>(k - 1) * kItemRecordBytes).value();
+    items[m - 1].name_number = k;
   }
   // Keyword lists, in table order.
   for (const auto& row : tables.keywords) {
@@ -91,9 +91,7 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
       list.push_back(static_cast<int>(-row.continuation));
     } else if (row.continuation > 0) {
       for (size_t r = static_cast<size_t>(row.continuation);; ++r) {
-        auto lo = static_cast<uint8_t>(files.kp[(r - 1) * 2]);
-        auto hi = static_cast<uint8_t>(files.kp[(r - 1) * 2 + 1]);
-        int e = static_cast<int16_t>(lo | (hi << 8));
+        int e = ReadI16(files.kp, (r - 1) * kItemRecordBytes).value();
         list.push_back(e < 0 ? -e : e);
         if (e < 0) break;
       }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "edition/derive.h"
-#include "edition/tables_view.h"
+#include "base/rows.h"
 
 namespace vol::edition {
 

@@ -168,12 +168,12 @@ void FinishItem(SourceItem& item, Diagnostics& diag, size_t faults_before) {
     }
   }
   size_t total = item.lines.size() + extra.size();
-  if (static_cast<int>(total) > kMaxLines) {
+  if (static_cast<int>(total) > kItemBoxLines) {
     diag.Add(item.line, "item has " + std::to_string(total) + " display lines (" +
                             std::to_string(item.lines.size()) + " written, " +
                             std::to_string(extra.size()) +
                             " for its keywords); the item box shows at most " +
-                            std::to_string(kMaxLines));
+                            std::to_string(kItemBoxLines));
   }
   // The item must show its address, so that its place in the geography table
   // can be seen (and checked) in its text.

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vol::edition {
+#include "base/format.h"
 
-constexpr int kMaxItems = 32767;
+namespace vol::edition {
 
 struct Location {
   enum Kind { kUs = 0, kCountry = 1, kNone = 2 };

@@ -73,7 +73,7 @@ std::string Expand(std::string_view stored) {
   out.reserve(stored.size() * 2);
   for (char c : stored) {
     auto b = static_cast<uint8_t>(c);
-    if (b <= 122) {
+    if (b <= kLastPlainByte) {
       out.push_back(c);
     } else if (b <= 254) {
       out += vol::CodePair(b);

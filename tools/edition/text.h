@@ -7,11 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace vol::edition {
+#include "base/format.h"
 
-constexpr int kLineWidth = 44;   // characters an item box line shows
-constexpr int kMaxLines = 11;    // lines an item box shows
-constexpr int kMaxStoredText = 32767;
+namespace vol::edition {
 
 // The shortest stored form of `text` whose expansion is `text` again.
 // Every byte of `text` must be 122 or less (see StorableByte).
@@ -20,7 +18,7 @@ std::string Compress(std::string_view text);
 // for their pair, 255 for nothing.
 std::string Expand(std::string_view stored);
 // True when the byte can stand for itself in the item text file.
-inline bool StorableByte(unsigned char b) { return b <= 122; }
+inline bool StorableByte(unsigned char b) { return b <= kLastPlainByte; }
 
 // The text with every byte outside printable ASCII (32-126) shown as \xNN,
 // so that nothing of an edition acts on the terminal it is read on.
