@@ -1,28 +1,51 @@
 # Front door for a newcomer: `make run`, `make test`, `make` (build only).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-DEBS := build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev \
-        libbenchmark-dev libvterm-dev nlohmann-json3-dev tmux valgrind clang \
-        libclang-rt-14-dev python3
+# What the browser, the edition tool and the sample edition need (make run),
+# and what the tests, fuzz targets and benchmarks need on top (make test).
+RUN_DEBS := build-essential cmake pkg-config libncurses-dev
+TEST_DEBS := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev nlohmann-json3-dev \
+             tmux valgrind clang libclang-rt-14-dev python3
+DEBS := $(RUN_DEBS) $(TEST_DEBS)
+# The targets of make run; its build output goes to this log.
+RUN_TARGETS := volantis volantis-edition volantis_sample_edition
+RUN_LOG := $(BUILD)/run-build.log
 
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build run test fuzz bench deps clean install
+.PHONY: all build run test fuzz bench deps run-deps clean install
 
 all: build
 
 deps:
 	@./scripts/install-deps.sh $(DEBS)
 
+run-deps:
+	@./scripts/install-deps.sh $(RUN_DEBS)
+
+# The full build (tests included). A build directory that make run
+# configured without the tests is configured again with them.
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: deps $(BUILD)/CMakeCache.txt
+	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd $(BUILD)/edition && ../volantis
+# Only the browser, the edition tool and the sample edition, quietly: the
+# build's output goes to $(RUN_LOG) and is shown only when it fails. A new
+# build directory is configured without the tests (make test adds them).
+run: run-deps
+	@mkdir -p $(BUILD)
+	@echo "Building volantis, volantis-edition and the sample edition (log: $(RUN_LOG)) ..."
+	@{ [ -f $(BUILD)/CMakeCache.txt ] || \
+	   cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF; } >$(RUN_LOG) 2>&1 && \
+	 cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS) >>$(RUN_LOG) 2>&1 || \
+	 { tail -n 40 $(RUN_LOG); echo "make run: the build failed; the whole log is $(RUN_LOG)" >&2; exit 1; }
+	@echo "Starting $(BUILD)/volantis on the sample edition (F10 ends it) ..."
+	@cd $(BUILD)/edition && ../volantis
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,6 +1,5 @@
 #include "edition/export.h"
 
-#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "base/format.h"
@@ -39,6 +38,33 @@ std::string CsvTexts(const std::vector<std::string>& v, const char* sep) {
   std::vector<std::string> g;
   for (const auto& x : v) g.push_back(Glyphs(x));
   return CsvField(CsvCell(Joined(g, sep)));
+}
+
+// A JSON string of a text's export characters: the quote and the backslash
+// escaped, and a control character, should one come, as a \u escape.
+std::string JsonString(std::string_view bytes) {
+  std::string out = "\"";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (char c : Glyphs(bytes)) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20) {
+      out += "\\u00";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+      continue;
+    }
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// A JSON array of texts, one per line, indented below `indent`.
+std::string JsonArray(const std::vector<std::string>& v, const std::string& indent) {
+  if (v.empty()) return "[]";
+  std::string out = "[";
+  for (size_t i = 0; i < v.size(); ++i) out += (i ? ",\n" : "\n") + indent + "  " + JsonString(v[i]);
+  return out + "\n" + indent + "]";
 }
 
 const char* KindName(Location::Kind k) {
@@ -138,36 +164,27 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
 void WriteExport(const std::vector<ExportedItem>& items, const TablesView& tables,
                  ExportFormat format, std::ostream& out) {
   if (format == ExportFormat::kJson) {
-    nlohmann::ordered_json j;
-    auto g = [](std::string_view v) { return Glyphs(v); };
-    auto all = [](const std::vector<std::string>& v) {
-      std::vector<std::string> out;
-      for (const auto& x : v) out.push_back(Glyphs(x));
-      return out;
-    };
-    j["creation_date"] = g(tables.creation_date);
-    j["items"] = nlohmann::ordered_json::array();
-    for (const auto& it : items) {
-      nlohmann::ordered_json e;
-      e["item"] = it.item;
-      e["name_number"] = it.name_number;
-      e["name"] = g(it.name);
-      e["lines"] = all(it.lines);
-      e["keywords"] = all(it.keywords);
-      nlohmann::ordered_json loc;
-      loc["kind"] = KindName(it.where.kind);
+    // Every string in export characters: UTF-8 without a control.
+    out << "{\n  \"creation_date\": " << JsonString(tables.creation_date) << ",\n  \"items\": [";
+    for (size_t i = 0; i < items.size(); ++i) {
+      const auto& it = items[i];
+      out << (i ? ",\n" : "\n") << "    {\n";
+      out << "      \"item\": " << it.item << ",\n";
+      out << "      \"name_number\": " << it.name_number << ",\n";
+      out << "      \"name\": " << JsonString(it.name) << ",\n";
+      out << "      \"lines\": " << JsonArray(it.lines, "      ") << ",\n";
+      out << "      \"keywords\": " << JsonArray(it.keywords, "      ") << ",\n";
+      out << "      \"location\": {\n        \"kind\": \"" << KindName(it.where.kind) << '"';
       if (it.where.kind == Location::kUs) {
-        loc["state"] = g(it.where.state);
-        loc["scf"] = g(it.scf);
-        loc["zip"] = g(it.where.zip);
+        out << ",\n        \"state\": " << JsonString(it.where.state)
+            << ",\n        \"scf\": " << JsonString(it.scf)
+            << ",\n        \"zip\": " << JsonString(it.where.zip);
       } else if (it.where.kind == Location::kCountry) {
-        loc["country"] = g(it.where.country);
+        out << ",\n        \"country\": " << JsonString(it.where.country);
       }
-      e["location"] = loc;
-      j["items"].push_back(std::move(e));
+      out << "\n      }\n    }";
     }
-    // Every string is export characters already: UTF-8 without a control.
-    out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << (items.empty() ? "]\n}\n" : "\n  ]\n}\n");
     return;
   }
   if (format == ExportFormat::kCsv) {
