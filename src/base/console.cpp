@@ -88,7 +88,15 @@ void Console::Pause(double seconds) { device_->Pause(*this, seconds); }
 void Console::Beep() { device_->Beep(*this); }
 std::string Console::TimeText() { return device_->TimeText(); }
 
+void Console::Show() { device_->Show(*this); }
+
 std::string Console::ReadLine() {
+  // Keys again when the line ends, however it ends.
+  struct LineReading {
+    Device* d;
+    explicit LineReading(Device* dev) : d(dev) { d->SetReading(Reading::kLine); }
+    ~LineReading() { d->SetReading(Reading::kKeys); }
+  } reading(device_);
   std::string text;
   // Where each echoed character was written, so removal can blank it.
   std::string rows, cols;

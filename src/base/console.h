@@ -49,8 +49,11 @@ class Console {
   // Shows the grid and blocks until a key is waiting.
   void WaitForKey();
   // Edited line input at the cursor: Backspace and Left remove the last
-  // character, Esc all of them, Enter ends; at most 255 characters.
+  // character, Esc all of them, Enter ends; at most 255 characters. The
+  // device is told that a line is being read until it ends.
   std::string ReadLine();
+  // Shows the grid on the device now (a screen that stays while work goes on).
+  void Show();
   void Pause(double seconds);
   void Beep();
   std::string TimeText();

@@ -10,9 +10,18 @@ namespace vol {
 
 class Console;
 
+// What the program reads next: single keys, or a line of text edited at the
+// cursor (Console::ReadLine). A terminal reads some keys differently in a
+// line (Esc there is the line's own key) and shows its cursor only there.
+enum class Reading { kKeys, kLine };
+
 class Device {
  public:
   virtual ~Device() = default;
+  // Told before a line is read and again after it; keys are read otherwise.
+  virtual void SetReading(Reading) {}
+  // Shows the console's grid now, without waiting for a key.
+  virtual void Show(const Console&) {}
   // True when a key is waiting; never waits.
   virtual bool KeyWaiting() = 0;
   // The waiting key's key code, or "" when none waits; never waits.
@@ -58,6 +67,8 @@ class ScriptDevice : public Device {
       arrivals_.pop_front();
     }
   }
+  void SetReading(Reading r) override { reading_ = r; }
+  void Show(const Console&) override { ++shows_; }
   void Beep(const Console&) override { ++beeps_; }
   void Pause(const Console&, double seconds) override { paused_ += seconds; }
   std::string TimeText() override { return time_text_; }
@@ -68,6 +79,8 @@ class ScriptDevice : public Device {
     for (const auto& a : arrivals_) n += a.size();
     return n;
   }
+  Reading reading() const { return reading_; }
+  int shows() const { return shows_; }
   int beeps() const { return beeps_; }
   int waits() const { return waits_; }
   double paused() const { return paused_; }
@@ -76,6 +89,8 @@ class ScriptDevice : public Device {
  private:
   std::deque<std::deque<std::string>> arrivals_;
   std::deque<std::string> current_;
+  Reading reading_ = Reading::kKeys;
+  int shows_ = 0;
   int beeps_ = 0;
   int waits_ = 0;
   double paused_ = 0;

@@ -152,8 +152,9 @@ size_t KeyDecoder::DecodeOne(std::vector<KeyEvent>& out) {
     char c = buf_[1];
     if (c == '[') return DecodeCsi(out);
     if (c == 'O') return DecodeSs3(out);
-    if (c == kEsc) {
+    if (c == kEsc || line_) {
       // Esc pressed twice, or Esc then a sequence: the first is the Esc key.
+      // In a line, Esc then a character is the two of them.
       out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
       return 1;
     }

@@ -4,8 +4,9 @@
 //
 // The decoder is pure: it sees only bytes and never reads or waits. The
 // terminal layer feeds it what it reads from the tty and, when a lone Esc (or
-// the start of an unfinished sequence) has waited for the escape delay
-// without more bytes, calls Flush().
+// the start of an unfinished sequence) has waited long enough without more
+// bytes, calls Flush(). How long is the terminal layer's choice: a lone Esc
+// may wait for a digit typed after it (Esc 1 .. Esc 0 are F1 .. F10).
 #pragma once
 #include <array>
 #include <string>
@@ -52,9 +53,18 @@ class KeyDecoder {
   // Decodes bytes; each complete key is appended to `out`. A sequence that
   // may still go on stays buffered until more bytes or Flush().
   void Feed(std::string_view bytes, std::vector<KeyEvent>& out);
+  // Line mode: a line of text is being read, where Esc is a key of its own.
+  // Esc followed by a character (as Alt sends it, or a quick typist) is then
+  // Esc and the character, not an Alt key or F1..F10; escape sequences are
+  // decoded as ever.
+  void SetLineMode(bool line) { line_ = line; }
+  bool line_mode() const { return line_; }
+
   // True when buffered bytes wait for more (a lone Esc, an unfinished
   // escape sequence or UTF-8 character).
   bool Pending() const { return !buf_.empty(); }
+  // True when the only byte waiting is one Esc.
+  bool LoneEsc() const { return buf_.size() == 1 && buf_[0] == '\x1b'; }
   // The escape delay has passed: a lone Esc is the Esc key; an unfinished
   // sequence is Esc followed by its characters typed; an unfinished UTF-8
   // character is dropped.
@@ -71,6 +81,7 @@ class KeyDecoder {
 
   KeyFamily family_;
   bool utf8_;
+  bool line_ = false;
   std::array<char32_t, 128> high_{};
   std::string buf_;
 };

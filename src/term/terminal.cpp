@@ -16,17 +16,20 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <string_view>
 
 #include "base/console.h"
 #include "base/cp437.h"
 #include "base/shown.h"
 #include "term/glyphs.h"
+#include "term/notice.h"
 
 namespace vol::term {
 namespace {
@@ -156,6 +159,23 @@ long long NowMs() {
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// A value from outside for a message: bytes that are not printable ASCII as \xNN.
+std::string Quoted(std::string_view v) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : v) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
 bool EnvSet(const char* name) {
   const char* v = getenv(name);
   return v && *v;
@@ -164,31 +184,6 @@ bool EnvSet(const char* name) {
 // PC colour numbers (blue = 1, red = 4) to curses colour numbers.
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Splits words into out_lines of at most width characters (a longer word is cut).
-std::vector<std::string> Wrap(const std::string& text, int width) {
-  std::vector<std::string> out_lines;
-  std::string line;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t j = text.find(' ', i);
-    if (j == std::string::npos) j = text.size();
-    std::string word = text.substr(i, j - i);
-    i = j + 1;
-    if (width < 1) break;
-    while (static_cast<int>(word.size()) > width) {
-      if (!line.empty()) out_lines.push_back(line), line.clear();
-      out_lines.push_back(word.substr(0, static_cast<size_t>(width)));
-      word.erase(0, static_cast<size_t>(width));
-    }
-    if (word.empty()) continue;
-    if (line.empty()) line = word;
-    else if (static_cast<int>(line.size() + 1 + word.size()) <= width) line += " " + word;
-    else out_lines.push_back(line), line = word;
-  }
-  if (!line.empty()) out_lines.push_back(line);
-  return out_lines;
-}
 
 // For each line-drawing letter, the byte the terminal is sent for it inside
 // its alternate character set (terminfo acsc: pairs of letter and byte), or 0.
@@ -233,8 +228,9 @@ void GiveBack(int fd) {
 
 class Terminal::Sink : public CellSink {
  public:
-  Sink(bool utf8, bool colour, bool cursor_hidden)
-      : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16), cursor_hidden_(cursor_hidden) {
+  Sink(bool utf8, bool colour, bool can_hide)
+      : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16), can_hide_(can_hide),
+        visible_(!can_hide) {
     if (!utf8_) {
       // A line-drawing character only where the terminal's own map sends a
       // printable ASCII byte for it: some (pcansi, ansi, cygwin) send
@@ -267,23 +263,32 @@ class Terminal::Sink : public CellSink {
   }
 
   void Notice(int rows, int cols) override {
-    std::string text = "Volantis needs a terminal of at least 80 columns and 24 rows; this one has " +
-                       std::to_string(cols) + " columns and " + std::to_string(rows) +
-                       " rows. Make the window larger, or press F10 to leave.";
-    std::vector<std::string> out_lines = Wrap(text, cols);
-    int top = rows > static_cast<int>(out_lines.size()) ? (rows - static_cast<int>(out_lines.size())) / 2 : 0;
-    for (size_t k = 0; k < out_lines.size() && top + static_cast<int>(k) < rows; ++k) {
-      int left = (cols - static_cast<int>(out_lines[k].size())) / 2;
-      mvaddnstr(top + static_cast<int>(k), left < 0 ? 0 : left, out_lines[k].c_str(), cols);
-    }
+    // One block in the middle, its lines starting in one column.
+    std::vector<std::string> notice = NoticeLines(rows, cols);
+    size_t width = 0;
+    for (const auto& l : notice) width = std::max(width, l.size());
+    int top = (rows - static_cast<int>(notice.size())) / 2;
+    int left = (cols - static_cast<int>(width)) / 2;
+    for (size_t k = 0; k < notice.size(); ++k)
+      mvaddnstr(top + static_cast<int>(k), left, notice[k].c_str(), cols);
   }
 
   void Flush(int y, int x) override {
-    // A hidden cursor is not moved: that would cost bytes on every frame.
-    if (!cursor_hidden_ && y >= 0 && x >= 0) move(y, x);
+    // The cursor shows at the console's cursor while a line is read, and
+    // hides otherwise. A hidden cursor is not moved: that would cost bytes
+    // on every frame.
+    const bool show = can_hide_ ? show_cursor_ && y >= 0 && x >= 0 : y >= 0 && x >= 0;
+    if (visible_ && !show) SetVisible(false);
+    if (show) move(y, x);
     wnoutrefresh(stdscr);
     doupdate();
+    if (show && !visible_) SetVisible(true);
   }
+
+  // Whether the next frames show the cursor (while a line is read).
+  void ShowCursor(bool on) { show_cursor_ = on; }
+  // After the terminal was given away and taken back: the cursor is hidden.
+  void CursorHidden() { visible_ = !can_hide_; }
 
  private:
   attr_t Attr(const Cell& c, short* pair) {
@@ -315,7 +320,15 @@ class Terminal::Sink : public CellSink {
     return p;
   }
 
-  bool utf8_, colour_, colours16_, cursor_hidden_;
+  void SetVisible(bool on) {
+    if (can_hide_) curs_set(on ? 1 : 0);
+    visible_ = on;
+  }
+
+  bool utf8_, colour_, colours16_;
+  bool can_hide_;             // the terminal can hide its cursor
+  bool visible_;              // the cursor shows now
+  bool show_cursor_ = false;  // a line is being read
   chtype narrow_[256] = {};  // outside UTF-8: what each code page byte is drawn as
   std::map<int, short> pairs_;
   int next_pair_ = 1;
@@ -362,6 +375,17 @@ Terminal::~Terminal() { Stop(); }
 
 bool Terminal::Start(std::string* error) {
   if (started_) return true;
+  if (const char* w = getenv(kFKeyWindowVariable); w && *w) {
+    char* end = nullptr;
+    errno = 0;
+    long ms = strtol(w, &end, 10);
+    if (*w < '0' || *w > '9' || *end || errno || ms > 10000) {
+      *error = std::string(kFKeyWindowVariable) +
+               " must be a number of milliseconds from 0 to 10000 (it is '" + Quoted(w) + "')";
+      return false;
+    }
+    fkey_window_ms_ = static_cast<int>(ms);
+  }
   if (!TerminalUsable(error)) return false;
   const char* term = getenv("TERM");
   utf8_ = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -432,7 +456,7 @@ bool Terminal::Start(std::string* error) {
   CaptureOutput(true);
   keypad(stdscr, FALSE);  // keys are read and decoded here, not by curses
   // Where the cursor cannot be hidden it is left where the console's cursor is.
-  const bool cursor_hidden = curs_set(0) != ERR;
+  const bool can_hide = curs_set(0) != ERR;
   bool colour = has_colors() && !EnvSet("NO_COLOR");
   if (colour) {
     start_color();
@@ -456,7 +480,7 @@ bool Terminal::Start(std::string* error) {
     }
     decoder_.SetHighBytes(high);
   }
-  sink_ = new Sink(utf8_, colour, cursor_hidden);
+  sink_ = new Sink(utf8_, colour, can_hide);
   rows_ = LINES;
   cols_ = COLS;
   started_ = true;
@@ -591,6 +615,7 @@ void Terminal::Suspend() {
   CaptureOutput(false);
   reset_prog_mode();
   curs_set(0);
+  sink_->CursorHidden();
   g_active = 1;
   g_cont = 0;
   Resize();  // the size may have changed meanwhile; repaint everything
@@ -629,12 +654,25 @@ void Terminal::TakeEvents(std::vector<KeyEvent>& events) {
   events.clear();
 }
 
+long long Terminal::PendingDeadline() const {
+  int wait = esc_delay_ms_;
+  if (decoder_.LoneEsc() && !decoder_.line_mode()) wait = std::max(wait, fkey_window_ms_);
+  return pending_since_ms_ + wait;
+}
+
+void Terminal::SetReading(Reading r) {
+  decoder_.SetLineMode(r == Reading::kLine);
+  if (sink_) sink_->ShowCursor(r == Reading::kLine);
+}
+
+void Terminal::Show(const Console& con) { Present(con); }
+
 void Terminal::Service(int timeout_ms) {
   HandleSignals();
   std::vector<KeyEvent> events;
   int t = timeout_ms;
   if (decoder_.Pending()) {
-    long long left = esc_deadline_ms_ - NowMs();
+    long long left = PendingDeadline() - NowMs();
     if (left < 0) left = 0;
     if (t < 0 || left < t) t = static_cast<int>(left);
   }
@@ -652,12 +690,12 @@ void Terminal::Service(int timeout_ms) {
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), events);
-      if (decoder_.Pending()) esc_deadline_ms_ = NowMs() + esc_delay_ms_;
+      if (decoder_.Pending()) pending_since_ms_ = NowMs();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       throw ProgramExit{129};  // the terminal has gone away
     }
   }
-  if (decoder_.Pending() && NowMs() >= esc_deadline_ms_) decoder_.Flush(events);
+  if (decoder_.Pending() && NowMs() >= PendingDeadline()) decoder_.Flush(events);
   TakeEvents(events);
 }
 

@@ -30,6 +30,11 @@ struct ProgramExit {
 // cursor-addressable terminal type; on failure returns false with words.
 bool TerminalUsable(std::string* error);
 
+// How long after an Esc a digit still makes it F1..F10 (Esc 0: F10) while
+// keys are read, by default, and the variable that sets it in milliseconds.
+constexpr int kFKeyWindowMs = 1000;
+constexpr const char* kFKeyWindowVariable = "VOLANTIS_ESC_WINDOW";
+
 class Terminal : public Device {
  public:
   Terminal();
@@ -43,6 +48,8 @@ class Terminal : public Device {
   // Gives the terminal back as it was. Safe to call more than once.
   void Stop();
 
+  void SetReading(Reading r) override;
+  void Show(const Console& con) override;
   bool KeyWaiting() override;
   std::string TakeKey() override;
   void WaitForKey(const Console& con) override;
@@ -69,12 +76,18 @@ class Terminal : public Device {
   void Repaint();
   void TakeEvents(std::vector<KeyEvent>& events);
 
+  // When the bytes the decoder holds count as complete: after the escape
+  // delay for the rest of a sequence, or, for a lone Esc while keys are
+  // read, after the window in which a digit makes it F1..F10.
+  long long PendingDeadline() const;
+
   bool started_ = false;
   bool pausing_ = false;  // inside Pause
   bool utf8_ = true;
   int esc_delay_ms_ = 40;
+  int fkey_window_ms_ = kFKeyWindowMs;
   KeyDecoder decoder_;
-  long long esc_deadline_ms_ = 0;  // when the pending bytes count as complete
+  long long pending_since_ms_ = 0;  // when the decoder's pending bytes came
   std::deque<std::string> keys_;
   Presenter presenter_;
   Sink* sink_ = nullptr;

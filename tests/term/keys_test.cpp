@@ -183,6 +183,47 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsWaitsForTheRest) {
   EXPECT_EQ(ev[0].code, "\x82");
 }
 
+// While a line is read, Esc is the line's own key: Esc and a character
+// after it, in one read or not, are both kept; sequences still decode.
+TEST(KeyDecoder, InLineModeEscAndACharacterAreTwoKeys) {
+  const std::vector<Case> cases = {
+      {"Esc 1", "\x1b" "1", {kEscKey, "1"}},
+      {"Esc 0", "\x1b" "0", {kEscKey, "0"}},
+      {"Esc q (Alt+Q outside a line)", "\x1bq", {kEscKey, "q"}},
+      {"Esc Esc", "\x1b\x1b", {kEscKey, kEscKey}},
+      {"Esc, then Esc 2", "\x1b\x1b" "2", {kEscKey, kEscKey, "2"}},
+      {"F1 as SS3", "\x1bOP", {S(59)}},
+      {"F5 as CSI", "\x1b[15~", {S(63)}},
+      {"Left", "\x1b[D", {S(75)}},
+      {"lone Esc", "\x1b", {kEscKey}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    d.SetLineMode(true);
+    std::vector<KeyEvent> ev;
+    d.Feed(c.bytes, ev);
+    d.Flush(ev);
+    std::vector<std::string> keys;
+    for (const auto& e : ev) keys.push_back(e.code);
+    EXPECT_EQ(keys, c.keys) << c.what;
+  }
+  // Byte by byte, as a person types them.
+  KeyDecoder d;
+  d.SetLineMode(true);
+  std::vector<KeyEvent> ev;
+  d.Feed("\x1b", ev);
+  EXPECT_TRUE(d.LoneEsc());
+  d.Feed("7", ev);
+  EXPECT_FALSE(d.Pending());
+  EXPECT_EQ(ev, (std::vector<KeyEvent>{{KeyEvent::kKey, kEscKey}, {KeyEvent::kKey, "7"}}));
+  // Outside a line the same bytes are F7.
+  d.SetLineMode(false);
+  ev.clear();
+  d.Feed("\x1b", ev);
+  d.Feed("7", ev);
+  EXPECT_EQ(ev, (std::vector<KeyEvent>{{KeyEvent::kKey, S(65)}}));
+}
+
 TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
   KeyDecoder d;
   std::vector<KeyEvent> ev;

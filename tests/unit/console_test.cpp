@@ -188,6 +188,29 @@ TEST_F(ConsoleFixture, ReadLineTakesAtMost255Characters) {
   EXPECT_EQ(con.ReadLine().size(), 255u);
 }
 
+// The device knows that a line is read for every key of it, and that keys
+// are read again once the line has ended, by Enter or by running out.
+TEST_F(ConsoleFixture, ReadLineTellsTheDeviceALineIsRead) {
+  struct Recording : ScriptDevice {
+    std::vector<Reading> at_wait;
+    void WaitForKey(const Console& c) override {
+      at_wait.push_back(reading());
+      ScriptDevice::WaitForKey(c);
+    }
+  } d;
+  Console k(&d);
+  d.Push("a");
+  d.Push(test::kEnter);
+  d.Push(test::F(2));
+  EXPECT_EQ(k.ReadLine(), "a");
+  EXPECT_EQ(d.reading(), Reading::kKeys);
+  k.WaitForKey();
+  EXPECT_EQ(d.at_wait, (std::vector<Reading>{Reading::kLine, Reading::kLine, Reading::kKeys}));
+  d.Push("b");
+  EXPECT_THROW(k.ReadLine(), KeysExhausted);
+  EXPECT_EQ(d.reading(), Reading::kKeys);
+}
+
 TEST_F(ConsoleFixture, DumpShowsGlyphsAndColours) {
   con.SetColour(26, 0);
   con.MoveCursor(3, 29);
