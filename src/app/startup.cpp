@@ -37,6 +37,8 @@ void ShowStartScreen(State& s) {
   // Like the two lines above, the credit line ends its line, so a report of
   // the fatal-error stop during the opening starts in column 1.
   c.EndLine();
+  // On the terminal now: it stands there while the database is opened.
+  c.Show();
 }
 
 namespace {

@@ -635,8 +635,9 @@ void Terminal::HandleSignals() {
   }
 }
 
-void Terminal::TakeEvents(std::vector<KeyEvent>& events) {
+void Terminal::TakeEvents(std::vector<KeyEvent>& events, bool esc_alone) {
   bool too_small = rows_ < kRows - 1 || cols_ < kCols;
+  bool hold = !later_.empty();
   for (auto& e : events) {
     if (e.kind == KeyEvent::kRepaint) {
       Repaint();
@@ -649,9 +650,15 @@ void Terminal::TakeEvents(std::vector<KeyEvent>& events) {
       if (e.code == ScanKey(scan::kF1 + 9) && !pausing_) throw ProgramExit{0};
       continue;
     }
-    keys_.push_back(std::move(e.code));
+    (hold ? later_ : keys_).push_back(std::move(e.code));
+    hold = hold || esc_alone;
   }
   events.clear();
+}
+
+bool Terminal::NextArrival() {
+  if (keys_.empty() && !later_.empty()) keys_.swap(later_);
+  return !keys_.empty();
 }
 
 long long Terminal::PendingDeadline() const {
@@ -670,6 +677,7 @@ void Terminal::Show(const Console& con) { Present(con); }
 void Terminal::Service(int timeout_ms) {
   HandleSignals();
   std::vector<KeyEvent> events;
+  bool esc_alone = false;
   int t = timeout_ms;
   if (decoder_.Pending()) {
     long long left = PendingDeadline() - NowMs();
@@ -689,19 +697,26 @@ void Terminal::Service(int timeout_ms) {
     char buf[4096];
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
+      // An Esc that has waited for a digit and is followed by another key
+      // arrives on its own, as it would have after a short delay: a key read
+      // takes it alone, and the key after it is read next, not lost with it.
+      esc_alone = decoder_.LoneEsc() && !decoder_.line_mode();
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), events);
+      esc_alone = esc_alone && events.size() > 1 && events[0].kind == KeyEvent::kKey &&
+                  events[0].code == "\x1b";
       if (decoder_.Pending()) pending_since_ms_ = NowMs();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       throw ProgramExit{129};  // the terminal has gone away
     }
   }
   if (decoder_.Pending() && NowMs() >= PendingDeadline()) decoder_.Flush(events);
-  TakeEvents(events);
+  TakeEvents(events, esc_alone);
 }
 
 bool Terminal::KeyWaiting() {
-  if (started_ && keys_.empty()) Service(0);
-  return !keys_.empty();
+  if (NextArrival()) return true;
+  if (started_) Service(0);
+  return NextArrival();
 }
 
 std::string Terminal::TakeKey() {
@@ -713,7 +728,7 @@ std::string Terminal::TakeKey() {
 
 void Terminal::WaitForKey(const Console& con) {
   Present(con);
-  while (keys_.empty()) Service(-1);
+  while (!NextArrival()) Service(-1);
 }
 
 void Terminal::Beep(const Console& con) {

@@ -74,7 +74,12 @@ class Terminal : public Device {
   void Suspend();
   void Resize();
   void Repaint();
-  void TakeEvents(std::vector<KeyEvent>& events);
+  // Queues the decoded keys; with esc_alone the first (an Esc) arrives by
+  // itself and the others with the next arrival.
+  void TakeEvents(std::vector<KeyEvent>& events, bool esc_alone = false);
+  // Makes the held keys waiting once those before them are taken; true
+  // when a key waits.
+  bool NextArrival();
 
   // When the bytes the decoder holds count as complete: after the escape
   // delay for the rest of a sequence, or, for a lone Esc while keys are
@@ -88,7 +93,8 @@ class Terminal : public Device {
   int fkey_window_ms_ = kFKeyWindowMs;
   KeyDecoder decoder_;
   long long pending_since_ms_ = 0;  // when the decoder's pending bytes came
-  std::deque<std::string> keys_;
+  std::deque<std::string> keys_;   // the keys waiting now
+  std::deque<std::string> later_;  // keys held for the next arrival
   Presenter presenter_;
   Sink* sink_ = nullptr;
   const Console* con_ = nullptr;  // the console last shown, for repaints

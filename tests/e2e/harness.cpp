@@ -213,7 +213,7 @@ Session::Session(const Options& o) : rows_(o.rows), cols_(o.cols) {
   std::vector<std::string> env_s;
   auto skip = [&](const std::string& name) {
     static const char* removed[] = {"TERM", "LANG", "LC_ALL", "LINES", "COLUMNS", "NO_COLOR",
-                                    "LANGUAGE", "TMUX", "ESCDELAY"};
+                                    "LANGUAGE", "TMUX", "ESCDELAY", "VOLANTIS_ESC_WINDOW"};
     for (const char* r : removed)
       if (name == r) return true;
     for (const auto& u : o.unset)

@@ -94,6 +94,20 @@ TEST(Terminal, ShowsTheConsoleAndEndsOnF10) {
   EXPECT_GE(s.Bells(), 1);
 }
 
+// The start screen goes out as soon as it is painted, before the database
+// is opened, and the main screen replaces it.
+TEST(Terminal, TheStartScreenIsSentBeforeTheMainScreen) {
+  Session s(InEdition());
+  ASSERT_TRUE(s.WaitForText(kMenuLine));
+  const std::string& out = s.Output();
+  const size_t start = out.find("No F-keys?");
+  const size_t main_screen = out.find("Database profile");
+  ASSERT_NE(start, std::string::npos) << "the start screen was never sent";
+  ASSERT_NE(main_screen, std::string::npos);
+  EXPECT_LT(start, main_screen);
+  EXPECT_LT(out.find("to return to the previous screen."), main_screen);
+}
+
 TEST(Terminal, TheScreenIsTheConsoleCellForCell) {
   // Text and colours after F2 (ITEM mode: the marker is highlighted).
   e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", "F2"}, e2e::EditionDir());

@@ -24,6 +24,7 @@ TEST(StartScreen, PaintsWithoutReadingAKeyOrPausing) {
   EXPECT_EQ(device.waits(), 0);
   EXPECT_EQ(device.pending(), 1u);
   EXPECT_EQ(device.paused(), 0);
+  EXPECT_EQ(device.shows(), 1);  // on the terminal while the database opens
   EXPECT_TRUE(test::ScreenMatches(con.Dump(), "start_screen.screen"));
   // The normal colour stays in force for the main screen.
   EXPECT_EQ(con.fg(), kNormalFg);

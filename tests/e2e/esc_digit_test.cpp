@@ -1,0 +1,185 @@
+// Esc followed by a digit as F1..F10 at the speed people type, wherever a
+// key is read; in a find line Esc is the line's own key at once. Delays
+// between keys are what is tested here; every wait for the screen is a
+// wait for a condition.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::Options;
+using e2e::Session;
+
+Options InEdition() {
+  Options o;
+  o.dir = e2e::EditionDir();
+  return o;
+}
+
+// The screen after KEYS, from --print-screen.
+std::string ScreenAfter(const std::string& keys) {
+  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
+  EXPECT_EQ(r.status, 0) << keys << ": " << r.err;
+  return r.out;
+}
+
+bool WaitForScreenText(Session& s, const std::string& text) {
+  return s.WaitFor([&](const Session& t) { return t.DumpText() == text; });
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Sends a typed character with Ctrl-L and waits for the repaint, which shows
+// that the character has been read on its own: the next key is not read
+// together with it (two keys read together count as neither).
+bool TypeAlone(Session& s, const std::string& ch) {
+  size_t mark = s.BytesReceived();
+  s.SendBytes(ch + "\x0c");
+  return s.WaitFor([&](const Session& t) { return t.OutputSince(mark).find("Help") != std::string::npos; });
+}
+
+// Esc, a pause as a person leaves between two keys, then the digit.
+void EscThen(Session& s, int ms, const std::string& digit) {
+  s.SendBytes("\x1b");
+  Pause(ms);
+  s.SendText(digit);
+}
+
+class EscDigit : public ::testing::TestWithParam<int> {};
+
+// From the main menu into each mode and the help menu, one key of the mode,
+// and back, every step as Esc, the pause, a digit.
+TEST_P(EscDigit, WorksInTheMainMenuAndInEveryMode) {
+  const int ms = GetParam();
+  Session s(InEdition());
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+  // The digits sent; the screen after each is that of the F-keys so far.
+  const std::string digits = "230" "330" "430" "530" "10";
+  std::string keys;
+  for (char d : digits) {
+    keys += std::string(keys.empty() ? "" : " ") + "F" + (d == '0' ? "10" : std::string(1, d));
+    EscThen(s, ms, std::string(1, d));
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(keys)))
+        << "Esc, " << ms << " ms, " << d << " should give the screen of '" << keys << "':\n"
+        << s.Text();
+  }
+  EscThen(s, ms, "0");
+  e2e::ExitStatus exit = s.WaitExit();
+  EXPECT_TRUE(exit.Exited(0)) << exit.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtHumanSpeed, EscDigit, ::testing::Values(50, 300, 900));
+
+// After the window a digit is a digit: the 2 does not open ITEM mode, so
+// F3 after it opens NAME mode (in ITEM mode F3 would be the next item).
+TEST(EscDigitWindow, ADigitAfterTheWindowIsADigit) {
+  Session s(InEdition());
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+  s.SendBytes("\x1b");
+  Pause(1200);
+  ASSERT_TRUE(TypeAlone(s, "2"));
+  s.SendFKey(3);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
+}
+
+// The window is set in milliseconds by VOLANTIS_ESC_WINDOW; a value that is
+// no such number is refused before the terminal is touched.
+TEST(EscDigitWindow, TheVariableSetsTheWindow) {
+  Options o = InEdition();
+  o.env = {{"VOLANTIS_ESC_WINDOW", "100"}};
+  Session s(o);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+  s.SendBytes("\x1b");
+  Pause(600);
+  ASSERT_TRUE(TypeAlone(s, "2"));
+  s.SendFKey(3);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
+
+  for (const char* bad : {"fast", "-5", "10001", "1.5", "99999999999999999999"}) {
+    Options b = InEdition();
+    b.env = {{"VOLANTIS_ESC_WINDOW", bad}};
+    Session t(b);
+    e2e::ExitStatus st = t.WaitExit();
+    EXPECT_TRUE(st.Exited(2)) << bad << ": " << st.Describe();
+    EXPECT_NE(t.Text().find("volantis: VOLANTIS_ESC_WINDOW must be a number of milliseconds"),
+              std::string::npos)
+        << t.Text();
+    EXPECT_FALSE(t.AltScreen());
+  }
+}
+
+// In a find, Esc clears the line at once, well inside a window of five
+// seconds, and a digit after it is typed, however soon it follows. The
+// cursor shows at the entry point while the line is read and hides again
+// after it; afterwards Esc and a digit are a function key again.
+TEST(EscInAFind, ClearsAtOnceAndTheDigitAfterItIsTyped) {
+  Options o = InEdition();
+  o.env = {{"VOLANTIS_ESC_WINDOW", "5000"}};
+  Session s(o);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+  s.SendFKey(3);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
+  EXPECT_FALSE(s.CursorVisible());
+  s.SendFKey(6);
+  const std::string empty_entry = ScreenAfter("F3 F6");
+  ASSERT_TRUE(WaitForScreenText(s, empty_entry)) << s.Text();
+  s.SendText("ab");
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6 'ab'"))) << s.Text();
+  // The cursor stands right after the typed text.
+  EXPECT_TRUE(s.CursorVisible());
+  const int row = s.CursorRow(), col = s.CursorCol();
+  EXPECT_EQ(s.Cell(row, col - 2).ch, U'a') << row << "," << col << "\n" << s.Text();
+  EXPECT_EQ(s.Cell(row, col - 1).ch, U'b') << row << "," << col << "\n" << s.Text();
+
+  s.SendBytes("\x1b");
+  const std::string cleared = ScreenAfter("F3 F6 'ab' Esc");
+  ASSERT_NE(cleared, ScreenAfter("F3 F6 'ab'"));
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == cleared; }, 3.0)) << s.Text();
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_EQ(s.CursorCol(), col - 2);
+  s.SendText("5");
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6 'ab' Esc '5'"))) << s.Text();
+  // Esc and a digit in one read, as Alt with the digit sends them.
+  s.SendBytes("\x1b" "7");
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6 'ab' Esc '5' Esc '7'"))) << s.Text();
+  s.SendText("b");
+  s.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6 '7b' Enter"))) << s.Text();
+  EXPECT_FALSE(s.CursorVisible());
+
+  EscThen(s, 300, "0");  // F10: back to the main menu
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6 '7b' Enter F10"))) << s.Text();
+  s.SendFKey(10);
+  e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(0)) << st.Describe();
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_FALSE(s.AltScreen());
+}
+
+// Ending the program in the middle of a find gives the cursor back too.
+TEST(EscInAFind, TheCursorComesBackWhenTheProgramEndsInAFind) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    Session s(InEdition());
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+    s.SendFKey(4);
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F4"))) << s.Text();
+    s.SendFKey(6);
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F4 F6"))) << s.Text();
+    ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.CursorVisible(); }));
+    s.SendText("ab");
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F4 F6 'ab'"))) << s.Text();
+    s.Signal(sig);
+    s.WaitExit();
+    EXPECT_TRUE(s.CursorVisible()) << sig;
+    EXPECT_FALSE(s.AltScreen()) << sig;
+  }
+}
+
+}  // namespace
