@@ -183,12 +183,13 @@ TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAHalfTimesTheLeast) {
 }
 
 // A frame torn over several writes reaches a remote terminal in several
-// packets and may be shown half drawn: each frame, the first one too, goes
-// out in one write, and a key that changes nothing writes nothing.
+// packets and may be shown half drawn: each frame, the first ones too (the
+// start screen, then the main screen), goes out in one write, and a key
+// that changes nothing writes nothing.
 TEST(CountedBudget, EveryFrameGoesOutInOneWrite) {
   const bench::TourResult& res = Tour();
   ASSERT_TRUE(res.ok) << res.error;
-  EXPECT_EQ(res.startup_writes, 1) << "writes up to the first main screen";
+  EXPECT_EQ(res.startup_writes, 2) << "writes up to the first main screen";
   for (const bench::Step& st : res.steps) {
     EXPECT_EQ(st.writes, st.sent > 0 ? 1 : 0)
         << st.label << " (" << st.key << "): " << st.sent << " bytes in " << st.writes
