@@ -10,7 +10,7 @@
 #include "modes/item_mode.h"
 #include "modes/keyword_mode.h"
 #include "modes/name_mode.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "app/mainloop.h"
 
 namespace vol::bench {

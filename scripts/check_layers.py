@@ -7,9 +7,11 @@ headers of its own layer and of the layers below it, never above.
 
     base            console, device, state, errors, code page, text order
     db, tables      readers of the four files, the tables
-    screen          painters
+    screen          painters: they paint what they are given, so they know
+                    only base (and each other), never the readers
     help            help pages and the profile
-    modes           the key loops of the four modes
+    modes           the key loops of the four modes, and the steps they
+                    share that read a position and paint it (DrawScreen)
     app             main loop, start screen, fatal stop, command line
 
 The terminal layer (src/term) stands beside them and knows only base; the
@@ -25,6 +27,7 @@ RANK = {"base": 0, "db": 1, "tables": 1, "screen": 2, "help": 3, "modes": 4, "ap
 # What each folder outside the stack may include.
 ALLOWED = {
     "term": {"base", "term"},
+    "screen": {"base", "screen"},
     "tools": {"base", "db", "tables", "edition"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
@@ -65,7 +68,9 @@ def main():
             target = m.group(1)
             if not may_include(own, target):
                 line = text.count("\n", 0, m.start()) + 1
-                faults.append(f"{path.relative_to(root)}:{line}: {own} includes {m.group(0).split()[-1]} ({target} is above it)")
+                why = (f"{own} may include only {', '.join(sorted(ALLOWED[own]))}" if own in ALLOWED
+                       else f"{target} is above it")
+                faults.append(f"{path.relative_to(root)}:{line}: {own} includes {m.group(0).split()[-1]} ({why})")
     for f in faults:
         print(f)
     return 1 if faults else 0

@@ -7,7 +7,7 @@
 #include "modes/item_mode.h"
 #include "modes/keyword_mode.h"
 #include "modes/name_mode.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "screen/menus.h"
 #include "base/error.h"
 #include "app/startup.h"

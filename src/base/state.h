@@ -1,5 +1,7 @@
-// The one program-wide state. Every procedure takes it explicitly; the
-// readers leave their results here rather than returning them.
+// The one program-wide state. Every procedure takes it explicitly. The
+// readers return values (db/); the procedures named after what they read
+// (ReadItem, ReadName, LoadKeywordItems) leave the results here, where the
+// painters' callers take them from.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -77,9 +79,6 @@ struct State {
   // Name alphabet table.
   std::vector<AlphabetRow> alphabet = std::vector<AlphabetRow>(kAlphabetCapacity + 1);
   int alphabet_count = 0;
-
-  // Line table of the item box, slots 1..99.
-  std::vector<std::string> lines = std::vector<std::string>(kLineTableCapacity + 1);
 
   // Key variable and the function-key codes F1..F10 (index 0 unused).
   std::string key;

@@ -27,21 +27,55 @@ void BuildCodeTable(State& s) {
   for (int i = 1; i <= kCodePairs; ++i) s.code_table[i] = std::string(CodePair(kLastPlainByte + i));
 }
 
-void ExpandText(State& s, std::string_view stored) {
-  s.working_text.clear();
-  if (stored.empty()) return;
-  s.working_text.reserve(stored.size() * 2);
+std::string ExpandText(std::string_view stored) {
+  std::string text;
+  text.reserve(stored.size() * 2);
   for (char c : stored) {
     auto b = static_cast<uint8_t>(c);
     if (b <= kLastPlainByte) {
-      s.working_text.push_back(c);
+      text.push_back(c);
     } else if (b <= 254) {
-      s.working_text += s.code_table[b - kLastPlainByte];
+      text += CodePair(b);
     }
+  }
+  return text;
+}
+
+void ExpandText(State& s, std::string_view stored) { s.working_text = ExpandText(stored); }
+
+std::string TurnColons(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == ':') {
+      out += "**";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  if (text.empty()) return pieces;
+  const char sep = separator.empty() ? ' ' : separator[0];
+  size_t start = 0;  // 0-based position of the current piece
+  for (;;) {
+    size_t p = text.find(sep, start);
+    if (p == std::string_view::npos) {
+      pieces.emplace_back(text.substr(start));
+      return pieces;
+    }
+    pieces.emplace_back(text.substr(start, p - start));
+    start = p + 1;
+    if (pieces.size() >= 999) return pieces;
   }
 }
 
-void ReadItemNumber(State& s, int m) {
+std::vector<std::string> ItemLines(std::string_view text) { return SplitText(TurnColons(text), "*"); }
+
+std::string ReadStoredText(State& s, int m) {
   int64_t start, length;
   if (m == s.number_of_items) {
     start = s.files.ReadRecord(kOffsetFile, m, 4);
@@ -55,7 +89,6 @@ void ReadItemNumber(State& s, int m) {
     start = offsets[0];
     length = static_cast<int64_t>(offsets[1]) - start;
   }
-  s.fetched_item = m;
   if (start < 1) {
     Fail(kErrOffsetBelowOne, m,
          "item " + std::to_string(m) + " has offset " + std::to_string(start) +
@@ -71,7 +104,12 @@ void ReadItemNumber(State& s, int m) {
          "item " + std::to_string(m) + " is " + std::to_string(length) +
              " bytes long; an item text holds at most " + std::to_string(kMaxItemTextBytes));
   }
-  s.stored_text = s.files.ReadText(start, length);
+  return s.files.ReadText(start, length);
+}
+
+void ReadItemNumber(State& s, int m) {
+  s.fetched_item = m;
+  s.stored_text = ReadStoredText(s, m);
   ExpandText(s, s.stored_text);
 }
 

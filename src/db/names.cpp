@@ -10,13 +10,16 @@ std::string ExtractName(std::string_view text) {
   return std::string(text);
 }
 
+int ItemOfName(State& s, int k) {
+  const int m = s.files.ReadRecord(kNameFile, k, 2);
+  return m < 1 || m > s.number_of_items ? 1 : m;
+}
+
 void ReadName(State& s) {
   s.stored_text.clear();
   s.current_name_text.clear();
   if (s.current_name < 1 || s.current_name > s.number_of_names) s.current_name = 1;
-  int m = s.files.ReadRecord(kNameFile, s.current_name, 2);
-  if (m < 1 || m > s.number_of_items) m = 1;
-  ReadItemNumber(s, m);
+  ReadItemNumber(s, ItemOfName(s, s.current_name));
   s.current_name_text = ExtractName(s.working_text);
 }
 

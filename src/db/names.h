@@ -7,12 +7,15 @@
 
 namespace vol {
 
+// The part of an expanded item text before its first ":" and then before
+// its first "*".
+std::string ExtractName(std::string_view text);
+// The item number of name k (1..number of names) in the name order file;
+// item 1 when the entry is no item number.
+int ItemOfName(State& s, int k);
 // Reads the name at the current name number (1 when out of range); fills
 // the current name text, the working item text and the fetched item number.
 // The current item number is not changed.
 void ReadName(State& s);
-// The part of an expanded item text before its first ":" and then before
-// its first "*".
-std::string ExtractName(std::string_view text);
 
 }  // namespace vol

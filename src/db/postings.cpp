@@ -1,28 +1,26 @@
 #include "db/postings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/error.h"
 
 namespace vol {
 
-void ReadPostingRun(State& s, int first) {
-  s.keyword_count = 1;
-  RecordRun run(s.files, kPostingFile, first, 2);
+PostingRun ReadPostingRun(DatabaseFiles& files, int first, int room) {
+  PostingRun run;
+  RecordRun records(files, kPostingFile, first, 2);
   for (;;) {
-    int entry = run.Next();
-    if (s.keyword_count + 1 > kKeywordListCapacity) {
-      Fail(kErrKeywordList, s.current_keyword,
-           "the posting run of keyword " + std::to_string(s.current_keyword) + " (\"" +
-               s.current_keyword_text + "\") in " + s.base_name + kExtensions[kPostingFile] +
-               " has no end within " + std::to_string(kKeywordListCapacity) + " items");
+    int entry = records.Next();
+    if (static_cast<int>(run.entries.size()) >= room) {
+      run.ended = false;
+      return run;
     }
-    ++s.keyword_count;
     if (entry < 0) {
-      s.keyword_items[s.keyword_count] = static_cast<int16_t>(-entry);
-      return;
+      run.entries.push_back(static_cast<int16_t>(-entry));
+      return run;
     }
-    s.keyword_items[s.keyword_count] = static_cast<int16_t>(entry);
+    run.entries.push_back(static_cast<int16_t>(entry));
   }
 }
 
@@ -41,22 +39,36 @@ long RoundContinuation(float f) {
 
 }  // namespace
 
+KeywordItemList ReadKeywordItems(DatabaseFiles& files, const KeywordRow& row) {
+  KeywordItemList list;
+  list.items.push_back(static_cast<int16_t>(row.first_item));
+  const long c = RoundContinuation(row.continuation);
+  if (c < 0) {
+    list.items.push_back(static_cast<int16_t>(-c));
+  } else if (c > 0) {
+    PostingRun run = ReadPostingRun(files, static_cast<int>(c), kKeywordListCapacity - 1);
+    list.items.insert(list.items.end(), run.entries.begin(), run.entries.end());
+    list.complete = run.ended;
+  }
+  return list;
+}
+
 void LoadKeywordItems(State& s) {
   s.current_keyword_text.clear();
   s.keyword_count = 0;
   if (s.current_keyword < 1 || s.current_keyword > s.number_of_keywords) s.current_keyword = 1;
   const KeywordRow& row = s.keywords[s.current_keyword];
   s.current_keyword_text = row.keyword;
-  s.keyword_items[1] = static_cast<int16_t>(row.first_item);
-  long c = RoundContinuation(row.continuation);
   s.keyword_position = 1;
-  if (c == 0) {
-    s.keyword_count = 1;
-  } else if (c < 0) {
-    s.keyword_items[2] = static_cast<int16_t>(-c);
-    s.keyword_count = 2;
-  } else {
-    ReadPostingRun(s, static_cast<int>(c));
+  const KeywordItemList list = ReadKeywordItems(s.files, row);
+  // Entries past the count keep what earlier lists left there.
+  std::copy(list.items.begin(), list.items.end(), s.keyword_items.begin() + 1);
+  s.keyword_count = static_cast<int>(list.items.size());
+  if (!list.complete) {
+    Fail(kErrKeywordList, s.current_keyword,
+         "the posting run of keyword " + std::to_string(s.current_keyword) + " (\"" +
+             s.current_keyword_text + "\") in " + s.base_name + kExtensions[kPostingFile] +
+             " has no end within " + std::to_string(kKeywordListCapacity) + " items");
   }
 }
 

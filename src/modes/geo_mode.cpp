@@ -1,10 +1,9 @@
 #include "modes/geo_mode.h"
 
-#include "db/items.h"
 #include "help/help.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "screen/geobox.h"
-#include "screen/itembox.h"
+#include "tables/locations.h"
 #include "screen/menus.h"
 #include "base/key_read.h"
 #include "base/text_order.h"
@@ -13,10 +12,9 @@ namespace vol {
 
 void ShowCurrentGeo(State& s) {
   SelectGeoRow(s);
-  ShowGeoBox(s);
+  ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
   s.current_item = s.selected_first_item;
-  ReadItem(s);
-  ShowItemBox(s);
+  ShowItem(s);
 }
 
 bool FindGeo(State& s, std::string& text) {
@@ -43,8 +41,7 @@ bool FindGeo(State& s, std::string& text) {
 void GeoMode(State& s) {
   ShowGeoMenu(s);
   s.current_item = s.geo[s.current_geo].first_item;
-  ReadItem(s);
-  ShowItemBox(s);
+  ShowItem(s);
   for (;;) {
     ShowModeMarker(s, s.layout.GeoRow, s.layout.MarkerColumn);
     ReadKey(s);
@@ -87,8 +84,7 @@ void GeoMode(State& s) {
       if (int n = next_row([](size_t len) { return len > 3; })) go(n);
     } else if (IsKey(s, 9)) {
       s.current_item = s.first_non_address;
-      ReadItem(s);
-      ShowItemBox(s);
+      ShowItem(s);
     } else if (IsKey(s, 10)) {
       s.key.clear();
       return;

@@ -1,9 +1,7 @@
 #include "modes/item_mode.h"
 
-#include "db/items.h"
 #include "help/help.h"
-#include "screen/frame.h"
-#include "screen/itembox.h"
+#include "modes/show.h"
 #include "screen/menus.h"
 #include "base/key_read.h"
 
@@ -40,8 +38,7 @@ void ItemMode(State& s) {
     }
     if (target != n) {
       s.current_item = target;
-      ReadItem(s);
-      ShowItemBox(s);
+      ShowItem(s);
     }
   }
 }

@@ -1,11 +1,9 @@
 #include "modes/keyword_mode.h"
 
-#include "db/items.h"
 #include "db/postings.h"
 #include "help/help.h"
+#include "modes/show.h"
 #include "screen/boxes.h"
-#include "screen/frame.h"
-#include "screen/itembox.h"
 #include "screen/menus.h"
 #include "base/key_read.h"
 #include "base/text_order.h"
@@ -14,10 +12,9 @@ namespace vol {
 
 void ShowCurrentKeyword(State& s) {
   LoadKeywordItems(s);
-  ShowKeywordBox(s);
+  ShowKeywordBox(s, s.current_keyword_text, s.keyword_count);
   s.current_item = s.keywords[s.current_keyword].first_item;
-  ReadItem(s);
-  ShowItemBox(s);
+  ShowItem(s);
 }
 
 void FindKeyword(State& s, const std::string& text) {
@@ -40,7 +37,7 @@ void FindKeyword(State& s, const std::string& text) {
     }
     s.current_keyword = found;
     LoadKeywordItems(s);
-    ShowKeywordBox(s);
+    ShowKeywordBox(s, s.current_keyword_text, s.keyword_count);
     return;
   }
   for (int j = 1; j <= s.number_of_keywords; ++j) {
@@ -56,7 +53,7 @@ void FindKeyword(State& s, const std::string& text) {
   }
   s.current_keyword = found;
   LoadKeywordItems(s);
-  ShowKeywordBox(s);
+  ShowKeywordBox(s, s.current_keyword_text, s.keyword_count);
 }
 
 void NextKeywordItem(State& s) {
@@ -66,15 +63,13 @@ void NextKeywordItem(State& s) {
     s.keyword_position = 1;
   }
   s.current_item = s.keyword_items[s.keyword_position];
-  ReadItem(s);
-  ShowItemBox(s);
+  ShowItem(s);
 }
 
 void KeywordMode(State& s) {
   ShowKeywordMenu(s);
   s.current_item = s.keywords[s.current_keyword].first_item;
-  ReadItem(s);
-  ShowItemBox(s);
+  ShowItem(s);
   for (;;) {
     ShowModeMarker(s, s.layout.KeywordRow, s.layout.MarkerColumn);
     ReadKey(s);

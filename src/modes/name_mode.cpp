@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "db/items.h"
 #include "db/names.h"
 #include "help/help.h"
+#include "modes/show.h"
 #include "screen/boxes.h"
-#include "screen/frame.h"
-#include "screen/itembox.h"
 #include "screen/menus.h"
 #include "base/key_read.h"
 #include "base/text_order.h"
@@ -16,10 +14,9 @@ namespace vol {
 
 void ShowCurrentName(State& s) {
   ReadName(s);
-  ShowNameBox(s);
+  ShowNameBox(s, s.current_name_text);
   s.current_item = s.fetched_item;
-  ReadItem(s);
-  ShowItemBox(s);
+  ShowItem(s);
 }
 
 void NarrowName(State& s, const std::string& text, int lower, int upper) {
@@ -43,10 +40,9 @@ void NarrowName(State& s, const std::string& text, int lower, int upper) {
     ReadName(s);
     const std::string& t = s.current_name_text;
     if (BeginsWith(t, text) || SortsBefore(t, text)) {
-      ShowNameBox(s);
+      ShowNameBox(s, s.current_name_text);
       s.current_item = s.fetched_item;
-      ReadItem(s);
-      ShowItemBox(s);
+      ShowItem(s);
       return;
     }
     if (U == L) break;

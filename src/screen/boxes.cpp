@@ -12,12 +12,12 @@ void ShowBoxLine(State& s, int row, std::string_view text) {
   s.con.WriteText(text.substr(0, width));
 }
 
-void ShowNameBox(State& s) { ShowBoxLine(s, s.layout.NameRow, s.current_name_text); }
+void ShowNameBox(State& s, std::string_view name) { ShowBoxLine(s, s.layout.NameRow, name); }
 
-void ShowKeywordBox(State& s) {
-  ShowBoxLine(s, s.layout.KeywordRow, s.current_keyword_text);
+void ShowKeywordBox(State& s, std::string_view keyword, int count) {
+  ShowBoxLine(s, s.layout.KeywordRow, keyword);
   s.con.MoveCursor(s.layout.KeywordRow, s.layout.CountColumn);
-  s.con.WriteNumber(s.keyword_count);
+  s.con.WriteNumber(count);
 }
 
 }  // namespace vol

@@ -2,14 +2,6 @@
 
 #include <string>
 
-#include "db/items.h"
-#include "db/names.h"
-#include "db/postings.h"
-#include "screen/boxes.h"
-#include "screen/geobox.h"
-#include "screen/itembox.h"
-#include "screen/menus.h"
-
 namespace vol {
 namespace {
 constexpr char kTopLeft = static_cast<char>(201);
@@ -40,22 +32,13 @@ void DrawBox(State& s, int top, int left, int bottom, int right) {
   c.WriteText(std::string(1, kBottomLeft) + edge + kBottomRight);
 }
 
-void DrawScreen(State& s) {
+void DrawFrame(State& s) {
   s.con.ClearScreen();
   DrawBox(s, 1, 1, 25, 80);
   DrawBox(s, 2, 31, 14, 78);
   DrawBox(s, 15, 31, 17, 78);
   DrawBox(s, 18, 31, 20, 78);
   DrawBox(s, 21, 31, 23, 78);
-  ShowMainMenu(s);
-  ReadItem(s);
-  ShowItemBox(s);
-  ReadName(s);
-  ShowNameBox(s);
-  LoadKeywordItems(s);
-  ShowKeywordBox(s);
-  SelectGeoRow(s);
-  ShowGeoBox(s);
 }
 
 }  // namespace vol

@@ -1,4 +1,4 @@
-// The main screen: the double-line boxes and the full redraw.
+// The main screen's frame: the double-line boxes.
 #pragma once
 #include "base/state.h"
 
@@ -7,8 +7,7 @@ namespace vol {
 // Draws a double-line box in the current colour and blanks its interior;
 // draws nothing when the corners are off the screen or out of order.
 void DrawBox(State& s, int top, int left, int bottom, int right);
-// Clears the screen and paints the frame, the four boxes, the main menu and
-// the contents of all four boxes from their own positions.
-void DrawScreen(State& s);
+// Clears the screen and draws the screen frame and the four empty boxes.
+void DrawFrame(State& s);
 
 }  // namespace vol

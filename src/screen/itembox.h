@@ -1,17 +1,15 @@
-// The ITEM box: the working item text split at its line marks.
+// The ITEM box: an item's lines in rows 3-13, columns 33-76.
 #pragma once
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "base/state.h"
 
 namespace vol {
 
-// Paints the working item text into rows 3-13, columns 33-76; turns every
-// ":" of the working text into "**" first.
-void ShowItemBox(State& s);
-// Splits text at every occurrence of the one-character separator (a blank
-// when empty) into s.lines[1..]; sets count. More than 99 pieces raise the
-// fatal error.
-void SplitText(State& s, std::string_view text, std::string_view separator, int& count);
+// Blanks the item text area and paints the first 11 lines, each cut to 44
+// characters. More than 99 lines do not fit the line table: the fatal error,
+// at item `item`, after the area is blanked.
+void ShowItemLines(State& s, const std::vector<std::string>& lines, int item);
 
 }  // namespace vol

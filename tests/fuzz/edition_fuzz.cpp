@@ -25,9 +25,9 @@
 #include "db/postings.h"
 #include "edition/derive.h"
 #include "edition/source.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "screen/geobox.h"
-#include "screen/itembox.h"
+#include "tables/locations.h"
 #include "base/error.h"
 #include "app/mainloop.h"
 #include "base/text_order.h"
@@ -105,7 +105,7 @@ void Browse(const vol::edition::Edition& ed) {
     for (int r = 1; r <= s.geo_row_count; ++r) {
       s.current_geo = r;
       SelectGeoRow(s);
-      ShowGeoBox(s);
+      ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
     }
   } catch (const FatalError& e) {
     Finding("the browser stops on the built edition with code " + std::to_string(e.code) +

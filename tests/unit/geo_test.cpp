@@ -6,8 +6,9 @@
 
 #include "db/items.h"
 #include "modes/geo_mode.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "screen/geobox.h"
+#include "tables/locations.h"
 #include "support/edition.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
@@ -159,7 +160,7 @@ TEST(GeoBox, LocationCountRules) {
       EXPECT_EQ(LocationCount(s, r), c.counts[r - 1]);
       s.current_geo = r;
       SelectGeoRow(s);
-      ShowGeoBox(s);
+      ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
       EXPECT_EQ(GeoLine(fx.h.con), BoxLine(c.rows[r - 1].code, c.counts[r - 1]));
     }
   }
@@ -206,7 +207,7 @@ TEST(GeoBox, LongCodesAndRepaints) {
     SCOPED_TRACE(c.row);
     s.current_geo = c.row;
     SelectGeoRow(s);
-    ShowGeoBox(s);
+    ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
     EXPECT_EQ(GeoLine(fx.h.con), c.line);
     EXPECT_EQ(fx.h.con.cell(22, 31).ch, 186);
     EXPECT_EQ(fx.h.con.cell(22, 78).ch, 186);
@@ -216,11 +217,11 @@ TEST(GeoBox, LongCodesAndRepaints) {
   State& s2 = fx2.s();
   s2.current_geo = 1;
   SelectGeoRow(s2);
-  ShowGeoBox(s2);
+  ShowGeoBox(s2, s2.shown_geo_code, CurrentLocationCount(s2));
   EXPECT_EQ(GeoLine(fx2.h.con), BoxLine("010", 1));
   s2.current_geo = 2;
   SelectGeoRow(s2);
-  ShowGeoBox(s2);
+  ShowGeoBox(s2, s2.shown_geo_code, CurrentLocationCount(s2));
   EXPECT_EQ(GeoLine(fx2.h.con), BoxLine("MA", std::nullopt));
 }
 
@@ -304,7 +305,7 @@ TEST(GeoSample, ValuesOfTheGeoBox) {
     SCOPED_TRACE(c.code);
     s.current_geo = c.row;
     SelectGeoRow(s);
-    ShowGeoBox(s);
+    ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
     EXPECT_EQ(s.shown_geo_code, c.code);
     EXPECT_EQ(GeoLine(fx.h.con), BoxLine(c.code, c.count));
   }

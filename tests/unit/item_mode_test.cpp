@@ -5,8 +5,7 @@
 
 #include "db/items.h"
 #include "run_support.h"
-#include "screen/frame.h"
-#include "screen/itembox.h"
+#include "modes/show.h"
 #include "screen/menus.h"
 
 namespace vol {

@@ -10,7 +10,7 @@
 #include "db/postings.h"
 #include "modes/keyword_mode.h"
 #include "screen/boxes.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "base/error.h"
 #include "base/text_order.h"
 #include "support/edition.h"
@@ -225,7 +225,7 @@ TEST(KeywordBox, KeywordTextAndCount) {
     SCOPED_TRACE(c.text);
     h.s.current_keyword_text = c.text;
     h.s.keyword_count = c.count;
-    ShowKeywordBox(h.s);
+    ShowKeywordBox(h.s, h.s.current_keyword_text, h.s.keyword_count);
     EXPECT_EQ(KeywordLine(h.con), c.line);
     // The borders stay.
     EXPECT_EQ(h.con.cell(19, 31).ch, 186);

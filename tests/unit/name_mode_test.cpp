@@ -8,7 +8,7 @@
 
 #include "db/names.h"
 #include "modes/name_mode.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "base/text_order.h"
 #include "support/edition.h"
 #include "tables/compiled.h"

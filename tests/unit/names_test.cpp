@@ -4,7 +4,7 @@
 
 #include "db/names.h"
 #include "screen/boxes.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "base/error.h"
 #include "base/text_order.h"
 #include "support/edition.h"
@@ -187,7 +187,7 @@ TEST(NameBox, BlanksTheWidthThenWritesTheNameCutTo44) {
   };
   for (const auto& c : cases) {
     h.s.current_name_text = c.name;
-    ShowNameBox(h.s);
+    ShowNameBox(h.s, h.s.current_name_text);
     EXPECT_EQ(Cells(h.con, 16, 33, 76), c.shown) << c.name;
     EXPECT_EQ(Cells(h.con, 16, 32, 32), " ");
     EXPECT_EQ(Cells(h.con, 16, 77, 77), " ") << "nothing beyond column 76";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "help/profile.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "app/mainloop.h"
 #include "support/edition.h"
 #include "tables/compiled.h"

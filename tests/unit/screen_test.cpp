@@ -4,8 +4,8 @@
 
 #include "db/items.h"
 #include "run_support.h"
+#include "modes/show.h"
 #include "screen/frame.h"
-#include "screen/itembox.h"
 #include "screen/menus.h"
 #include "base/error.h"
 
@@ -102,7 +102,6 @@ TEST_F(ScreenTest, DrawBoxDrawsNothingForCornersOffTheScreenOrOutOfOrder) {
 }
 
 TEST(SplitText, CutsAtEverySeparator) {
-  test::Headless h;
   const struct {
     std::string text, separator;
     std::vector<std::string> lines;
@@ -116,21 +115,21 @@ TEST(SplitText, CutsAtEverySeparator) {
       {"A B", "", {"A", "B"}},  // an empty separator is a blank
   };
   for (const auto& c : cases) {
-    int count = -1;
-    SplitText(h.s, c.text, c.separator, count);
-    ASSERT_EQ(count, static_cast<int>(c.lines.size())) << c.text;
-    for (int i = 1; i <= count; ++i) EXPECT_EQ(h.s.lines[i], c.lines[i - 1]) << c.text << " " << i;
+    const std::vector<std::string> lines = SplitText(c.text, c.separator);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.text;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], c.lines[i]) << c.text << " " << i + 1;
   }
 }
 
 TEST(SplitText, NinetyNineLinesFitAndAHundredEndTheProgram) {
   test::Headless h;
   h.s.fetched_item = 7;
-  int count = 0;
-  SplitText(h.s, std::string(98, '*'), "*", count);
-  EXPECT_EQ(count, 99);
+  EXPECT_EQ(SplitText(std::string(98, '*'), "*").size(), 99u);
+  h.s.working_text = std::string(98, '*');
+  ShowItemBox(h.s);
   try {
-    SplitText(h.s, std::string(99, '*'), "*", count);
+    h.s.working_text = std::string(99, '*');
+    ShowItemBox(h.s);
     FAIL() << "a hundred lines were stored";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.code, kErrLineTable);
