@@ -56,10 +56,12 @@ std::string TurnColons(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
+namespace {
+
+// The pieces of text between the separator bytes, at most `limit` of them.
+std::vector<std::string> Split(std::string_view text, char sep, size_t limit) {
   std::vector<std::string> pieces;
   if (text.empty()) return pieces;
-  const char sep = separator.empty() ? ' ' : separator[0];
   size_t start = 0;  // 0-based position of the current piece
   for (;;) {
     size_t p = text.find(sep, start);
@@ -69,11 +71,19 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
     }
     pieces.emplace_back(text.substr(start, p - start));
     start = p + 1;
-    if (pieces.size() >= 999) return pieces;
+    if (pieces.size() >= limit) return pieces;
   }
 }
 
-std::vector<std::string> ItemLines(std::string_view text) { return SplitText(TurnColons(text), "*"); }
+}  // namespace
+
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
+  return Split(text, separator.empty() ? ' ' : separator[0], 999);
+}
+
+std::vector<std::string> ItemLines(std::string_view text) {
+  return Split(TurnColons(text), '*', std::string::npos);
+}
 
 std::string ReadStoredText(State& s, int m) {
   int64_t start, length;

@@ -28,7 +28,8 @@ std::string TurnColons(std::string_view text);
 // when empty); an empty text has no pieces. At most 999 pieces.
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
 // The lines an item text shows: ":" counts as two line ends, then the text
-// is split at every "*". An empty text has no lines.
+// is split at every "*", however many lines that makes. An empty text has
+// no lines.
 std::vector<std::string> ItemLines(std::string_view text);
 
 // The stored bytes of item m (1..number of items): from its offset to the

@@ -75,7 +75,7 @@ TEST(Build, GoodSourceWritesTheFiveFiles) {
   EXPECT_NE(tables.find("{\".\"sv, 2}"), std::string::npos);
   EXPECT_NE(tables.find("\"June 1, 1993\"sv"), std::string::npos);
   // The item shows its keywords; its empty line became ":".
-  const std::string cdb = Expand(first.at("VDB.CDB").first);
+  const std::string cdb = ExpandText(first.at("VDB.CDB").first);
   EXPECT_NE(cdb.find("BEADWORK FOR BEGINNERS:A BOOK:CRAFTS BOOK"), std::string::npos) << cdb;
   // Building again gives the same bytes.
   ASSERT_EQ(BuildCommand(dir + "/good.ved", dir + "/out", err), 0);

@@ -99,7 +99,7 @@ TEST(Export, JsonOfTheSampleReadsBack) {
     EXPECT_EQ(e["item"], i + 1);
     EXPECT_EQ(e["name_number"], nn[i]);
     EXPECT_EQ(e["name"], it.name);
-    EXPECT_EQ(e["lines"].get<std::vector<std::string>>(), DisplayLines(it.text));
+    EXPECT_EQ(e["lines"].get<std::vector<std::string>>(), ItemLines(it.text));
     EXPECT_EQ(e["keywords"].get<std::vector<std::string>>(), Sorted(it.keywords));
     EXPECT_EQ(e["location"]["kind"], Kind(it.where.kind));
     if (it.where.kind == Location::kUs) {
@@ -138,7 +138,7 @@ TEST(Export, CsvOfTheSampleReadsBack) {
     EXPECT_EQ(r[6], it.where.zip);
     EXPECT_EQ(r[7], it.where.country);
     EXPECT_EQ(SplitOn(r[8], ' '), Sorted(it.keywords));
-    EXPECT_EQ(SplitOn(r[9], '\n'), DisplayLines(it.text));
+    EXPECT_EQ(SplitOn(r[9], '\n'), ItemLines(it.text));
   }
   EXPECT_TRUE(comma);  // the sample has a name with a comma in it
 }
@@ -254,7 +254,7 @@ TEST(Export, HostileItemTextsGoOutAsTheBrowserDrawsThem) {
   std::vector<ExportedItem> items;
   std::string error;
   ASSERT_TRUE(ExportItems(EncodeFiles(ed), t.View(), items, error)) << error;
-  auto lines_of = [&](size_t i) { return DisplayLines(ed.items[i].text); };
+  auto lines_of = [&](size_t i) { return ItemLines(ed.items[i].text); };
   auto no_controls = [](const std::string& out, bool crlf) {
     for (size_t i = 0; i < out.size(); ++i) {
       auto c = static_cast<unsigned char>(out[i]);

@@ -169,7 +169,7 @@ TEST(SampleEdition, ContentRules) {
   for (size_t n = 1; n <= ed.items.size(); ++n) {
     const auto& it = ed.items[n - 1];
     SCOPED_TRACE("item " + std::to_string(n) + " " + it.name);
-    for (const auto& line : DisplayLines(it.text)) {
+    for (const auto& line : ItemLines(it.text)) {
       for (std::sregex_iterator m(line.begin(), line.end(), phone), end; m != end; ++m) {
         ++phones;
         EXPECT_EQ((*m)[2], "555") << line;
@@ -180,7 +180,7 @@ TEST(SampleEdition, ContentRules) {
       }
       EXPECT_LE(line.size(), 44u);
     }
-    EXPECT_LE(DisplayLines(it.text).size(), 11u);
+    EXPECT_LE(ItemLines(it.text).size(), 11u);
     for (const auto& kw : it.keywords) EXPECT_TRUE(CarriesKeyword(it.text, kw)) << kw;
     if (std::find(it.keywords.begin(), it.keywords.end(), "ZUNI-PUEBLO") != it.keywords.end()) {
       EXPECT_EQ(it.where.kind, Location::kUs);

@@ -34,7 +34,7 @@ size_t Fewest(std::string_view text) {
 void ExpectRoundTrip(const std::string& text) {
   std::string stored = Compress(text);
   EXPECT_EQ(BrowserExpand(stored), text) << text;
-  EXPECT_EQ(Expand(stored), text) << text;
+  EXPECT_EQ(ExpandText(stored), text) << text;
   for (char c : stored) EXPECT_NE(static_cast<unsigned char>(c), 255) << text;
 }
 
@@ -114,7 +114,7 @@ TEST(Expand, StoredBytes) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Expand(c.stored), c.text);
+    EXPECT_EQ(ExpandText(c.stored), c.text);
     EXPECT_EQ(BrowserExpand(c.stored), c.text);
   }
 }
@@ -122,9 +122,9 @@ TEST(Expand, StoredBytes) {
 TEST(Expand, BytesUpTo122StandForThemselves) {
   std::string stored;
   for (int b = 0; b <= 122; ++b) stored.push_back(static_cast<char>(b));
-  EXPECT_EQ(Expand(stored), stored);
+  EXPECT_EQ(ExpandText(stored), stored);
   EXPECT_EQ(BrowserExpand(stored), stored);
-  EXPECT_EQ(Expand("z"), "z");
+  EXPECT_EQ(ExpandText("z"), "z");
 }
 
 TEST(Lines, MarksAndEmptyLines) {
@@ -144,10 +144,10 @@ TEST(Lines, MarksAndEmptyLines) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(JoinLines(c.lines), c.text);
-    EXPECT_EQ(DisplayLines(c.text), c.lines) << c.text;
+    EXPECT_EQ(ItemLines(c.text), c.lines) << c.text;
   }
-  EXPECT_EQ(NameOf("SMITH CO/THE:MORE*TEXT"), "SMITH CO/THE");
-  EXPECT_EQ(NameOf("SMITH/JOHN*1 MAIN ST:X"), "SMITH/JOHN");
+  EXPECT_EQ(ExtractName("SMITH CO/THE:MORE*TEXT"), "SMITH CO/THE");
+  EXPECT_EQ(ExtractName("SMITH/JOHN*1 MAIN ST:X"), "SMITH/JOHN");
 }
 
 TEST(Lines, WordsForKeywordsAndAddresses) {

@@ -95,7 +95,7 @@ class Checker {
           Add("VDB.CDB: item " + N(m) + " is " + N(stored) + " bytes long; at most " +
               N(kMaxItemTextBytes));
         }
-        size_t lines = DisplayLines(*t).size();
+        size_t lines = ItemLines(*t).size();
         if (static_cast<int>(lines) > kLineTableCapacity) {
           Add("VDB.CDB: item " + N(m) + " splits into " + N(lines) +
               " lines; the browser stops at more than " + N(kLineTableCapacity));
@@ -146,7 +146,7 @@ class Checker {
     // Text order of the names.
     names_.assign(n + 1, std::nullopt);
     for (int k = 1; k <= n; ++k) {
-      if (const std::string* t = Text(name_item_[k])) names_[k] = std::string(NameOf(*t));
+      if (const std::string* t = Text(name_item_[k])) names_[k] = ExtractName(*t);
       else names_ok_ = false;
     }
     for (int k = 2; k <= n; ++k) {
@@ -486,8 +486,8 @@ DecodedItems DecodeItems(const EditionFiles& f) {
     int64_t start = d.offsets[m];
     int64_t end = m == d.count ? len + 1 : d.offsets[m + 1];
     if (start < 1 || start > len + 1 || end < start || end > len + 1) continue;
-    d.texts[m] = Expand(std::string_view(f.cdb).substr(static_cast<size_t>(start - 1),
-                                                       static_cast<size_t>(end - start)));
+    d.texts[m] = ExpandText(std::string_view(f.cdb).substr(static_cast<size_t>(start - 1),
+                                                           static_cast<size_t>(end - start)));
   }
   return d;
 }

@@ -75,7 +75,7 @@ Edition DeriveEdition(const Source& src, Diagnostics& diag) {
     for (auto& l : ShownLines(si)) lines.push_back(std::move(l));
     it.text = JoinLines(lines);
     it.stored = Compress(it.text);
-    it.name = std::string(NameOf(it.text));
+    it.name = ExtractName(it.text);
     it.keywords = si.keywords;
     it.where = si.where;
     e.items.push_back(std::move(it));

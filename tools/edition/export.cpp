@@ -103,8 +103,8 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
   for (int m = 1; m <= d.count; ++m) {
     ExportedItem& it = items[m - 1];
     it.item = m;
-    it.name = std::string(NameOf(*d.texts[m]));
-    it.lines = DisplayLines(*d.texts[m]);
+    it.name = ExtractName(*d.texts[m]);
+    it.lines = ItemLines(*d.texts[m]);
   }
   for (int k = 1; k <= d.count; ++k) {
     const int m = ReadI16(files.np, static_cast<size_t>(k - 1) * kItemRecordBytes).value();

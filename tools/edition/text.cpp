@@ -68,20 +68,6 @@ std::string Compress(std::string_view text) {
   return out;
 }
 
-std::string Expand(std::string_view stored) {
-  std::string out;
-  out.reserve(stored.size() * 2);
-  for (char c : stored) {
-    auto b = static_cast<uint8_t>(c);
-    if (b <= kLastPlainByte) {
-      out.push_back(c);
-    } else if (b <= 254) {
-      out += vol::CodePair(b);
-    }
-  }
-  return out;
-}
-
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   if (lines.empty()) return text;
@@ -97,29 +83,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
       i += 1;
     }
   }
-  return text;
-}
-
-std::vector<std::string> DisplayLines(std::string_view text) {
-  std::vector<std::string> lines;
-  if (text.empty()) return lines;
-  std::string cur;
-  for (char c : text) {
-    if (c == '*' || c == ':') {
-      lines.push_back(cur);
-      cur.clear();
-      if (c == ':') lines.emplace_back();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  lines.push_back(cur);
-  return lines;
-}
-
-std::string_view NameOf(std::string_view text) {
-  if (auto p = text.find(':'); p != std::string_view::npos) text = text.substr(0, p);
-  if (auto p = text.find('*'); p != std::string_view::npos) text = text.substr(0, p);
   return text;
 }
 
@@ -170,7 +133,7 @@ std::vector<std::pair<std::string, std::string>> UsAddresses(std::string_view te
 
 bool ShowsCountry(std::string_view text, std::string_view country) {
   if (country.empty()) return false;
-  for (const auto& line : DisplayLines(text)) {
+  for (const auto& line : ItemLines(text)) {
     std::string_view l = line;
     while (!l.empty() && l.back() == ' ') l.remove_suffix(1);
     if (l == country) return true;

@@ -1,6 +1,8 @@
 // Item texts as the edition tool sees them: the two-character compression
 // (the exact inverse of the browser's expansion), the line marks "*" and
-// ":", and the words of a text that tell its keywords and its address.
+// ":", and the words of a text that tell its keywords and its address. The
+// expansion, the lines a text shows and its name are the browser's own
+// (ExpandText, ItemLines in db/items.h; ExtractName in db/names.h).
 #pragma once
 #include <string>
 #include <string_view>
@@ -8,15 +10,14 @@
 #include <vector>
 
 #include "base/format.h"
+#include "db/items.h"
+#include "db/names.h"
 
 namespace vol::edition {
 
 // The shortest stored form of `text` whose expansion is `text` again.
 // Every byte of `text` must be 122 or less (see StorableByte).
 std::string Compress(std::string_view text);
-// The browser's expansion: bytes up to 122 stand for themselves, 123..254
-// for their pair, 255 for nothing.
-std::string Expand(std::string_view stored);
 // True when the byte can stand for itself in the item text file.
 inline bool StorableByte(unsigned char b) { return b <= kLastPlainByte; }
 
@@ -43,11 +44,6 @@ std::string TextGlyphs(std::string_view bytes);
 // line, ":" ends a line and leaves one empty line (used for every empty
 // line that has a line after it). No line may hold "*" or ":".
 std::string JoinLines(const std::vector<std::string>& lines);
-// The lines an item text shows: ":" counts as two line ends, then the text
-// is split at every "*". An empty text has no lines.
-std::vector<std::string> DisplayLines(std::string_view text);
-// The item name: the text before the first ":", then before the first "*".
-std::string_view NameOf(std::string_view text);
 
 // The words of an item text: the runs between blanks and line marks.
 std::vector<std::string_view> Words(std::string_view text);
