@@ -148,8 +148,14 @@ TEST(Build, BadSourcesAreNamedByFileAndLine) {
     std::string words;  // a part of the message
   };
   const Case cases[] = {
-      {head + "| CAF\xc3\xa9\n", "bad.ved:6:", "byte 195 cannot be stored in the item text file"},
-      {head + "| A {BRACE}\n", "bad.ved:6:", "byte 123 (\"{\")"},
+      {head + "| CAF\xc3\xa9\n", "bad.ved:6:6:", "\"\u00e9\" (U+00E9) cannot be stored in an item text"},
+      {head + "| A {BRACE}\n", "bad.ved:6:5:", "\"{\" cannot be stored"},
+      {head + "| \u263a\n", "bad.ved:6:3:", "\"\u263a\" (U+263A) is the glyph of code page 437 byte 1"},
+      {head + "| CAF\xc3\n", "bad.ved:6:6:", "byte \\xC3 is not part of a UTF-8 character"},
+      {"date: X\nitem\nwhere: none\n| Acme\n", "bad.ved:4:4:",
+       "the name \"Acme\" has lower-case letters, but the find"},
+      {"date: X\nitem\nwhere: country Thailand\n| A\n| Thailand\n", "bad.ved:3:",
+       "write the country's name in capitals, here \"THAILAND\""},
       {head + "| " + std::string(45, 'X') + "\n", "bad.ved:6:", "display line of 45 characters"},
       {head + "| 9-5*SAT\n", "bad.ved:6:", "marks a line end"},
       {head + "| HOURS: 9-5\n", "bad.ved:6:", "marks a line end"},
@@ -158,7 +164,7 @@ TEST(Build, BadSourcesAreNamedByFileAndLine) {
        "12 display lines"},
       {head + "| 3\n| 4\n| 5\n| 6\n| 7\n| 8\n| 9\n| 10\nkeywords: BOOKS\n", "bad.ved:2:",
        "12 display lines (10 written, 2 for its keywords)"},
-      {head + "keywords: BOOK_CLUB\n", "bad.ved:6:", "keyword \"BOOK_CLUB\": byte 95"},
+      {head + "keywords: BOOK_CLUB\n", "bad.ved:6:11:", "keyword \"BOOK_CLUB\": \"_\" is not a keyword"},
       {head + "keywords: books\n", "bad.ved:6:", "not a keyword character"},
       {head + "keywords: " + std::string(28, 'K') + "\n", "bad.ved:6:", "has 28 characters"},
       {head + "keywords: BOOKS FREE\nkeywords: BOOKS\n", "bad.ved:7:", "\"BOOKS\" is given twice"},
@@ -246,8 +252,9 @@ TEST(Build, EditionsBeyondTheCapacitiesAreRefused) {
       {"alphabet",
        items(2150,
              [](int i) {
+               // Names in capitals (the find reaches no other): 62 second characters.
                const std::string first = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-               const std::string second = first + "abcdefghijklmnopqrstuvwxyz";
+               const std::string second = first + "!\"#$%&'()+,-./;<=>?@[\\]^_`";
                std::string name = {first[i / 62], second[i % 62]};
                return "where: none\n| " + name + "\n";
              }),

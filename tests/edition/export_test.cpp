@@ -122,13 +122,14 @@ TEST(Export, CsvOfTheSampleReadsBack) {
   const auto nn = NameNumbers(ed);
   ASSERT_EQ(rows.size(), ed.items.size() + 1);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"item", "name_number", "name", "location", "state",
-                                               "scf", "zip", "country", "keywords", "lines"}));
+                                               "scf", "zip", "country", "keywords", "lines",
+                                               "date"}));
   bool comma = false;
   for (size_t i = 0; i < ed.items.size(); ++i) {
     const auto& r = rows[i + 1];
     const auto& it = ed.items[i];
     SCOPED_TRACE(it.name);
-    ASSERT_EQ(r.size(), 10u);
+    ASSERT_EQ(r.size(), 11u);
     EXPECT_EQ(r[0], std::to_string(i + 1));
     EXPECT_EQ(r[1], std::to_string(nn[i]));
     EXPECT_EQ(r[2], it.name);
@@ -139,6 +140,7 @@ TEST(Export, CsvOfTheSampleReadsBack) {
     EXPECT_EQ(r[7], it.where.country);
     EXPECT_EQ(SplitOn(r[8], ' '), Sorted(it.keywords));
     EXPECT_EQ(SplitOn(r[9], '\n'), ItemLines(it.text));
+    EXPECT_EQ(r[10], i == 0 ? ed.date : "");  // the edition's date, once
   }
   EXPECT_TRUE(comma);  // the sample has a name with a comma in it
 }

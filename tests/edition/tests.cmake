@@ -12,6 +12,7 @@ target_compile_definitions(volantis_edition_tests PRIVATE
   VOLANTIS_EDITION_DIR="${CMAKE_BINARY_DIR}/edition"
   VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>"
   VOLANTIS_CXX="${CMAKE_CXX_COMPILER}"
-  VOLANTIS_FAULT_SHIM="$<TARGET_FILE:volantis_fault_shim>")
-add_dependencies(volantis_edition_tests volantis-edition volantis_fault_shim)
+  VOLANTIS_FAULT_SHIM="$<TARGET_FILE:volantis_fault_shim>"
+  VOLANTIS_SCALE_DIR="${CMAKE_BINARY_DIR}/scale-edition")
+add_dependencies(volantis_edition_tests volantis-edition volantis_fault_shim volantis_scale_edition)
 gtest_discover_tests(volantis_edition_tests DISCOVERY_TIMEOUT 60)

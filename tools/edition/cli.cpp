@@ -7,10 +7,19 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "edition/chars.h"
 #include "edition/check.h"
 #include "edition/derive.h"
 #include "edition/export.h"
 #include "edition/outdir.h"
+#include "edition/import.h"
 #include "edition/source.h"
 #include "edition/text.h"
 
@@ -22,19 +31,24 @@ namespace vol::edition {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: volantis-edition build SOURCE OUTDIR\n"
+    "Usage: volantis-edition build SOURCE OUTDIR [--upper[=all]] [--ascii]\n"
+    "       volantis-edition import FILE.csv [-o SOURCE] [--upper[=all]] [--ascii]\n"
     "       volantis-edition check DIR\n"
-    "       volantis-edition export DIR [--format text|json|csv]\n"
+    "       volantis-edition export DIR [--format text|json|csv|ved]\n"
     "       volantis-edition --help | --version\n";
 
 constexpr const char* kHelp =
     "Builds, checks and exports editions of the Volantis directory database.\n"
     "\n"
     "Commands:\n"
-    "  build SOURCE OUTDIR   read the edition source SOURCE and write VDB.CDB,\n"
-    "                        VDB.RP, VDB.KP, VDB.NP and builtin_tables.cpp (the\n"
-    "                        browser's built-in tables) into OUTDIR; nothing in\n"
-    "                        OUTDIR changes unless all of them are complete\n"
+    "  build SOURCE OUTDIR   read the edition source SOURCE (or a spreadsheet\n"
+    "                        saved as FILE.csv) and write VDB.CDB, VDB.RP, VDB.KP,\n"
+    "                        VDB.NP and builtin_tables.cpp (the browser's\n"
+    "                        built-in tables) into OUTDIR; nothing in OUTDIR\n"
+    "                        changes unless all of them are complete\n"
+    "  import FILE.csv       read a spreadsheet saved as CSV, with the columns\n"
+    "                        that export --format csv writes, and write it as an\n"
+    "                        edition source\n"
     "  check DIR             read the four VDB files in DIR against the tables\n"
     "                        compiled into this program and report the\n"
     "                        inconsistencies (the first 200, then how many more)\n"
@@ -46,8 +60,17 @@ constexpr const char* kHelp =
     "                        tab or CR gets a leading ' (see volantis-edition(1))\n"
     "\n"
     "Options:\n"
-    "  --format text|json|csv  the export format (default text); CSV follows\n"
-    "                          RFC 4180\n"
+    "  --format text|json|csv|ved  the export format (default text); CSV follows\n"
+    "                          RFC 4180; ved is an edition source that builds the\n"
+    "                          same edition again\n"
+    "  -o, --output SOURCE     import: write the source to SOURCE (replaced only\n"
+    "                          when complete) instead of the standard output\n"
+    "  --upper                 build, import: fold the names (the first display\n"
+    "                          lines) to capitals; --upper=all folds every\n"
+    "                          display line\n"
+    "  --ascii                 build, import: write a character that cannot be\n"
+    "                          stored as its nearest ASCII spelling (\"e\" for\n"
+    "                          \"\u00e9\") and list what was changed\n"
     "  --help                  show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
@@ -86,21 +109,90 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Tables
 
 }  // namespace
 
-int BuildCommand(const std::string& source, const std::string& outdir, std::ostream& err) {
+namespace {
+
+// Reads SOURCE (an edition source, or a spreadsheet when it ends in .csv)
+// into `src`; false after writing its faults.
+bool ReadSource(const std::string& source, const SourceOptions& options, Source& src,
+                Diagnostics& diag, CellMap& cells, std::ostream& err) {
   std::string text, error;
   if (!ReadWholeFile(source, text, error, kSourceLimit)) {
     err << "volantis-edition: " << error << "\n";
-    return 1;
+    return false;
   }
+  src = IsCsvPath(source) ? ImportCsv(text, source, options, diag, cells)
+                          : ParseSource(text, source, diag, options);
+  return true;
+}
+
+// Writes the faults (the first Diagnostics::kKept of them, then how many
+// more) and what --ascii changed.
+void WriteMessages(const Diagnostics& diag, std::ostream& err) {
+  for (const auto& n : diag.notes) err << "volantis-edition: " << n << "\n";
+  for (const auto& m : diag.messages) err << "volantis-edition: " << m << "\n";
+  if (diag.count > diag.messages.size()) {
+    err << "volantis-edition: ... and " << diag.count - diag.messages.size() << " more\n";
+  }
+}
+
+std::string Errors(size_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Replaces `path` with `data`: written to a temporary file beside it first,
+// renamed over it only when complete.
+bool ReplaceFile(const std::string& path, const std::string& data, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = "cannot write " + ShownText(path) + ": " + std::strerror(EISDIR);
+    return false;
+  }
+  const auto slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string tmp = dir + "/." + base + ".tmp." + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "cannot write " + ShownText(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < data.size()) {
+    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) ok = false;
+    else done += static_cast<size_t>(w);
+  }
+  if (ok && ::fsync(fd) != 0 && errno != EINVAL) ok = false;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) ok = false, saved = errno;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, saved = errno;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    error = "cannot write " + ShownText(path) + ": " + std::strerror(saved) + "; it is unchanged";
+  }
+  return ok;
+}
+
+}  // namespace
+
+int BuildCommand(const std::string& source, const std::string& outdir, std::ostream& err,
+                 const SourceOptions& options) {
   Diagnostics diag;
-  Source src = ParseSource(text, source, diag);
+  CellMap cells;
+  Source src;
+  if (!ReadSource(source, options, src, diag, cells, err)) return 1;
   Edition ed;
   if (diag.empty()) ed = DeriveEdition(src, diag);
+  WriteMessages(diag, err);
   if (!diag.empty()) {
-    for (const auto& m : diag.messages) err << m << "\n";
-    err << "volantis-edition: " << diag.messages.size()
-        << (diag.messages.size() == 1 ? " error" : " errors") << " in " << Printable(source)
-        << "; " << Printable(outdir) << " is unchanged\n";
+    err << "volantis-edition: " << Errors(diag.count) << " in " << ShownText(source) << "; "
+        << ShownText(outdir) << " is unchanged\n";
     return 1;
   }
   const EditionFiles files = EncodeFiles(ed);
@@ -121,6 +213,47 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   return 0;
 }
 
+int ImportCommand(const std::string& csv, const std::string& output, std::ostream& out,
+                  std::ostream& err, const SourceOptions& options) {
+  if (!output.empty() && output != "-" && SameFile(csv, output)) {
+    err << "volantis-edition: " << ShownText(output)
+        << " is the spreadsheet being read; write the source to another file\n";
+    return 1;
+  }
+  Diagnostics diag;
+  CellMap cells;
+  std::string text, error;
+  if (!ReadWholeFile(csv, text, error, kSourceLimit)) {
+    err << "volantis-edition: " << error << "\n";
+    return 1;
+  }
+  Source src = ImportCsv(text, csv, options, diag, cells);
+  if (diag.empty()) DeriveEdition(src, diag);  // what the browser has no room for
+  WriteMessages(diag, err);
+  const std::string target = output.empty() || output == "-" ? "" : output;
+  if (!diag.empty()) {
+    err << "volantis-edition: " << Errors(diag.count) << " in " << ShownText(csv)
+        << (target.empty() ? "; nothing written" : "; " + ShownText(target) + " is unchanged")
+        << "\n";
+    return 1;
+  }
+  const std::string source = SourceText(src);
+  if (target.empty()) {
+    out << source;
+    out.flush();
+    if (!out) {
+      err << "volantis-edition: cannot write the source to the standard output\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (!ReplaceFile(target, source, error)) {
+    err << "volantis-edition: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 namespace {
 
 int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,
@@ -129,6 +262,10 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
   std::vector<std::string> words;
   std::string format = "text";
   bool format_given = false;
+  SourceOptions options;
+  bool source_options = false;
+  std::string output;
+  bool output_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help") {
@@ -146,29 +283,63 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
       } else {
         format = a.substr(9);
       }
-      if (format != "text" && format != "json" && format != "csv") {
-        return Usage(err, "unknown export format '" + format + "' (text, json or csv)");
+      if (format != "text" && format != "json" && format != "csv" && format != "ved") {
+        return Usage(err, "unknown export format '" + ShownText(format) +
+                              "' (text, json, csv or ved)");
       }
       format_given = true;
+      continue;
+    }
+    if (a == "--upper" || a == "--upper=names" || a == "--upper=all") {
+      options.upper = a == "--upper=all" ? SourceOptions::Upper::kAll : SourceOptions::Upper::kNames;
+      source_options = true;
+      continue;
+    }
+    if (a.starts_with("--upper=")) {
+      return Usage(err, "'--upper' folds the names, '--upper=all' every display line; not '" +
+                            ShownText(a) + "'");
+    }
+    if (a == "--ascii") {
+      options.ascii = true;
+      source_options = true;
+      continue;
+    }
+    if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
+      if (a.starts_with("--output=")) {
+        output = a.substr(9);
+      } else {
+        if (i + 1 == args.size()) return Usage(err, "option '" + a + "' needs a file name");
+        output = args[++i];
+      }
+      if (output.empty()) return Usage(err, "option '--output' needs a file name");
+      output_given = true;
       continue;
     }
     if (a == "--") {
       words.insert(words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     }
-    if (a.size() > 1 && a[0] == '-') return Usage(err, "unknown option '" + a + "'");
+    if (a.size() > 1 && a[0] == '-') return Usage(err, "unknown option '" + ShownText(a) + "'");
     words.push_back(a);
   }
   if (words.empty()) return Usage(err, "no command given");
   const std::string& cmd = words[0];
   auto want = [&](size_t n) { return words.size() == n + 1; };
-  if (cmd != "build" && cmd != "check" && cmd != "export") {
-    return Usage(err, "unknown command '" + cmd + "'");
+  if (cmd != "build" && cmd != "import" && cmd != "check" && cmd != "export") {
+    return Usage(err, "unknown command '" + ShownText(cmd) + "'");
   }
   if (format_given && cmd != "export") return Usage(err, "'--format' belongs to 'export'");
+  if (source_options && cmd != "build" && cmd != "import") {
+    return Usage(err, "'--upper' and '--ascii' belong to 'build' and 'import'");
+  }
+  if (output_given && cmd != "import") return Usage(err, "'--output' belongs to 'import'");
   if (cmd == "build") {
     if (!want(2)) return Usage(err, "'build' takes SOURCE and OUTDIR");
-    return BuildCommand(words[1], words[2], err);
+    return BuildCommand(words[1], words[2], err, options);
+  }
+  if (cmd == "import") {
+    if (!want(1)) return Usage(err, "'import' takes one FILE.csv");
+    return ImportCommand(words[1], output, out, err, options);
   }
   if (!want(1)) return Usage(err, "'" + cmd + "' takes one DIR");
   if (tables == nullptr) {
@@ -192,6 +363,7 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
   WriteExport(items, *tables,
               format == "json"  ? ExportFormat::kJson
               : format == "csv" ? ExportFormat::kCsv
+              : format == "ved" ? ExportFormat::kVed
                                 : ExportFormat::kText,
               out);
   out.flush();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/rows.h"
+#include "edition/source.h"
 
 namespace vol::edition {
 
@@ -15,7 +16,14 @@ namespace vol::edition {
 int RunTool(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,
             std::ostream& err);
 
-// Reads and builds SOURCE into OUTDIR; messages go to `err`.
-int BuildCommand(const std::string& source, const std::string& outdir, std::ostream& err);
+// Reads and builds SOURCE (a spreadsheet when it ends in .csv) into
+// OUTDIR; messages go to `err`.
+int BuildCommand(const std::string& source, const std::string& outdir, std::ostream& err,
+                 const SourceOptions& options = {});
+
+// Reads the spreadsheet CSV and writes its edition source to `output`
+// (replaced only when complete), or to `out` when `output` is empty or "-".
+int ImportCommand(const std::string& csv, const std::string& output, std::ostream& out,
+                  std::ostream& err, const SourceOptions& options = {});
 
 }  // namespace vol::edition

@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "edition/check.h"
+#include "edition/source.h"
 #include "edition/text.h"
 
 namespace vol::edition {
@@ -187,14 +188,33 @@ void WriteExport(const std::vector<ExportedItem>& items, const TablesView& table
     out << (items.empty() ? "]\n}\n" : "\n  ]\n}\n");
     return;
   }
+  if (format == ExportFormat::kVed) {
+    // The written lines and the keywords in the order build shows them: the
+    // source builds these very files again.
+    Source src;
+    src.date = std::string(tables.creation_date);
+    for (const auto& it : items) {
+      SourceItem si;
+      si.keywords = it.keywords;
+      si.lines = WrittenLines(it.lines, si.keywords);
+      si.where = it.where;
+      src.items.push_back(std::move(si));
+    }
+    out << SourceText(src);
+    return;
+  }
   if (format == ExportFormat::kCsv) {
-    out << "item,name_number,name,location,state,scf,zip,country,keywords,lines\r\n";
+    // The edition's date goes in the first row's date cell.
+    out << "item,name_number,name,location,state,scf,zip,country,keywords,lines,date\r\n";
+    bool first = true;
     for (const auto& it : items) {
       out << it.item << ',' << it.name_number << ',' << CsvText(it.name) << ','
           << KindName(it.where.kind) << ',' << CsvText(it.where.state) << ','
           << CsvText(it.scf) << ',' << CsvText(it.where.zip) << ','
           << CsvText(it.where.country) << ',' << CsvTexts(it.keywords, " ") << ','
-          << CsvTexts(it.lines, "\n") << "\r\n";
+          << CsvTexts(it.lines, "\n") << ','
+          << (first ? CsvText(tables.creation_date) : std::string()) << "\r\n";
+      first = false;
     }
     return;
   }

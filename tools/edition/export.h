@@ -1,5 +1,6 @@
 // Writing every item of an edition in storage order: item and name number,
-// name, display lines, keywords and location, as text, JSON or CSV.
+// name, display lines, keywords and location, as text, JSON or CSV; or
+// as an edition source that builds the same edition again.
 #pragma once
 #include <iosfwd>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace vol::edition {
 
-enum class ExportFormat { kText, kJson, kCsv };
+enum class ExportFormat { kText, kJson, kCsv, kVed };
 
 struct ExportedItem {
   int item = 0;

@@ -13,7 +13,7 @@
 //   | 413-555-0143
 //
 // Display lines start with "|"; one blank after it is dropped, trailing
-// blanks are ignored and "|" alone is an empty line.
+// blanks are ignored and "|" alone is an empty line. The text is UTF-8.
 #pragma once
 #include <string>
 #include <string_view>
@@ -35,7 +35,7 @@ struct Location {
 
 struct SourceItem {
   int line = 0;                     // the line of its "item" header
-  std::vector<std::string> lines;   // display lines as written
+  std::vector<std::string> lines;   // display lines: the bytes of the item text
   std::vector<int> line_numbers;    // source line of each display line
   std::vector<std::string> keywords;
   std::vector<int> keyword_lines;   // source line of each keyword
@@ -49,21 +49,70 @@ struct Source {
   std::vector<SourceItem> items;
 };
 
-// Collects messages of the form "FILE:LINE: words" (or "FILE: words").
+// How a source is read. `upper` folds lower-case letters to capitals in
+// the names (the first display lines) or in every display line; `ascii`
+// writes a character that cannot be stored as its nearest ASCII spelling.
+struct SourceOptions {
+  enum class Upper { kNone, kNames, kAll };
+  Upper upper = Upper::kNone;
+  bool ascii = false;
+};
+
+// The parts of a "where:" line, which a spreadsheet holds in cells of their own.
+enum class Part { kLine, kState, kZip, kCountry };
+
+// Where each line of a source made from a spreadsheet came from, so that a
+// message names the spreadsheet's cell: "FILE:ROW:COLUMN: words".
+struct CellMap {
+  struct Origin {
+    int row = 0;
+    int column = 0;     // the cell; for a "where:" line its location cell
+    int cell_line = 0;  // for a display line: its line within the cell
+  };
+  std::vector<Origin> lines;            // [source line - 1]
+  int state = 0, zip = 0, country = 0;  // columns of the where parts (0: none)
+};
+
+// Collects messages of the form "FILE:LINE: words", "FILE:LINE:COLUMN:
+// words" or "FILE: words": the first kKept of them, and how many there are.
 struct Diagnostics {
+  static constexpr size_t kKept = 200;
   std::string path;
   std::vector<std::string> messages;
-  void Add(int line, const std::string& words);
-  bool empty() const { return messages.empty(); }
+  size_t count = 0;
+  std::vector<std::string> notes;  // what `ascii` wrote differently
+  const CellMap* cells = nullptr;   // set for a source made from a spreadsheet
+
+  void Add(int line, const std::string& words) { AddAt(line, 0, Part::kLine, words); }
+  // `column` counts characters of the source line (0: none).
+  void AddAt(int line, int column, Part part, const std::string& words);
+  // A message about a spreadsheet cell of its own.
+  void AddCell(int row, int column, const std::string& words);
+  // "FILE:LINE:COLUMN: words", for a message or a note.
+  std::string Format(int line, int column, Part part, const std::string& words) const;
+  bool empty() const { return count == 0; }
 };
 
 // Parses and checks a source text. Every fault found is added to `diag`;
-// the result is usable only when `diag` stays empty.
-Source ParseSource(std::string_view text, const std::string& path, Diagnostics& diag);
+// the result is usable only when `diag` stays empty. Display lines are
+// UTF-8; each character becomes the code page 437 byte whose glyph it is.
+Source ParseSource(std::string_view text, const std::string& path, Diagnostics& diag,
+                   const SourceOptions& options = {});
 
 // The keyword lines that the tool appends to an item's display lines so
 // that the item shows every keyword it is listed under: an empty line (when
 // the last display line is not empty already) and the keywords, wrapped.
 std::vector<std::string> ShownLines(const SourceItem& item);
+
+// The inverse of ShownLines: the lines an item shows, less the keyword
+// lines at their end. Those are the lines after the last empty one when
+// every word of them is one of `keywords`, each once; `keywords` is then
+// put in the order they show, the others after them in their own order.
+std::vector<std::string> WrittenLines(const std::vector<std::string>& shown,
+                                      std::vector<std::string>& keywords);
+
+// The source text of `src`, as `import` and `export --format ved` write it:
+// the display lines' bytes as their glyphs in UTF-8.
+std::string SourceText(const Source& src);
 
 }  // namespace vol::edition

@@ -1,0 +1,38 @@
+// The characters of edition sources. An item text is code page 437 bytes;
+// a source holds it as UTF-8, each byte written as its export character
+// (see Glyphs), so that reading a character back gives the byte again.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vol::edition {
+
+// The byte whose export character (see Glyphs) is `cp`, or -1.
+int ByteOfGlyph(char32_t cp);
+
+// Reads the UTF-8 character at s[pos] into `cp` and moves `pos` past it.
+// False for a byte that does not begin a well-formed character (overlong
+// forms and surrogates included); `pos` then moves past that one byte.
+bool NextUtf8(std::string_view s, size_t& pos, char32_t& cp);
+
+// True for characters that steer or hide (controls, the direction marks
+// and overrides, zero-width characters): a message never shows them as
+// themselves.
+bool InvisibleChar(char32_t cp);
+
+// A character for a message: `"é" (U+00E9)`, `"{"`, or `U+001B` alone for a
+// character that steers or hides.
+std::string CharWords(char32_t cp);
+
+// Text for a message: printable ASCII and well-formed visible UTF-8 as they
+// are, every other byte as \xNN, so nothing in it acts on a terminal.
+std::string ShownText(std::string_view s);
+
+// The nearest ASCII spelling of a character, as the C library transliterates
+// it ("é" -> "e", "ß" -> "ss", "€" -> "EUR"); empty when it knows none.
+std::string AsciiFor(char32_t cp);
+
+// The UTF-8 encoding of one character.
+std::string Utf8Of(char32_t cp);
+
+}  // namespace vol::edition
