@@ -11,13 +11,14 @@
 #
 # Every run starts from the seed corpus tests/fuzz/corpus/TARGET and the
 # regression inputs tests/fuzz/regressions/TARGET; program_fuzz also from the
-# build's own edition with the tour of tests/fuzz/tour.keys. A finding is written to
+# build's own edition with the tour of tests/fuzz/tour.keys, files_fuzz from
+# that edition's files. A finding is written to
 # DIR/findings/TARGET/ and makes the script fail; the exec count of each run
 # goes to DIR/fuzz-summary.txt.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
-targets="program_fuzz edition_fuzz keys_fuzz"
+targets="program_fuzz edition_fuzz keys_fuzz files_fuzz"
 
 usage() { echo "usage: $0 build DIR | run DIR SECONDS [TARGET] | smoke DIR SECONDS TARGET" >&2; exit 2; }
 [ $# -ge 2 ] || usage
@@ -43,6 +44,12 @@ run_one() {
     mkdir -p "$dir/seeds/program"
     python3 "$here/pack_seed.py" "$dir/seeds/program/edition-tour" "$dir/edition" $(cat "$here/tour.keys")
     set -- "$@" "$dir/seeds/program"
+  fi
+  if [ "$name" = files ] && [ -f "$dir/edition/VDB.CDB" ]; then
+    # The edition whose tables this build compiled in: the one consistent start.
+    mkdir -p "$dir/seeds/files"
+    python3 "$here/pack_seed.py" "$dir/seeds/files/edition" "$dir/edition"
+    set -- "$@" "$dir/seeds/files"
   fi
   [ -d "$here/regressions/$name" ] && set -- "$@" "$here/regressions/$name"
   dict=""

@@ -1,0 +1,183 @@
+// Fuzz target: `volantis-edition check` and `export` in every format over
+// hostile edition files, with the tables compiled into the tool (check
+// through the command line, the exports from the tool's reading of the
+// files, so that each input costs two checks rather than four).
+//
+// The input is the edition's files packed one after the other, separated by
+// "\n~~\n", in the order of kFiles; a file whose section is missing (fewer
+// separators) does not exist. (The packed form of program_input.h without
+// its key script, so that its inputs serve here too.)
+//
+// Findings: a sanitizer report, a crash, an exception, a hang, an exit
+// status other than 0 or 1, check and export disagreeing on whether the
+// edition is consistent, a control byte in anything written (but line ends),
+// more faults listed than check keeps, JSON that does not parse, and a CSV
+// cell whose text does not read back to bytes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "edition/check.h"
+#include "edition/cli.h"
+#include "edition/export.h"
+#include "edition/text.h"
+#include "tables/compiled.h"
+
+namespace {
+
+// The files of an edition in packed order; a new file of the format is one
+// more name here.
+const char* const kFiles[] = {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"};
+constexpr std::string_view kSeparator = "\n~~\n";
+
+std::string g_dir;
+
+[[noreturn]] void Finding(const std::string& what) {
+  std::fprintf(stderr, "files_fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+void RemoveFiles() {
+  for (const char* f : kFiles) ::unlink((g_dir + "/" + f).c_str());
+}
+
+void RemoveDir() {
+  RemoveFiles();
+  ::rmdir(g_dir.c_str());
+}
+
+void WriteFile(const std::string& name, std::string_view bytes) {
+  const std::string path = g_dir + "/" + name;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Finding("cannot write " + path);
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    Finding("cannot write " + path);
+  }
+  ::close(fd);
+}
+
+void NoControls(const std::string& what, const std::string& out, bool crlf) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    auto c = static_cast<unsigned char>(out[i]);
+    if (c == '\n' || (crlf && c == '\r' && i + 1 < out.size() && out[i + 1] == '\n')) continue;
+    if (c < 0x20 || c == 0x7F) Finding(what + " writes control byte " + std::to_string(c));
+  }
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome Run(std::vector<const char*> args) {
+  args.insert(args.begin(), "volantis-edition");
+  const auto tables = vol::CompiledTables();
+  std::ostringstream out, err;
+  Outcome o;
+  o.status = vol::edition::RunTool(static_cast<int>(args.size()), args.data(), &tables, out, err);
+  o.out = out.str();
+  o.err = err.str();
+  if (o.status != 0 && o.status != 1) Finding("exit status " + std::to_string(o.status));
+  return o;
+}
+
+// The text cells of a CSV export read back: RFC 4180 fields, each a CSV
+// cell of export characters.
+void CsvReadsBack(const std::string& csv) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < csv.size(); ++i) {
+    char c = csv[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',' || c == '\r') {
+      fields.push_back(field);
+      field.clear();
+      if (c == '\r') ++i;
+    } else {
+      field += c;
+    }
+  }
+  if (quoted) Finding("CSV ends inside a quoted field");
+  std::string bytes, error;
+  for (const auto& f : fields) {
+    for (size_t start = 0;;) {  // the lines cell: one text per line
+      size_t nl = f.find('\n', start);
+      std::string_view part = std::string_view(f).substr(start, nl - start);
+      if (!vol::edition::FromGlyphs(vol::edition::CsvCellValue(part), bytes, error)) {
+        Finding("a CSV cell does not read back: " + error);
+      }
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string templ = std::string(base) + "/volantis-files-fuzz-XXXXXX";
+  if (!::mkdtemp(templ.data())) Finding("cannot create a working directory");
+  g_dir = templ;
+  std::atexit(RemoveDir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  RemoveFiles();
+  for (const char* name : kFiles) {
+    size_t sep = rest.find(kSeparator);
+    if (sep == std::string_view::npos) break;
+    WriteFile(name, rest.substr(0, sep));
+    rest.remove_prefix(sep + kSeparator.size());
+  }
+  const char* dir = g_dir.c_str();
+  const Outcome check = Run({"check", dir});
+  NoControls("check", check.out + check.err, false);
+  size_t lines = 0;
+  for (char c : check.out) lines += c == '\n';
+  if (lines > vol::edition::kFaultsKept + 2) Finding("check lists " + std::to_string(lines) + " lines");
+  // The exports, from the same reading of the files as the tool's.
+  const auto tables = vol::CompiledTables();
+  vol::edition::EditionFiles files;
+  std::vector<vol::edition::ExportedItem> items;
+  std::string error;
+  const bool ok = vol::edition::LoadEditionFiles(dir, files, error) &&
+                  vol::edition::ExportItems(files, tables, items, error);
+  if (ok != (check.status == 0)) {
+    Finding(std::string("export ") + (ok ? "takes" : "refuses") + " what check " +
+            (ok ? "refuses" : "passes") + ": " + error);
+  }
+  if (!ok) return 0;
+  using vol::edition::ExportFormat;
+  for (ExportFormat f : {ExportFormat::kText, ExportFormat::kJson, ExportFormat::kCsv}) {
+    std::ostringstream out;
+    vol::edition::WriteExport(items, tables, f, out);
+    const std::string what = "export format " + std::to_string(static_cast<int>(f));
+    NoControls(what, out.str(), f == ExportFormat::kCsv);
+    if (f == ExportFormat::kJson && !nlohmann::json::accept(out.str())) {
+      Finding("the JSON export does not parse");
+    }
+    if (f == ExportFormat::kCsv) CsvReadsBack(out.str());
+  }
+  return 0;
+}
