@@ -13,6 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/volantis bin/volantis-edition \
          share/volantis/edition/VDB.CDB share/volantis/edition/VDB.RP \
          share/volantis/edition/VDB.KP share/volantis/edition/VDB.NP \
+         share/volantis/edition-source.txt share/volantis/sample.ved \
          share/man/man1/volantis.1 share/man/man1/volantis-edition.1; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
@@ -28,6 +29,23 @@ printf '%s\n' "$out" | grep -q "First Item" || fail "F2 did not show ITEM mode: 
 # The installed tool agrees with the installed edition.
 "$prefix/bin/volantis-edition" check "$prefix/share/volantis/edition" >/dev/null ||
   fail "volantis-edition check of the installed edition"
+
+# A publisher's way with the installed tool alone: the edition as a
+# spreadsheet, the spreadsheet as a source, the source built; and the
+# installed sample source builds the installed edition.
+work=$prefix/work
+mkdir "$work"
+tool=$prefix/bin/volantis-edition
+"$tool" export --format csv "$prefix/share/volantis/edition" >"$work/items.csv" ||
+  fail "export --format csv of the installed edition"
+"$tool" import "$work/items.csv" -o "$work/items.ved" || fail "import of the exported spreadsheet"
+"$tool" build "$work/items.ved" "$work/from-csv" || fail "build of the imported source"
+"$tool" build "$prefix/share/volantis/sample.ved" "$work/from-sample" || fail "build of sample.ved"
+for d in from-csv from-sample; do
+  for f in "$prefix"/share/volantis/edition/VDB.*; do
+    cmp -s "$f" "$work/$d/${f##*/}" || fail "$d/${f##*/} differs from the installed edition"
+  done
+done
 
 # The manual pages format without warnings, where groff is at hand.
 if command -v groff >/dev/null 2>&1; then

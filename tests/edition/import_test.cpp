@@ -365,3 +365,34 @@ TEST(Import, OutputIsWholeOrUntouched) {
 
 }  // namespace
 }  // namespace vol::edition
+
+namespace vol::edition {
+namespace {
+
+// A source that cannot be read is refused with the system's reason, for
+// build and import alike, and nothing is written.
+TEST(Import, UnreadableSourcesGiveTheSystemsReason) {
+  const std::string dir = test::TempDir("unreadable");
+  fs::create_directories(dir + "/folder.csv");
+  test::WriteAll(dir + "/locked.csv", kHeader + kRow);
+  ::chmod((dir + "/locked.csv").c_str(), 0);
+  struct Case {
+    std::string path, reason;
+  };
+  std::vector<Case> cases = {{dir + "/folder.csv", "Is a directory"},
+                             {dir + "/missing.csv", "No such file or directory"}};
+  if (::geteuid() != 0) cases.push_back({dir + "/locked.csv", "Permission denied"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::ostringstream out, err, err2;
+    EXPECT_EQ(ImportCommand(c.path, dir + "/s.ved", out, err), 1);
+    EXPECT_NE(err.str().find(c.path + ": " + c.reason), std::string::npos) << err.str();
+    EXPECT_EQ(BuildCommand(c.path, dir + "/out", err2), 1);
+    EXPECT_NE(err2.str().find(c.path + ": " + c.reason), std::string::npos) << err2.str();
+    EXPECT_FALSE(fs::exists(dir + "/s.ved"));
+    EXPECT_FALSE(fs::exists(dir + "/out"));
+  }
+}
+
+}  // namespace
+}  // namespace vol::edition
