@@ -1,21 +1,25 @@
 // What a change of the screen costs in bytes to a terminal: the two
 // references for the bytes the program sends per key.
 //
-// Least: the bytes that the same change needs at the least on an xterm-like
-// terminal (what TERM=xterm-256color describes): the cells that look
-// different (a blank's foreground does not show), each written as its
-// glyph; the shortest cursor motion to reach them (CUP, HPA, VPA, CUF, CUB,
-// CR, LF, BS, or writing the unchanged cells in between); and one SGR with
-// just the attributes that differ where the colour changes. The terminal's
-// shortcuts for blanks and repeats (EL, ECH, REP) are not counted, so an
-// encoder that uses them can send less than the least. The cursor is not
-// parked afterwards: the program's cursor is hidden.
+// Least: the fewest bytes with which a terminal of the given terminfo entry
+// (the tour's is xterm-256color) can be brought from one screen to the
+// next, found by a search over every way of doing it: writing each cell
+// that looks different as its UTF-8 glyph (also writing unchanged cells
+// when that is the cheapest way past them, and letting the line wrap);
+// moving the cursor with any of the entry's motions (cup, hpa, vpa, cuf,
+// cub, cud, cuu, their one-step forms, cr, home); erasing with el and ech
+// in the current background; repeating an ASCII character with rep; and
+// one SGR with just the attributes that change, where the entry's colour
+// and blink strings are ANSI SGRs that can be joined. Cells are reached in
+// screen order, top to bottom and left to right. The cursor is not parked
+// afterwards: the program's cursor is hidden.
 //
 // Full repaint: the bytes of writing all 2000 cells row by row, with the
 // same colour changes and no shortcuts, as a program that resends the whole
 // screen for each key would.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "base/console.h"
 
@@ -27,9 +31,11 @@ struct TermModel {
   int fg = -1, bg = -1, blink = -1;
 };
 
-// The least bytes to turn `before` into `after`; `t` goes in as the
-// terminal's state and comes out as the state that output leaves.
-size_t LeastBytes(const Grid& before, const Grid& after, TermModel& t);
+// The least bytes to turn `before` into `after` on a terminal of the entry
+// `term`; `t` goes in as the terminal's state and comes out as the state
+// that the least output leaves.
+size_t LeastBytes(const Grid& before, const Grid& after, TermModel& t,
+                  const std::string& term = "xterm-256color");
 
 // The bytes of a full repaint of `g`.
 size_t FullRepaintBytes(const Grid& g);

@@ -142,44 +142,32 @@ const bench::TourResult& Tour() {
   return res;
 }
 
+// At most 1.25 times the least on every step (a step that changes nothing
+// sends nothing), and 1.1 times over the whole tour.
 bool WithinBudget(size_t sent, size_t least) {
-  return least == 0 ? sent == 0 : sent * 2 <= least * 3;
+  return least == 0 ? sent == 0 : sent * 4 <= least * 5;
 }
 
-TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAHalfTimesTheLeast) {
+TEST(CountedBudget, BytesPerKeyOnTheTourAtMostOneAndAQuarterTimesTheLeast) {
   const bench::TourResult& res = Tour();
   ASSERT_TRUE(res.ok) << res.error;
   size_t sent = 0, least = 0, full = 0, overhead = 0;
-  int over = 0, idle_sends = 0;
-  double worst = 0;
-  std::string worst_step, examples;
   for (const bench::Step& st : res.steps) {
     sent += st.sent;
     least += st.least;
     full += st.full;
     overhead += st.overhead;
-    if (WithinBudget(st.sent, st.least)) continue;
-    ++over;
-    if (st.least == 0) ++idle_sends;
-    double ratio = st.least ? static_cast<double>(st.sent) / static_cast<double>(st.least) : 0;
-    if (ratio > worst) {
-      worst = ratio;
-      worst_step = st.label + " (" + st.key + "): " + std::to_string(st.sent) + " bytes, least " +
-                   std::to_string(st.least) + ": " + bench::Escaped(st.output, 200);
-    }
-    ADD_FAILURE() << st.label << " (" << st.key << "): " << st.sent << " bytes sent ("
-                  << st.overhead << " of them cursor parking and attribute resets), least "
-                  << st.least << ", full repaint " << st.full << ": "
-                  << bench::Escaped(st.output);
+    EXPECT_TRUE(WithinBudget(st.sent, st.least))
+        << st.label << " (" << st.key << "): " << st.sent << " bytes sent (" << st.overhead
+        << " of them cursor parking and attribute resets), least " << st.least
+        << ", full repaint " << st.full << ": " << bench::Escaped(st.output);
   }
   std::cout << PERF_EDITION << " edition, tour of " << res.steps.size() << " keys: " << sent
             << " bytes sent (" << overhead << " of them cursor parking and attribute resets "
             << "around the frames), least " << least << ", full repaints " << full
             << "; start-up " << res.startup_sent << " bytes (a full repaint: "
             << res.startup_full << ")\n";
-  EXPECT_EQ(over, 0) << over << " of " << res.steps.size() << " steps exceed 1.5 times the least ("
-                     << idle_sends << " of them change nothing on the screen and still send bytes); worst "
-                     << worst_step;
+  EXPECT_LE(sent * 10, least * 11) << "the whole tour: " << sent << " bytes sent, least " << least;
 }
 
 // A frame torn over several writes reaches a remote terminal in several

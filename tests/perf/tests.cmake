@@ -5,7 +5,7 @@
 add_library(volantis_tour STATIC ${CMAKE_SOURCE_DIR}/bench/tour.cpp
             ${CMAKE_SOURCE_DIR}/bench/screen_cost.cpp)
 target_include_directories(volantis_tour PUBLIC ${CMAKE_SOURCE_DIR}/bench)
-target_link_libraries(volantis_tour PUBLIC volantis_core volantis_e2e_harness)
+target_link_libraries(volantis_tour PUBLIC volantis_core volantis_e2e_harness PRIVATE PkgConfig::NCURSESW)
 
 # Preloaded into the browser by the tour: counts its write() calls.
 add_library(volantis_write_log SHARED ${CMAKE_SOURCE_DIR}/bench/write_log.cpp)
