@@ -29,7 +29,7 @@ int TermFg(const Cell& c) {
 }
 int TermBg(const Cell& c) { return kPcToAnsi[c.bg & 7]; }
 int TermBlink(const Cell& c) { return (c.fg & 16) ? 1 : 0; }
-bool Blank(const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 0xFF; }
+bool Blank(const Cell& c) { return c.ch == ' ' || c.ch == 0; }
 
 char32_t Glyph(const Cell& c) { return Blank(c) ? U' ' : Cp437ToUnicode(c.ch); }
 
@@ -250,29 +250,21 @@ struct Search {
     const Cell& cell = At(i);
     const bool blank = Blank(cell);
     const bool ends_row = k == kCols - 1;
-    // Write the cell, in every set of attributes that shows it.
-    auto write_as = [&](const Sgr& t) {
-      Relax(i + 1, t, ends_row, v + SgrCost(caps, s, t) + GlyphBytes(cell));
-    };
-    if (!blank) {
-      write_as(Sgr{TermFg(cell), TermBg(cell), TermBlink(cell)});
-    } else {
-      write_as(Sgr{s.fg, TermBg(cell), s.blink});
-      for (int fg = 0; fg < 16; ++fg)
-        for (int bl = 0; bl < 2; ++bl) write_as(Sgr{fg, TermBg(cell), bl});
-    }
+    // Write the cell in its attributes.
+    const Sgr look{TermFg(cell), TermBg(cell), TermBlink(cell)};
+    Relax(i + 1, look, ends_row, v + SgrCost(caps, s, look) + GlyphBytes(cell));
     if (!pending) {
       // Repeat an ASCII character over the cells that look like it.
       if (Glyph(cell) < 0x80 && caps.rep[2] < kInf) {
-        Sgr t = blank ? Sgr{s.fg, TermBg(cell), s.blink} : Sgr{TermFg(cell), TermBg(cell), TermBlink(cell)};
+        const Sgr t = look;
         const int sgr_cost = SgrCost(caps, s, t);
         for (int n = 2; k + n <= kCols && LooksSame(At(i + n - 1), cell); ++n)
           Relax(i + n, t, k + n == kCols, v + sgr_cost + caps.rep[n]);
       }
-      // Erase cells in the current background; the cursor stays.
-      if (s.bg >= 0) {
+      // Erase cells with the current attributes; the cursor stays.
+      if (blank && s.bg == look.bg && s.fg == look.fg && s.blink == look.blink) {
         int n = 0;
-        while (k + n < kCols && Blank(At(i + n)) && TermBg(At(i + n)) == s.bg) ++n;
+        while (k + n < kCols && LooksSame(At(i + n), cell)) ++n;
         if (caps.ech[1] < kInf)
           for (int e = 1; e <= n; ++e) Skip(v + caps.ech[e], r, k, false, s, i + e);
         if (k + n == kCols && caps.el < kInf) Skip(v + caps.el, r, k, false, s, (r + 1) * kCols);
@@ -302,7 +294,7 @@ struct Search {
 // ------------------------------------------------------------ full repaint
 
 size_t SgrBytesFull(TermModel& t, const Cell& c) {
-  const bool blank = Blank(c);
+  const bool blank = false;  // a blank's colours count too
   size_t params = 0, len = 0;
   auto add = [&](size_t n) {
     ++params;
@@ -324,7 +316,9 @@ size_t SgrBytesFull(TermModel& t, const Cell& c) {
 }  // namespace
 
 bool LooksSame(const Cell& a, const Cell& b) {
-  if (Blank(a) && Blank(b)) return TermBg(a) == TermBg(b);
+  // A blank's colour and blinking count: the screens are defined with them.
+  if (Blank(a) && Blank(b))
+    return TermBg(a) == TermBg(b) && TermFg(a) == TermFg(b) && TermBlink(a) == TermBlink(b);
   return a.ch == b.ch && TermFg(a) == TermFg(b) && TermBg(a) == TermBg(b) &&
          TermBlink(a) == TermBlink(b);
 }

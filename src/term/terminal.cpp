@@ -28,6 +28,7 @@
 #include "base/console.h"
 #include "base/cp437.h"
 #include "base/shown.h"
+#include "term/encoder.h"
 #include "term/glyphs.h"
 #include "term/notice.h"
 
@@ -226,7 +227,7 @@ void GiveBack(int fd) {
 
 // ---------------------------------------------------------------- output
 
-class Terminal::Sink : public CellSink {
+class Terminal::Sink : public TerminalSink {
  public:
   Sink(bool utf8, bool colour, bool can_hide)
       : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16), can_hide_(can_hide),
@@ -286,9 +287,9 @@ class Terminal::Sink : public CellSink {
   }
 
   // Whether the next frames show the cursor (while a line is read).
-  void ShowCursor(bool on) { show_cursor_ = on; }
+  void ShowCursor(bool on) override { show_cursor_ = on; }
   // After the terminal was given away and taken back: the cursor is hidden.
-  void CursorHidden() { visible_ = !can_hide_; }
+  void CursorHidden() override { visible_ = !can_hide_; }
 
  private:
   attr_t Attr(const Cell& c, short* pair) {
@@ -445,6 +446,7 @@ bool Terminal::Start(std::string* error) {
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   t.c_lflag |= ISIG;
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // a line feed only moves down
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
@@ -480,7 +482,15 @@ bool Terminal::Start(std::string* error) {
     }
     decoder_.SetHighBytes(high);
   }
-  sink_ = new Sink(utf8_, colour, can_hide);
+  // Frames for an ANSI terminal of 16 colours are encoded here, in fewer
+  // bytes than curses finds; any other terminal is drawn by curses.
+  EntryStrings strings;
+  if (utf8_ && colour && LoadEntryStrings(&strings)) {
+    encoder_ = new Encoder(std::move(strings), &frame_out_, can_hide);
+    sink_ = encoder_;
+  } else {
+    sink_ = new Sink(utf8_, colour, can_hide);
+  }
   rows_ = LINES;
   cols_ = COLS;
   started_ = true;
@@ -534,6 +544,12 @@ void Terminal::SendOutput() {
     if (n < 0 && errno == EINTR) continue;
     break;
   }
+  if (!frame_out_.empty()) {
+    if (out_len_ + frame_out_.size() > out_buf_.size()) out_buf_.resize(out_len_ + frame_out_.size());
+    std::memcpy(out_buf_.data() + out_len_, frame_out_.data(), frame_out_.size());
+    out_len_ += frame_out_.size();
+    frame_out_.clear();
+  }
   size_t off = 0;
   while (off < out_len_) {
     ssize_t n = write(STDOUT_FILENO, out_buf_.data() + off, out_len_ - off);
@@ -563,6 +579,7 @@ void Terminal::Stop() {
   CloseOutput();
   delete sink_;
   sink_ = nullptr;
+  encoder_ = nullptr;
   RemoveHandlers();
   close(g_pipe[0]);
   close(g_pipe[1]);
@@ -579,6 +596,7 @@ void Terminal::Present(const Console& con, bool send) {
 void Terminal::Repaint() {
   presenter_.Invalidate();
   clearok(curscr, TRUE);
+  if (encoder_) encoder_->Forget();
   if (con_) Present(*con_);
 }
 
@@ -590,6 +608,7 @@ void Terminal::Resize() {
     rows_ = rows;
     cols_ = cols;
   }
+  if (encoder_) encoder_->Resize(rows_, cols_);
   Repaint();
 }
 
@@ -616,6 +635,10 @@ void Terminal::Suspend() {
   reset_prog_mode();
   curs_set(0);
   sink_->CursorHidden();
+  if (encoder_) {
+    doupdate();  // curses takes the terminal again (alternate screen, modes)
+    encoder_->Forget();
+  }
   g_active = 1;
   g_cont = 0;
   Resize();  // the size may have changed meanwhile; repaint everything
