@@ -2,7 +2,8 @@
 //
 //   volantis [-C DIR]                      the full screen on this terminal
 //   volantis [-C DIR] --print-screen KEYS  no terminal: play KEYS, print the screen
-//   volantis --help | --version
+//   volantis -h | --help | -V | --version
+#include <climits>
 #include <clocale>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/console.h"
@@ -31,7 +33,7 @@ namespace {
 void Out(const std::string& text) { std::fputs(text.c_str(), stdout); }
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
-constexpr const char* kUsage = "Usage: volantis [-C DIR] [--print-screen KEYS] [--help] [--version]\n";
+constexpr const char* kUsage = "Usage: volantis [-C DIR] [--print-screen KEYS] [-h|--help] [-V|--version]\n";
 
 void PrintHelp() {
   Out(std::string(kUsage) +
@@ -42,12 +44,15 @@ void PrintHelp() {
                "  -C DIR, --directory=DIR  change into DIR before opening the database\n"
                "  --print-screen KEYS      run without a terminal: play the keys KEYS, then\n"
                "                           print the screen as text on standard output\n"
-               "  --help                   show this help and exit\n"
-               "  --version                show the version and exit\n"
+               "  -h, --help               show this help and exit\n"
+               "  -V, --version            show the version and exit\n"
                "\n"
                "Keys: F1 help, F2 ITEM, F3 NAME, F4 KEYWORD, F5 GEO, F9 profile, F10 back or\n"
-               "exit. Where a terminal takes a function key for itself, Esc followed by a\n"
-               "digit (or Alt with the digit) gives F1..F10, Esc 0 being F10. Ctrl-L redraws.\n"
+               "exit. Where a terminal takes a function key for itself, Esc and then a digit\n"
+               "(or Alt with the digit) gives F1..F10, Esc 0 being F10: the digit may follow\n"
+               "the Esc by up to a second (VOLANTIS_ESC_WINDOW sets other milliseconds); an\n"
+               "Esc with no digit after it is Esc. In a find line Esc clears the line at once\n"
+               "and a digit after it is typed. Ctrl-L redraws.\n"
                "\n"
                "KEYS is a list separated by blanks: F1..F12, Enter, Esc, Bksp, Tab, Left,\n"
                "Right, Up, Down, Home, End, PgUp, PgDn, Ins, Del, and text in single or\n"
@@ -73,6 +78,70 @@ void PrintReport(const std::string& report) {
     words = report.substr(end + 1);
   }
   Err(lines + "volantis: " + (words.empty() ? "a fatal error ended the program" : words) + "\n");
+}
+
+// A path as a shell word, quoted where it needs to be.
+std::string ShellWord(const std::string& path) {
+  if (!path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789/._-+,:@%") == std::string::npos)
+    return path;
+  std::string out = "'";
+  for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool HasDatabase(const std::string& dir) {
+  struct stat st {};
+  return stat((dir + "/VDB.CDB").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The sample edition: installed beside this program (PREFIX/bin and
+// PREFIX/share), where the build installs it, or in the build tree beside
+// the program; "" when none of them holds it.
+std::string SampleEdition() {
+  std::vector<std::string> places;
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string bindir;
+  if (n > 0) {
+    exe[n] = '\0';
+    bindir = exe;
+    bindir.erase(bindir.rfind('/') == std::string::npos ? 0 : bindir.rfind('/'));
+  }
+  if (!bindir.empty()) places.push_back(bindir + "/" VOLANTIS_SAMPLE_FROM_BINDIR);
+  places.push_back(VOLANTIS_SAMPLE_INSTALL_DIR);
+  if (!bindir.empty()) places.push_back(bindir + "/edition");
+  for (const auto& p : places) {
+    char real[PATH_MAX];
+    if (HasDatabase(p) && realpath(p.c_str(), real)) return real;
+  }
+  return "";
+}
+
+// After the fatal-error report of a start in a directory without a
+// database: where it looked, and where a database is.
+void PrintNoDatabase() {
+  char cwd[PATH_MAX];
+  const std::string here = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  std::string words = "volantis: there is no database in " + vol::Shown(here) +
+                      " (it has no VDB.CDB)\n"
+                      "volantis: run it in the directory of a database, or name one: "
+                      "volantis -C DIR\n";
+  const std::string sample = SampleEdition();
+  if (!sample.empty()) {
+    words += "volantis: the sample database is in " + vol::Shown(sample) +
+             ": volantis -C " + vol::Shown(ShellWord(sample)) + "\n";
+  } else {
+    words += "volantis: make install puts the sample database in " VOLANTIS_SAMPLE_INSTALL_DIR "\n";
+  }
+  Err(words);
+}
+
+// The report of the fatal-error stop on stderr; where the directory holds
+// no database at all, words on where to find one follow.
+void PrintFatal(const std::string& report) {
+  PrintReport(report);
+  if (!HasDatabase(".")) PrintNoDatabase();
 }
 
 // The played keys of --print-screen with the real time of day, which the
@@ -108,7 +177,7 @@ int PrintScreen(const std::string& script) {
   std::string text = con.DumpText();
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
-  if (status == 1) PrintReport(report);
+  if (status == 1) PrintFatal(report);
   return status;
 }
 
@@ -136,7 +205,7 @@ int RunOnTerminal() {
     return 1;
   }
   terminal.Stop();
-  if (status == 1) PrintReport(report);
+  if (status == 1) PrintFatal(report);
   return status;
 }
 
@@ -162,11 +231,11 @@ int main(int argc, char** argv) {
       }
       return 0;
     };
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       PrintHelp();
       return 0;
     }
-    if (a == "--version") {
+    if (a == "--version" || a == "-V") {
       Out("volantis " VOLANTIS_VERSION "\n");
       return 0;
     }

@@ -160,23 +160,6 @@ long long NowMs() {
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// A value from outside for a message: bytes that are not printable ASCII as \xNN.
-std::string Quoted(std::string_view v) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : v) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out;
-}
-
 bool EnvSet(const char* name) {
   const char* v = getenv(name);
   return v && *v;
@@ -382,7 +365,7 @@ bool Terminal::Start(std::string* error) {
     long ms = strtol(w, &end, 10);
     if (*w < '0' || *w > '9' || *end || errno || ms > 10000) {
       *error = std::string(kFKeyWindowVariable) +
-               " must be a number of milliseconds from 0 to 10000 (it is '" + Quoted(w) + "')";
+               " must be a number of milliseconds from 0 to 10000 (it is '" + Shown(w) + "')";
       return false;
     }
     fkey_window_ms_ = static_cast<int>(ms);

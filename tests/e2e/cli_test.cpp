@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -52,10 +54,51 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(r.out.rfind("Usage: volantis", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("--print-screen KEYS"), std::string::npos);
   EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("VOLANTIS_ESC_WINDOW"), std::string::npos);
+  const std::string help = r.out;
+  r = RunCaptured({Bin(), "-h"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, help);
   r = RunCaptured({Bin(), "--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("volantis ", 0), 0u);
   EXPECT_EQ(Lines(r.out).size(), 1u);
+  const std::string version = r.out;
+  r = RunCaptured({Bin(), "-V"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, version);
+}
+
+// Started where there is no database, the program says where it looked,
+// how to name a directory, and where the sample database is, after the
+// fatal-error report. A directory whose database lacks another file gets
+// the report alone.
+TEST(CommandLine, NoDatabaseSaysWhereToFindOne) {
+  e2e::TempDir empty;
+  RunResult r = RunCaptured({Bin(), "--print-screen", ""}, empty.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 6u) << r.err;
+  EXPECT_EQ(lines[2], "volantis: cannot open VDB.CDB for reading: No such file or directory");
+  char real[PATH_MAX];
+  ASSERT_TRUE(realpath(empty.path().c_str(), real));
+  EXPECT_EQ(lines[3], "volantis: there is no database in " + std::string(real) + " (it has no VDB.CDB)");
+  EXPECT_NE(lines[4].find("volantis -C DIR"), std::string::npos) << lines[4];
+  const std::string prefix = "volantis: the sample database is in ";
+  ASSERT_EQ(lines[5].rfind(prefix, 0), 0u) << lines[5];
+  const std::string sample = lines[5].substr(prefix.size(), lines[5].find(": volantis -C ") - prefix.size());
+  EXPECT_EQ(lines[5], prefix + sample + ": volantis -C " + sample);
+  // That is a database the program shows.
+  RunResult shown = RunCaptured({Bin(), "-C", sample, "--print-screen", "F2"}, empty.path());
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("First Item"), std::string::npos);
+
+  e2e::WriteTinyEdition(empty.path());
+  std::remove((empty.path() + "/VDB.NP").c_str());
+  r = RunCaptured({Bin(), "--print-screen", ""}, empty.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lines(r.err).size(), 3u) << r.err;
+  EXPECT_NE(r.err.find("cannot open VDB.NP"), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, BadUsageIsStatus2WithWords) {

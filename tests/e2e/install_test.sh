@@ -6,6 +6,7 @@ set -eu
 build=$1
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/volantis-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
+prefix=$(cd "$prefix" && pwd -P)  # as the program sees its own path
 fail() { echo "install test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -25,6 +26,15 @@ out=$("$prefix/bin/volantis" -C "$prefix/share/volantis/edition" --print-screen 
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 25 ] || fail "the printed screen is not 25 lines"
 printf '%s\n' "$out" | grep -q "First Item" || fail "F2 did not show ITEM mode: $out"
 "$prefix/bin/volantis" --version | grep -q '^volantis ' || fail "volantis --version"
+# Started where there is no database, the installed browser names the
+# directory, -C DIR and the installed sample edition.
+status=0
+words=$("$prefix/bin/volantis" --print-screen "" 2>&1 >/dev/null) || status=$?
+[ "$status" -eq 1 ] || fail "volantis without a database ended with status $status"
+for w in "there is no database in / " "volantis -C DIR" \
+         "the sample database is in $prefix/share/volantis/edition: volantis -C $prefix/share/volantis/edition"; do
+  printf '%s\n' "$words" | grep -qF -- "$w" || fail "without a database, no '$w' in: $words"
+done
 "$prefix/bin/volantis-edition" --help | grep -q '^Usage: volantis-edition' || fail "volantis-edition --help"
 # The installed tool agrees with the installed edition.
 "$prefix/bin/volantis-edition" check "$prefix/share/volantis/edition" >/dev/null ||

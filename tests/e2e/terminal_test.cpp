@@ -411,6 +411,21 @@ TEST(Terminal, MissingDatabaseFileIsStatus1WithWords) {
   EXPECT_NE(s.Text().find("volantis: cannot open VDB.KP"), std::string::npos) << s.Text();
 }
 
+// On the terminal too: after the report, where it looked and what to do.
+TEST(Terminal, WithoutADatabaseTheWordsSayWhereToLook) {
+  e2e::TempDir empty;
+  Options o;
+  o.dir = empty.path();
+  Session s(o);
+  e2e::ExitStatus st = s.WaitExit(15);
+  EXPECT_TRUE(st.Exited(1)) << st.Describe();
+  EXPECT_TRUE(Restored(s));
+  const std::string text = Words(s);
+  EXPECT_NE(text.find("volantis: there is no database in "), std::string::npos) << s.Text();
+  EXPECT_NE(text.find("volantis -C DIR"), std::string::npos) << s.Text();
+  EXPECT_NE(text.find("volantis: the sample database is in "), std::string::npos) << s.Text();
+}
+
 TEST(Terminal, AKeyThatChangesNothingSendsNothing) {
   Session s(InEdition());
   ASSERT_TRUE(s.WaitForText(kMenuLine));
