@@ -1,7 +1,8 @@
 // Fuzz target: the key decoder over raw terminal bytes.
 //
 // Input: one byte of settings (bit 0: rxvt family, bit 1: not UTF-8, bit 2:
-// the high bytes read as Latin-1 when not UTF-8), one byte giving the size of
+// the high bytes read as Latin-1 when not UTF-8, bit 3: a line is being read,
+// where Esc is a key of its own), one byte giving the size of
 // the pieces the bytes arrive in (0: all at once), then the bytes.
 //
 // Findings: a sanitizer report; a key code that is not one character (NUL
@@ -39,6 +40,7 @@ std::vector<KeyEvent> Decode(std::string_view bytes, size_t piece, uint8_t setti
     for (int i = 0; i < 128; ++i) high[i] = static_cast<char32_t>(0x80 + i);
     d.SetHighBytes(high);
   }
+  d.SetLineMode(settings & 8);
   std::vector<KeyEvent> out;
   if (piece == 0) piece = bytes.size() + 1;
   for (size_t i = 0; i < bytes.size(); i += piece) d.Feed(bytes.substr(i, piece), out);
