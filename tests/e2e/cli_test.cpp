@@ -176,7 +176,8 @@ TEST(PrintScreen, FatalErrorIsStatus1ScreenThenWords) {
   EXPECT_EQ(Lines(r.out).size(), 25u);
   EXPECT_NE(r.out.find("VOLANTIS!"), std::string::npos);  // the start screen, with the report
   std::vector<std::string> err = Lines(r.err);
-  ASSERT_EQ(err.size(), 3u) << r.err;
+  // The report's two lines, the words, and three on where a database is.
+  ASSERT_EQ(err.size(), 6u) << r.err;
   ASSERT_EQ(err[0].size(), 8u);  // the time of day, HH:MM:SS
   // The clock's own time, not a made-up one: within a few seconds of now.
   int h = 0, m = 0, sec = 0;
