@@ -212,7 +212,9 @@ int RunOnTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  // Only the character type matters here (UTF-8 or not, and the bytes of
+  // the terminal's code set); numbers, dates and messages keep the C form.
+  std::setlocale(LC_CTYPE, "");
   std::string dir;
   bool have_dir = false, print = false;
   std::string keys;

@@ -320,7 +320,10 @@ class Terminal::Sink : public TerminalSink {
 
 // ---------------------------------------------------------------- checks
 
-bool TerminalUsable(std::string* error) {
+namespace {
+
+// What can be told without reading the terminal's description.
+bool TerminalPresent(std::string* error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     *error = "standard input and output must be a terminal (or use --print-screen)";
     return false;
@@ -330,6 +333,14 @@ bool TerminalUsable(std::string* error) {
     *error = "TERM is not set; set it to your terminal's type, e.g. xterm-256color";
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool TerminalUsable(std::string* error) {
+  if (!TerminalPresent(error)) return false;
+  const char* term = getenv("TERM");
   int err = 0;
   if (setupterm(const_cast<char*>(term), STDOUT_FILENO, &err) != OK) {
     if (err == -1)
@@ -370,7 +381,9 @@ bool Terminal::Start(std::string* error) {
     }
     fkey_window_ms_ = static_cast<int>(ms);
   }
-  if (!TerminalUsable(error)) return false;
+  // The description is read once, by curses; TerminalUsable reads it again
+  // only to tell what is wrong with it.
+  if (!TerminalPresent(error)) return false;
   const char* term = getenv("TERM");
   utf8_ = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) {
@@ -394,17 +407,31 @@ bool Terminal::Start(std::string* error) {
   InstallHandlers();
 
   SCREEN* scr = newterm(term, curses_out_, stdin);
-  if (!scr) {
+  auto fail = [&] {
     RemoveHandlers();
     close(g_pipe[0]);
     close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
     CloseOutput();
-    *error = "cannot start the terminal '" + Shown(term) + "'";
     return false;
+  };
+  if (!scr) {
+    if (TerminalUsable(error)) *error = "cannot start the terminal '" + Shown(term) + "'";
+    return fail();
+  }
+  set_term(scr);
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (!cup || cup == reinterpret_cast<const char*>(-1) || tigetflag(const_cast<char*>("hc")) > 0) {
+    // Nothing has been sent yet; what curses would send on closing goes
+    // into the pipe and is dropped.
+    *error = tigetflag(const_cast<char*>("hc")) > 0
+                 ? "the terminal type '" + Shown(term) + "' is a printing terminal, not a screen"
+                 : "the terminal type '" + Shown(term) + "' cannot move the cursor";
+    CaptureOutput(true);
+    delscreen(scr);
+    return fail();
   }
   screen_ = scr;
-  set_term(scr);
   // From here on a signal that ends the process gives the terminal back:
   // these are the strings its handler writes.
   g_restore_len = 0;
