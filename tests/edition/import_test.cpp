@@ -249,6 +249,9 @@ TEST(Import, FaultsNameTheCell) {
       {kHeader + "us,MA,01002,,,\"ACME\nAMHERST 01002\",,D\r\n", "imp.csv:2:1:",
        "no display line shows the address \"MA 01002\""},
       {kHeader + "us,\"M\nA\",01002,,,ACME,,D\r\n", "imp.csv:2:2:", "a line break in the state cell"},
+      // A state cell cannot make the location a country.
+      {kHeader + "us,country,PERU,,,\"ACME\nLIMA PERU\",,D\r\n", "imp.csv:2:2:",
+       "the state \"country\" is one word of two letters"},
       {kHeader + "none,,,,,ACME,,\r\n", "imp.csv:", "no row gives the edition's creation date"},
       {kHeader + kRow + "none,,,,,ACME,,\"June 2, 1993\"\r\n", "imp.csv:3:8:",
        "the date \"June 2, 1993\" differs from \"June 1, 1993\" in row 2"},

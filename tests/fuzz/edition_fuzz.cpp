@@ -1,7 +1,8 @@
 // Fuzz target: the edition source reader of `volantis-edition build`, and
 // the edition it builds, read back by the browser with its own tables.
 //
-// The input is an edition source. When the tool accepts it, the four files
+// The input is an edition source, and the same bytes are also read as a
+// spreadsheet (CSV) by import. When the tool accepts either, the four files
 // and the tables it derives must make an edition that the browser shows
 // without a fatal error: every item painted, every name read (in text
 // order), every keyword's item list read from the posting file equal to the
@@ -24,6 +25,7 @@
 #include "db/names.h"
 #include "db/postings.h"
 #include "edition/derive.h"
+#include "edition/import.h"
 #include "edition/source.h"
 #include "modes/show.h"
 #include "screen/geobox.h"
@@ -57,7 +59,9 @@ void RemoveDir() {
 }
 
 void CheckMessages(const vol::edition::Diagnostics& diag) {
-  for (const auto& m : diag.messages) {
+  std::vector<std::string> all = diag.messages;
+  all.insert(all.end(), diag.notes.begin(), diag.notes.end());
+  for (const auto& m : all) {
     for (unsigned char c : m) {
       if (c < 0x20 || c == 0x7F) Finding("a message carries control byte " + std::to_string(c));
     }
@@ -113,6 +117,21 @@ void Browse(const vol::edition::Edition& ed) {
   }
 }
 
+// Builds an accepted source and reads the edition back as the browser does.
+void BuildAndBrowse(const vol::edition::Source& src, vol::edition::Diagnostics& diag) {
+  using namespace vol::edition;
+  Edition ed = DeriveEdition(src, diag);
+  CheckMessages(diag);
+  if (!diag.empty()) return;
+  const EditionFiles files = EncodeFiles(ed);
+  (void)TableSource(ed, "fuzz.ved");
+  WriteFile("VDB.CDB", files.cdb);
+  WriteFile("VDB.RP", files.rp);
+  WriteFile("VDB.KP", files.kp);
+  WriteFile("VDB.NP", files.np);
+  Browse(ed);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -127,20 +146,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vol::edition;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  Diagnostics diag;
-  diag.path = "fuzz.ved";
-  Source src = ParseSource(text, "fuzz.ved", diag);
-  CheckMessages(diag);
-  if (!diag.empty()) return 0;
-  Edition ed = DeriveEdition(src, diag);
-  CheckMessages(diag);
-  if (!diag.empty()) return 0;
-  const EditionFiles files = EncodeFiles(ed);
-  (void)TableSource(ed, "fuzz.ved");
-  WriteFile("VDB.CDB", files.cdb);
-  WriteFile("VDB.RP", files.rp);
-  WriteFile("VDB.KP", files.kp);
-  WriteFile("VDB.NP", files.np);
-  Browse(ed);
+  {
+    Diagnostics diag;
+    Source src = ParseSource(text, "fuzz.ved", diag);
+    CheckMessages(diag);
+    if (diag.empty()) BuildAndBrowse(src, diag);
+  }
+  {
+    // The same bytes as a spreadsheet; what import accepts, its source text
+    // must read back to the same source.
+    Diagnostics diag;
+    CellMap cells;
+    SourceOptions options;
+    options.ascii = size > 0 && (data[0] & 1);
+    Source src = ImportCsv(text, "fuzz.csv", options, diag, cells);
+    CheckMessages(diag);
+    if (diag.empty()) {
+      const std::string written = SourceText(src);
+      Diagnostics again;
+      Source back = ParseSource(written, "fuzz.ved", again);
+      if (!again.empty()) Finding("import wrote a source that does not read back: " + again.messages[0]);
+      if (SourceText(back) != written) Finding("import wrote a source that reads back otherwise");
+      BuildAndBrowse(src, diag);
+    }
+  }
   return 0;
 }

@@ -229,10 +229,12 @@ Source ImportCsv(std::string_view csv, const std::string& path, const SourceOpti
                        std::string("a US location needs a ") + what + " (as \"" + example +
                            "\")" + (col[k] == 0 ? "; add the column " + std::string(kColumnNames[k]) : ""));
           ok = false;
-        } else if (v.find_first_of(" \t") != std::string::npos) {
+        } else if (v.find_first_of(" \t") != std::string::npos ||
+                   (k == kState && v.size() != 2)) {
+          // Two characters, so that no state cell reads as "country" or "none".
           diag.AddCell(row.row, col[k],
-                       std::string("the ") + what + " \"" + ShownText(v) +
-                           "\" is one word, as \"" + example + "\"");
+                       std::string("the ") + what + " \"" + ShownText(v) + "\" is one word" +
+                           (k == kState ? " of two letters" : "") + ", as \"" + example + "\"");
           ok = false;
         }
       }
