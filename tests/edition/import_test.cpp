@@ -222,6 +222,7 @@ TEST(Import, FaultsNameTheCell) {
   const Case cases[] = {
       {"location,title,lines\r\n", "imp.csv:1:2:", "unknown column \"title\""},
       {"lines,lines\r\n", "imp.csv:1:2:", "named twice"},
+      {"lines,,date\r\nACME,,D\r\nB,x,\r\n", "imp.csv:3:2:", "a column without a name"},
       {"state,zip\r\n", "imp.csv:1:1:", "no column \"lines\""},
       {"location;state;lines\r\n", "imp.csv:1:1:", "separated by \";\""},
       {kHeader + "us,MA,01002\r\n", "imp.csv:2:3:", "the row has 3 cells, the header 8"},
@@ -280,11 +281,13 @@ TEST(Import, EveryFaultAtOnceAndTheRestCounted) {
 
 TEST(Import, GuardedCellsAndNewRowsReadBack) {
   // A cell export guarded against being taken for a formula, a new row with
-  // no numbers and no location, columns in another order.
+  // no numbers and no location, columns in another order, an empty column
+  // without a name and an empty row.
   const std::string csv =
-      "lines,keywords,date\r\n"
-      "\"'-TEN PERCENT CLUB\nHELP\",'-FREE,D 1\r\n"
-      "\"'=EQUALS\",,\r\n";
+      "lines,keywords,date,\r\n"
+      "\"'-TEN PERCENT CLUB\nHELP\",'-FREE,D 1,\r\n"
+      ",,,\r\n"
+      "\"'=EQUALS\",,,\r\n";
   const std::string dir = test::TempDir("guard");
   test::WriteAll(dir + "/g.csv", csv);
   std::ostringstream out, err;

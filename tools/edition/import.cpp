@@ -122,7 +122,19 @@ Source ImportCsv(std::string_view csv, const std::string& path, const SourceOpti
     const int column = static_cast<int>(c) + 1;
     size_t k = 0;
     while (k < kColumnNames.size() && name != kColumnNames[k]) ++k;
-    if (k == kColumnNames.size()) {
+    if (k == kColumnNames.size() && name.empty()) {
+      // A column without a name, as spreadsheets leave after the last
+      // one: nothing, as long as nothing is written in it.
+      for (size_t r = first + 1; r < rows.size(); ++r) {
+        if (c < rows[r].cells.size() && !Trimmed(rows[r].cells[c]).empty()) {
+          diag.AddCell(rows[r].row, column,
+                       "a cell in a column without a name in the header row; name the "
+                       "column or empty the cell");
+          header_ok = false;
+          break;
+        }
+      }
+    } else if (k == kColumnNames.size()) {
       diag.AddCell(header.row, column,
                    "unknown column \"" + ShownText(header.cells[c]) + "\"; the columns are " +
                        ColumnList());
