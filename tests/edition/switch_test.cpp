@@ -201,6 +201,20 @@ TEST(Switch, ADirectoryWhereAFileGoesIsRefusedBeforeAnythingChanges) {
   EXPECT_EQ(Leftovers(s.parent), std::vector<std::string>{});
 }
 
+// Built from inside OUTDIR, the tool says that the shell there still sees
+// the previous directory.
+TEST(Switch, ABuildFromInsideOutdirSaysHowToSeeTheNewFiles) {
+  Scene s = Prepare("inside", false);
+  std::string err;
+  ASSERT_EQ(test::Run("cd " + s.out + " && " + test::Tool() + " build " + s.newer + " .", nullptr,
+                      &err),
+            0);
+  EXPECT_EQ(err, "volantis-edition: . is written; it is a new directory, so a shell working in "
+                 "it sees the new files only after changing into it again (cd \"$PWD\")\n");
+  EXPECT_EQ(Read(s.out), s.new_tree);
+  EXPECT_EQ(Leftovers(s.parent), std::vector<std::string>{});
+}
+
 // Temporary files that an older version of the tool left in OUTDIR go.
 TEST(Switch, TemporaryFilesOfAnOlderBuildAreRemoved) {
   Scene s = Prepare("old-temporaries", false);

@@ -235,6 +235,11 @@ WriteResult WriteFileSet(const std::string& outdir_arg, const std::vector<Output
     return abandon("cannot write the new directory " + Printable(templ) + ": " + Why());
   }
 
+  // A shell that works in OUTDIR stays in the previous directory.
+  struct stat here {};
+  const bool working_in_it = exists && ::stat(".", &here) == 0 && here.st_dev == st.st_dev &&
+                             here.st_ino == st.st_ino;
+
   // The one step: the complete directory takes OUTDIR's place.
   const int rc = ::renameat2(pfd.fd, stage.c_str(), pfd.fd, base.c_str(),
                              exists ? RENAME_EXCHANGE : RENAME_NOREPLACE);
@@ -254,6 +259,10 @@ WriteResult WriteFileSet(const std::string& outdir_arg, const std::vector<Output
       r.note = "the previous directory is kept as " + Printable(templ) +
                "; look through it and remove it";
     }
+  }
+  if (working_in_it && r.note.empty()) {
+    r.note = "it is a new directory, so a shell working in it sees the new files only "
+             "after changing into it again (cd \"$PWD\")";
   }
   return r;
 }
