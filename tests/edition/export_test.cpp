@@ -209,7 +209,7 @@ TEST(ExportCharacters, EveryByteIsItsGlyphAndReadsBack) {
   EXPECT_EQ(TextGlyphs(std::string("a\\x1B\0\x1b", 7)), "a\\\\x1B\\0\u2190");
   // What is no export character is refused, with its place.
   const std::pair<std::string, std::string> bad[] = {
-      {"AB\u20AC", "character 3 (U+20AC)"}, {"A\x1b", "character 2 (U+001B)"},
+      {"AB\u20AC", "character 3 (U+20AC)"}, {"\u00E9\u20AC", "character 2 (U+20AC)"}, {"A\x1b", "character 2 (U+001B)"},
       {"A\xc3", "byte 2 is not UTF-8"},     {"\xc0\x81", "byte 1 is not UTF-8"},
       {"\xed\xa0\x80", "byte 1 is not UTF-8"}};
   for (const auto& [in, words] : bad) {

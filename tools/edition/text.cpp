@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "base/cp437.h"
+#include "edition/chars.h"
 #include "db/items.h"
 
 namespace vol::edition {
@@ -202,58 +202,26 @@ std::string Glyphs(std::string_view bytes) {
   return out;
 }
 
-namespace {
-
-// The byte of each export character: the inverse of Glyphs.
-const std::unordered_map<char32_t, uint8_t>& GlyphBytes() {
-  static const std::unordered_map<char32_t, uint8_t> bytes = [] {
-    std::unordered_map<char32_t, uint8_t> m;
-    m.emplace(kNulGlyph, 0);
-    for (int b = 1; b < 256; ++b) m.emplace(vol::Cp437ToUnicode(static_cast<uint8_t>(b)), b);
-    return m;
-  }();
-  return bytes;
-}
-
-// The next code point of well-formed UTF-8 at s[i], advancing i; -1 when
-// the bytes there are not one.
-int32_t NextCodePoint(std::string_view s, size_t& i) {
-  auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  const uint8_t b = at(i);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return -1;
-  int32_t cp = len == 1 ? b : b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    if ((at(i + k) & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (at(i + k) & 0x3F);
-  }
-  static constexpr int32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-  i += len;
-  return cp;
-}
-
-}  // namespace
-
 bool FromGlyphs(std::string_view utf8, std::string& bytes, std::string& error) {
-  const auto& table = GlyphBytes();
   bytes.clear();
+  size_t count = 0;
   for (size_t i = 0; i < utf8.size();) {
     const size_t at = i;
-    const int32_t cp = NextCodePoint(utf8, i);
-    if (cp < 0) {
+    char32_t cp = 0;
+    ++count;
+    if (!NextUtf8(utf8, i, cp)) {
       error = "byte " + std::to_string(at + 1) + " is not UTF-8";
       return false;
     }
-    auto it = table.find(static_cast<char32_t>(cp));
-    if (it == table.end()) {
+    const int b = ByteOfGlyph(cp);
+    if (b < 0) {
       char u[16];
       std::snprintf(u, sizeof u, "U+%04X", static_cast<unsigned>(cp));
-      error = "character " + std::to_string(at + 1) + " (" + u +
+      error = "character " + std::to_string(count) + " (" + u +
               ") is not one of the code page's 256";
       return false;
     }
-    bytes.push_back(static_cast<char>(it->second));
+    bytes.push_back(static_cast<char>(b));
   }
   return true;
 }
