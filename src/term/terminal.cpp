@@ -734,6 +734,12 @@ void Terminal::Service(int timeout_ms) {
       // arrives on its own, as it would have after a short delay: a key read
       // takes it alone, and the key after it is read next, not lost with it.
       esc_alone = decoder_.LoneEsc() && !decoder_.line_mode();
+      // Typed after a wait, a character other than a digit makes no Alt
+      // key with the Esc: the Esc is Esc. A sequence may come in pieces.
+      const char first = buf[0];
+      if (esc_alone && (first < '0' || first > '9') && first != '[' && first != 'O' &&
+          first != '\x1b')
+        decoder_.Flush(events);
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), events);
       esc_alone = esc_alone && events.size() > 1 && events[0].kind == KeyEvent::kKey &&
                   events[0].code == "\x1b";
