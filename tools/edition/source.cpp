@@ -67,8 +67,13 @@ struct Changes {
     ++list[it->second].times;
   }
   void Report(Diagnostics& diag) const {
-    for (const auto& c : list) {
+    for (size_t i = 0; i < list.size() && i < Diagnostics::kKept; ++i) {
+      const Change& c = list[i];
       diag.notes.push_back(c.place + (c.times > 1 ? " (" + std::to_string(c.times) + " times)" : ""));
+    }
+    if (list.size() > Diagnostics::kKept) {
+      diag.notes.push_back("... and " + std::to_string(list.size() - Diagnostics::kKept) +
+                           " more characters written differently");
     }
   }
 };
