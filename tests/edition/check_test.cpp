@@ -155,6 +155,30 @@ TEST(Check, EachDamageIsNamed) {
   }
 }
 
+// Table texts come from outside too (an edition's own tables): a fault that
+// quotes one shows its control bytes as \xNN.
+TEST(Check, FaultsQuoteHostileTableTextsAsEscapes) {
+  const Edition& ed = Sample::Get().ed;
+  test::OwnedTables t(ed);
+  const std::string hostile = "\x1b]0;X\a";
+  t.keywords[0].keyword = hostile;
+  t.geo[1].code = "\x1b[2";
+  t.geo[0].code = "\x1b[";
+  t.alphabet[0].prefix = "\x1b";
+  t.geo[105].code = "THAI" + hostile;
+  const CheckReport r = CheckEdition(EncodeFiles(ed), t.View(), SIZE_MAX);
+  ASSERT_GT(r.count, 4u);
+  bool zip = false;
+  for (const auto& f : r.faults) {
+    zip = zip || f.find("no ZIP code beginning \"\\x1B[2\"") != std::string::npos;
+    for (char c : f) {
+      auto b = static_cast<unsigned char>(c);
+      EXPECT_TRUE(b >= 32 && b < 127) << "byte " << int(b) << " in: " << f;
+    }
+  }
+  EXPECT_TRUE(zip);
+}
+
 TEST(Check, CommandLineOnADamagedCopy) {
   const std::string dir = test::TempDir("damaged");
   EditionFiles f = EncodeFiles(Sample::Get().ed);

@@ -367,7 +367,7 @@ class Checker {
           Add(id(i) + ": item " + N(m) + " is not at that location (" +
               (code.size() > 3 ? "no line ends with the country"
                                : code.size() == 2 ? "it shows no address in that state"
-                                                  : "it shows no ZIP code beginning " + code) +
+                                                  : "it shows no ZIP code beginning " + Q(code)) +
               ")");
         }
       }
