@@ -383,4 +383,87 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
   return res;
 }
 
+namespace {
+
+// The "totals:" (or "summary:") figure of a callgrind dump; -1 if none.
+long long DumpTotal(const std::string& path) {
+  std::ifstream f(path);
+  std::string line;
+  long long total = -1;
+  while (std::getline(f, line)) {
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+      total = std::strtoll(line.c_str() + line.find(':') + 1, nullptr, 10);
+  }
+  return total;
+}
+
+}  // namespace
+
+std::vector<long long> InstructionsPerStep(const std::string& valgrind,
+                                           const std::string& program,
+                                           const std::string& edition_dir,
+                                           const std::vector<TourKey>& tour,
+                                           const std::vector<Frame>& frames,
+                                           std::string* error) {
+  std::vector<long long> out;
+  if (frames.size() != tour.size()) {
+    *error = "the headless run does not match the tour";
+    return {};
+  }
+  char dir[] = "/tmp/volantis-callgrind-XXXXXX";
+  if (!mkdtemp(dir)) {
+    *error = "cannot make a directory for callgrind's files";
+    return {};
+  }
+  const std::string prefix = std::string(dir) + "/cg";
+  e2e::Options o;
+  o.program = valgrind;
+  o.args = {"--tool=callgrind", "--callgrind-out-file=" + prefix + ".%p", program};
+  o.dir = edition_dir;
+  e2e::Session s(o);
+  constexpr double kSlow = 120;  // seconds: the program runs some 50 times slower
+  int dumps = 0;
+  auto take = [&]() -> bool {
+    // callgrind_control asks the running program to write what it counted
+    // since the last dump; the file appears when that is done.
+    const std::string cmd = "callgrind_control -d " + std::to_string(s.pid()) + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return false;
+    ++dumps;
+    const std::string path = prefix + "." + std::to_string(s.pid()) + "." + std::to_string(dumps);
+    for (int i = 0; i < 6000; ++i) {
+      if (std::filesystem::exists(path)) {
+        // Written in one go at the end; wait until its totals are there.
+        long long t = DumpTotal(path);
+        if (t >= 0) {
+          out.push_back(t);
+          return true;
+        }
+      }
+      s.WaitQuiet(0.02, false, 0.05);
+    }
+    return false;
+  };
+  if (!s.WaitForScreen(frames[0].dump, 1, 1, kSlow) || !take()) {
+    *error = "the first main screen did not appear under callgrind";
+  } else {
+    for (size_t i = 0; i + 1 < tour.size(); ++i) {
+      Send(s, tour[i].name);
+      if (!s.WaitForScreen(frames[i + 1].dump, 1, 1, kSlow)) {
+        *error = "step " + std::to_string(i + 1) + " (" + tour[i].label + ") did not show its screen";
+        break;
+      }
+      s.WaitQuiet(0.05, false, 1);
+      if (!take()) {
+        *error = "callgrind did not dump after step " + std::to_string(i + 1);
+        break;
+      }
+    }
+    Send(s, tour.back().name);
+    s.WaitExit(kSlow);
+  }
+  std::filesystem::remove_all(dir);
+  if (!error->empty()) return {};
+  return out;
+}
+
 }  // namespace vol::bench

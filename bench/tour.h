@@ -74,6 +74,19 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
                    const std::vector<TourKey>& tour, const std::vector<Frame>& frames,
                    const std::string& write_log = "");
 
+// Instructions the program executes for each key of the tour in a
+// pseudo-terminal, drawing included, counted by callgrind: the program runs
+// under `valgrind`, and after the first main screen and after each step the
+// count so far is taken (callgrind_control). Index 0 is the start-up (to
+// the first main screen), i the tour's step i. Empty, with *error, when it
+// cannot be done.
+std::vector<long long> InstructionsPerStep(const std::string& valgrind,
+                                           const std::string& program,
+                                           const std::string& edition_dir,
+                                           const std::vector<TourKey>& tour,
+                                           const std::vector<Frame>& frames,
+                                           std::string* error);
+
 // A field of /proc/PID/status in kB ("VmHWM", "VmRSS"), or a count
 // ("voluntary_ctxt_switches"); -1 when it cannot be read.
 long ProcStatus(int pid, const char* field);

@@ -24,12 +24,14 @@
 #endif
 
 int main(int argc, char** argv) {
-  std::string first_screen;
+  std::string first_screen, valgrind;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--first-screen=", 15) == 0) {
       first_screen = argv[i] + 15;
+    } else if (std::strncmp(argv[i], "--valgrind=", 11) == 0) {
+      valgrind = argv[i] + 11;
     } else {
-      std::fprintf(stderr, "usage: %s [--first-screen=FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--first-screen=FILE] [--valgrind=PROGRAM]\n", argv[0]);
       return 2;
     }
   }
@@ -52,7 +54,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   res.peak_kb = plain.peak_kb;
+  std::vector<long long> instr;
+  if (!valgrind.empty()) {
+    std::string error;
+    instr = vol::bench::InstructionsPerStep(valgrind, VOLANTIS_BENCH_PROGRAM,
+                                            VOLANTIS_BENCH_EDITION_DIR, tour, frames, &error);
+    if (instr.empty()) {
+      std::fprintf(stderr, "volantis_tour_bench: instructions: %s\n", error.c_str());
+      return 1;
+    }
+  }
   nlohmann::json j;
+  if (!instr.empty()) j["startup_instructions"] = instr[0];
   j["program"] = VOLANTIS_BENCH_PROGRAM;
   j["edition"] = VOLANTIS_BENCH_EDITION_DIR;
   j["startup_sent"] = res.startup_sent;
@@ -68,6 +81,7 @@ int main(int argc, char** argv) {
                           {"overhead", st.overhead},
                           {"changed", st.changed},
                           {"writes", st.writes},
+                          {"instructions", instr.empty() ? -1 : instr[&st - &res.steps[0] + 1]},
                           {"output", vol::bench::Escaped(st.output, 100000)}});
   }
   std::cout << j.dump() << "\n";

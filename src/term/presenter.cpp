@@ -1,5 +1,7 @@
 #include "term/presenter.h"
 
+#include <cstring>
+
 namespace vol::term {
 
 int Placement::TermRow(int r) const {
@@ -53,6 +55,8 @@ int Presenter::Present(const Console& con, int rows, int cols, CellSink& sink) {
   for (int r = 1; r <= kRows; ++r) {
     int y = p.TermRow(r);
     if (y < 0) continue;
+    // Most rows do not change from one frame to the next.
+    if (!full && std::memcmp(g[r - 1].data(), last_[r - 1].data(), sizeof g[r - 1]) == 0) continue;
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = g[r - 1][c - 1];
       if (!full && cell == last_[r - 1][c - 1]) continue;

@@ -28,7 +28,6 @@
 #include "base/console.h"
 #include "base/cp437.h"
 #include "base/shown.h"
-#include "term/encoder.h"
 #include "term/glyphs.h"
 #include "term/notice.h"
 
@@ -210,7 +209,7 @@ void GiveBack(int fd) {
 
 // ---------------------------------------------------------------- output
 
-class Terminal::Sink : public TerminalSink {
+class Terminal::Sink : public CellSink {
  public:
   Sink(bool utf8, bool colour, bool can_hide)
       : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16), can_hide_(can_hide),
@@ -231,22 +230,28 @@ class Terminal::Sink : public TerminalSink {
     }
   }
 
-  void Clear() override { erase(); }
+  void Clear() override {
+    PutRun();
+    erase();
+  }
 
   void Put(int y, int x, const Cell& c) override {
+    if (utf8_) {
+      // Cells side by side go to curses as one run (no cursor motion, no
+      // wrapping to work out per cell), each cell value made into its
+      // curses form once.
+      if (run_len_ > 0 && (y != run_y_ || x != run_x_ + run_len_ || run_len_ == kRun)) PutRun();
+      if (run_len_ == 0) run_y_ = y, run_x_ = x;
+      run_[run_len_++] = Wide(c);
+      return;
+    }
     short pair = 0;
     attr_t a = Attr(c, &pair);
-    if (utf8_) {
-      wchar_t w[2] = {c.ch == 0 ? L' ' : static_cast<wchar_t>(Cp437ToUnicode(c.ch)), 0};
-      cchar_t cc;
-      setcchar(&cc, w, a, pair, nullptr);
-      mvadd_wch(y, x, &cc);
-    } else {
-      mvaddch(y, x, narrow_[c.ch] | a | COLOR_PAIR(pair));
-    }
+    mvaddch(y, x, narrow_[c.ch] | a | COLOR_PAIR(pair));
   }
 
   void Notice(int rows, int cols) override {
+    PutRun();
     // One block in the middle, its lines starting in one column.
     std::vector<std::string> notice = NoticeLines(rows, cols);
     size_t width = 0;
@@ -258,6 +263,7 @@ class Terminal::Sink : public TerminalSink {
   }
 
   void Flush(int y, int x) override {
+    PutRun();
     // The cursor shows at the console's cursor while a line is read, and
     // hides otherwise. A hidden cursor is not moved: that would cost bytes
     // on every frame.
@@ -270,11 +276,33 @@ class Terminal::Sink : public TerminalSink {
   }
 
   // Whether the next frames show the cursor (while a line is read).
-  void ShowCursor(bool on) override { show_cursor_ = on; }
+  void ShowCursor(bool on) { show_cursor_ = on; }
   // After the terminal was given away and taken back: the cursor is hidden.
-  void CursorHidden() override { visible_ = !can_hide_; }
+  void CursorHidden() { visible_ = !can_hide_; }
 
  private:
+  static constexpr int kRun = 256;
+
+  void PutRun() {
+    if (run_len_ > 0) mvadd_wchnstr(run_y_, run_x_, run_, run_len_);
+    run_len_ = 0;
+  }
+
+  // The curses form of a cell: made once per value and kept (a direct-mapped
+  // table; a frame has few distinct values).
+  const cchar_t& Wide(const Cell& c) {
+    const uint32_t key = 0x1000000u | (uint32_t{c.ch} << 16) | (uint32_t{c.fg} << 8) | c.bg;
+    Cached& e = wide_[(c.ch * 31u + c.fg * 7u + c.bg) % kCached];
+    if (e.key != key) {
+      short pair = 0;
+      attr_t a = Attr(c, &pair);
+      wchar_t w[2] = {c.ch == 0 ? L' ' : static_cast<wchar_t>(Cp437ToUnicode(c.ch)), 0};
+      setcchar(&e.cc, w, a, pair, nullptr);
+      e.key = key;
+    }
+    return e.cc;
+  }
+
   attr_t Attr(const Cell& c, short* pair) {
     int fg = c.fg & 15;
     attr_t a = (c.fg & 16) ? A_BLINK : A_NORMAL;
@@ -314,6 +342,14 @@ class Terminal::Sink : public TerminalSink {
   bool visible_;              // the cursor shows now
   bool show_cursor_ = false;  // a line is being read
   chtype narrow_[256] = {};  // outside UTF-8: what each code page byte is drawn as
+  static constexpr unsigned kCached = 509;
+  struct Cached {
+    uint32_t key = 0;
+    cchar_t cc{};
+  };
+  Cached wide_[kCached];
+  cchar_t run_[kRun];
+  int run_y_ = 0, run_x_ = 0, run_len_ = 0;
   std::map<int, short> pairs_;
   int next_pair_ = 1;
 };
@@ -456,7 +492,6 @@ bool Terminal::Start(std::string* error) {
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   t.c_lflag |= ISIG;
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
-  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // a line feed only moves down
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
@@ -492,15 +527,7 @@ bool Terminal::Start(std::string* error) {
     }
     decoder_.SetHighBytes(high);
   }
-  // Frames for an ANSI terminal of 16 colours are encoded here, in fewer
-  // bytes than curses finds; any other terminal is drawn by curses.
-  EntryStrings strings;
-  if (utf8_ && colour && LoadEntryStrings(&strings)) {
-    encoder_ = new Encoder(std::move(strings), &frame_out_, can_hide);
-    sink_ = encoder_;
-  } else {
-    sink_ = new Sink(utf8_, colour, can_hide);
-  }
+  sink_ = new Sink(utf8_, colour, can_hide);
   rows_ = LINES;
   cols_ = COLS;
   started_ = true;
@@ -554,12 +581,6 @@ void Terminal::SendOutput() {
     if (n < 0 && errno == EINTR) continue;
     break;
   }
-  if (!frame_out_.empty()) {
-    if (out_len_ + frame_out_.size() > out_buf_.size()) out_buf_.resize(out_len_ + frame_out_.size());
-    std::memcpy(out_buf_.data() + out_len_, frame_out_.data(), frame_out_.size());
-    out_len_ += frame_out_.size();
-    frame_out_.clear();
-  }
   size_t off = 0;
   while (off < out_len_) {
     ssize_t n = write(STDOUT_FILENO, out_buf_.data() + off, out_len_ - off);
@@ -589,7 +610,6 @@ void Terminal::Stop() {
   CloseOutput();
   delete sink_;
   sink_ = nullptr;
-  encoder_ = nullptr;
   RemoveHandlers();
   close(g_pipe[0]);
   close(g_pipe[1]);
@@ -606,7 +626,6 @@ void Terminal::Present(const Console& con, bool send) {
 void Terminal::Repaint() {
   presenter_.Invalidate();
   clearok(curscr, TRUE);
-  if (encoder_) encoder_->Forget();
   if (con_) Present(*con_);
 }
 
@@ -618,7 +637,6 @@ void Terminal::Resize() {
     rows_ = rows;
     cols_ = cols;
   }
-  if (encoder_) encoder_->Resize(rows_, cols_);
   Repaint();
 }
 
@@ -645,10 +663,6 @@ void Terminal::Suspend() {
   reset_prog_mode();
   curs_set(0);
   sink_->CursorHidden();
-  if (encoder_) {
-    doupdate();  // curses takes the terminal again (alternate screen, modes)
-    encoder_->Forget();
-  }
   g_active = 1;
   g_cont = 0;
   Resize();  // the size may have changed meanwhile; repaint everything

@@ -96,9 +96,7 @@ class Terminal : public Device {
   std::deque<std::string> keys_;   // the keys waiting now
   std::deque<std::string> later_;  // keys held for the next arrival
   Presenter presenter_;
-  class TerminalSink* sink_ = nullptr;
-  class Encoder* encoder_ = nullptr;  // sink_, when frames are encoded here
-  std::string frame_out_;            // the encoder's bytes of the frame
+  Sink* sink_ = nullptr;
   const Console* con_ = nullptr;  // the console last shown, for repaints
   void* screen_ = nullptr;        // the curses SCREEN
   int rows_ = 25, cols_ = 80;
