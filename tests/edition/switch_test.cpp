@@ -215,6 +215,22 @@ TEST(Switch, ABuildFromInsideOutdirSaysHowToSeeTheNewFiles) {
   EXPECT_EQ(Leftovers(s.parent), std::vector<std::string>{});
 }
 
+// What lies beside OUTDIR under a name that only begins like a leftover
+// (another OUTDIR's, or the user's) is left alone.
+TEST(Switch, OnlyItsOwnLeftoversAreCleared) {
+  Scene s = Prepare("own-leftovers", false);
+  const std::string other = s.parent + "/.out.edition-build-ABCDEF.edition-build-123456";
+  const std::string mine = s.parent + "/.out.edition-build-notes";
+  for (const auto& d : {other, mine}) {
+    fs::create_directories(d);
+    test::WriteAll(d + "/VDB.CDB", "someone else's");
+  }
+  ASSERT_EQ(test::Run(test::Tool() + " build " + s.newer + " " + s.out), 0);
+  EXPECT_EQ(Read(s.out), s.new_tree);
+  EXPECT_EQ(test::ReadAll(other + "/VDB.CDB"), "someone else's");
+  EXPECT_EQ(test::ReadAll(mine + "/VDB.CDB"), "someone else's");
+}
+
 // Temporary files that an older version of the tool left in OUTDIR go.
 TEST(Switch, TemporaryFilesOfAnOlderBuildAreRemoved) {
   Scene s = Prepare("old-temporaries", false);

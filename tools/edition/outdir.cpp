@@ -180,7 +180,11 @@ WriteResult WriteFileSet(const std::string& outdir_arg, const std::vector<Output
   // Leftovers of earlier runs that were killed.
   const std::string prefix = "." + base + kStagingTag;
   for (const auto& n : Names(pfd.fd)) {
-    if (n.starts_with(prefix) && IsDir(pfd.fd, n)) Dissolve(pfd.fd, n, ofd.fd, files);
+    // Exactly the prefix and mkdtemp's six characters: not the leftovers of
+    // an OUTDIR whose own name begins like this one's.
+    const bool ours = n.size() == prefix.size() + 6 && n.starts_with(prefix) &&
+                      n.find('.', prefix.size()) == std::string::npos;
+    if (ours && IsDir(pfd.fd, n)) Dissolve(pfd.fd, n, ofd.fd, files);
   }
 
   // What OUTDIR holds besides the edition's files is carried over.
