@@ -11,6 +11,11 @@ DEBS := $(RUN_DEBS) $(TEST_DEBS)
 RUN_TARGETS := volantis volantis-edition volantis_sample_edition
 RUN_LOG := $(BUILD)/run-build.log
 
+# Optimised, with line tables for backtraces and valgrind (-g1): a third
+# less compile time than full debug information.
+CONFIGURE := cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
@@ -27,11 +32,11 @@ run-deps:
 # The full build (tests included). A build directory that make run
 # configured without the tests is configured again with them.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE)
 
 build: deps $(BUILD)/CMakeCache.txt
 	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	  $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the browser, the edition tool and the sample edition, quietly: the
@@ -41,7 +46,7 @@ run: run-deps
 	@mkdir -p $(BUILD)
 	@echo "Building volantis, volantis-edition and the sample edition (log: $(RUN_LOG)) ..."
 	@{ [ -f $(BUILD)/CMakeCache.txt ] || \
-	   cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF; } >$(RUN_LOG) 2>&1 && \
+	   $(CONFIGURE) -DBUILD_TESTING=OFF; } >$(RUN_LOG) 2>&1 && \
 	 cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS) >>$(RUN_LOG) 2>&1 || \
 	 { tail -n 40 $(RUN_LOG); echo "make run: the build failed; the whole log is $(RUN_LOG)" >&2; exit 1; }
 	@echo "Starting $(BUILD)/volantis on the sample edition (F10 ends it) ..."
