@@ -182,4 +182,47 @@ TEST(EscInAFind, TheCursorComesBackWhenTheProgramEndsInAFind) {
   }
 }
 
+// Suspended in the middle of a find and continued, the program shows the
+// cursor at the entry point again; after the find it is hidden.
+TEST(EscInAFind, TheCursorIsAtTheEntryAfterASuspend) {
+  Options o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}};
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText("$ "));
+  s.SendText("cd '" + e2e::EditionDir() + "' && '" + e2e::VolantisBinary() + "'\r");
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+  s.SendFKey(3);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
+  s.SendFKey(6);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6"))) << s.Text();
+  s.SendText("ab");
+  const std::string typed = ScreenAfter("F3 F6 'ab'");
+  ASSERT_TRUE(WaitForScreenText(s, typed)) << s.Text();
+  const int row = s.CursorRow(), col = s.CursorCol();
+  s.SendBytes("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(s.WaitFor([](const Session& t) {
+    return !t.AltScreen() && t.Text().find("Stopped") != std::string::npos;
+  })) << s.Text();
+  EXPECT_TRUE(s.CursorVisible());
+  s.SendText("fg\r");
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) {
+    return t.AltScreen() && t.DumpText() == typed && t.CursorVisible() && t.CursorRow() == row &&
+           t.CursorCol() == col;
+  })) << s.Text();
+  s.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6 'ab' Enter"))) << s.Text();
+  EXPECT_FALSE(s.CursorVisible());
+  s.SendFKey(10);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6 'ab' Enter F10"))) << s.Text();
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitFor([](const Session& t) {
+    return !t.AltScreen() && t.Row(t.CursorRow()).rfind("$ ", 0) == 0;
+  })) << s.Text();
+  EXPECT_TRUE(s.CursorVisible());
+  s.SendText("exit\r");
+  EXPECT_TRUE(s.WaitExit().exited);
+}
+
 }  // namespace
