@@ -21,10 +21,16 @@ import subprocess
 import sys
 import tempfile
 
-BYTES_BUDGET = 1.5    # sent / least, on every step of the tour
-SCALE_BUDGET = 1.2    # scale edition / sample edition
-STARTUP_BUDGET = 1.5  # browser / minimal ncurses program
-MEMORY_BUDGET = 1.5
+BYTES_BUDGET = 1.25       # sent / least, on every step of the tour
+TOUR_BYTES_BUDGET = 1.1   # sent / least over the whole tour
+SCALE_BUDGET = 1.2        # scale edition / sample edition
+STARTUP_BUDGET = 1.15     # browser / minimal ncurses program, CPU to the first screen
+MEMORY_BUDGET = 1.25
+MOVE_BUDGET = 150000      # instructions of one move in a pty, drawing included
+MOVES = ("item.next", "item.previous", "item.skip", "item.last", "item.first",
+         "name.next", "name.previous", "name.skip", "name.last", "name.first", "name.letter",
+         "keyword.next", "keyword.previous", "keyword.skip", "keyword.last", "keyword.first",
+         "geo.next", "geo.previous", "geo.state", "geo.country")
 FIND_NAME_BUDGET = 17 + 2
 
 
@@ -141,7 +147,7 @@ def main():
     b = os.path.abspath(a.build)
     bench = os.path.join(b, "bench")
     for need in ["volantis_bench", "volantis_bench_scale", "volantis_tour_bench",
-                 "volantis_tour_bench_scale", "volantis_pty_bench", "minimal_ncurses"]:
+                 "volantis_tour_bench_scale", "volantis_pty_bench", "minimal_ncurses", "volantis_floor"]:
         if not os.path.exists(os.path.join(bench, need)):
             sys.exit("%s: no %s; configure with -DVOLANTIS_BENCH=ON and build" % (b, need))
     work = tempfile.mkdtemp(prefix="volantis-bench-")
@@ -153,17 +159,25 @@ def main():
     tours = {}
     for ed, binary in (("sample", "volantis_tour_bench"), ("scale", "volantis_tour_bench_scale")):
         screen = os.path.join(work, "first-%s.screen" % ed)
-        tours[ed] = json.loads(run([os.path.join(bench, binary), "--first-screen=" + screen]))
+        floor_dir = os.path.join(work, "floor-" + ed)
+        os.makedirs(floor_dir, exist_ok=True)
+        cmd = [os.path.join(bench, binary), "--first-screen=" + screen,
+               "--startup-bytes=" + os.path.join(floor_dir, "first-screen.bytes")]
+        if shutil.which("valgrind") and shutil.which("callgrind_control"):
+            cmd.append("--valgrind=" + shutil.which("valgrind"))
+        tours[ed] = json.loads(run(cmd))
         tours[ed]["screen"] = screen
-    t.title("Bytes sent to the terminal per key, scripted tour (budget: at most %.1f x the least on every step)"
-            % BYTES_BUDGET)
+        tours[ed]["floor_dir"] = floor_dir
+    t.title("Bytes sent to the terminal per key, scripted tour (budget: one write per frame; at most %.2f x the strict least on every step, %.2f x over the tour)"
+            % (BYTES_BUDGET, TOUR_BYTES_BUDGET))
     rows = []
     for ed in ("sample", "scale"):
         groups = {}
         for st in tours[ed]["steps"]:
             g = groups.setdefault(st["label"], {"keys": 0, "sent": 0, "least": 0, "full": 0,
                                                 "overhead": 0, "worst": 0.0, "over": 0,
-                                                "over_drawing": 0})
+                                                "over_drawing": 0, "writes": 0})
+            g["writes"] = max(g["writes"], st.get("writes", -1))
             g["keys"] += 1
             g["sent"] += st["sent"]
             g["least"] += st["least"]
@@ -181,20 +195,56 @@ def main():
             why = "" if g["over"] == 0 else (
                 ", all through the frame overhead" if g["over_drawing"] == 0 else
                 ", %d of them beyond the frame overhead" % g["over_drawing"])
-            rows.append([ed, label, g["keys"], "%.0f" % (g["sent"] / g["keys"]),
+            rows.append([ed, label, g["keys"], g["writes"], "%.0f" % (g["sent"] / g["keys"]),
                          "%.0f" % (g["overhead"] / g["keys"]),
                          "%.0f" % (g["least"] / g["keys"]), "%.0f" % (g["full"] / g["keys"]), worst,
-                         t.verdict(g["over"] == 0, "bytes per key: %s %s (%d of %d keys over%s)"
-                                   % (ed, label, g["over"], g["keys"], why))])
+                         t.verdict(g["over"] == 0 and g["writes"] <= 1,
+                                   "bytes per key: %s %s (%d of %d keys over %.2f x the least%s; %d writes per frame at most)"
+                                   % (ed, label, g["over"], g["keys"], BYTES_BUDGET, why, g["writes"]))])
         steps = tours[ed]["steps"]
-        rows.append([ed, "whole tour", len(steps), "%.0f" % (sum(s["sent"] for s in steps) / len(steps)),
+        sent, least = sum(s["sent"] for s in steps), sum(s["least"] for s in steps)
+        whole = sent / least
+        rows.append([ed, "whole tour", len(steps), max(s.get("writes", -1) for s in steps),
+                     "%.0f" % (sent / len(steps)),
                      "%.0f" % (sum(s["overhead"] for s in steps) / len(steps)),
-                     "%.0f" % (sum(s["least"] for s in steps) / len(steps)),
-                     "%.0f" % (sum(s["full"] for s in steps) / len(steps)), "", ""])
-        rows.append([ed, "start-up (no key)", "", tours[ed]["startup_sent"], "", "",
-                     tours[ed]["startup_full"], "", ""])
-    emit(t, ["edition", "step", "keys", "sent/key", "of it frame overhead", "least/key", "full/key",
-             "worst sent/least", "budget"], rows)
+                     "%.0f" % (least / len(steps)),
+                     "%.0f" % (sum(s["full"] for s in steps) / len(steps)), "%.2f" % whole,
+                     t.verdict(whole <= TOUR_BYTES_BUDGET, "bytes per key: %s whole tour %.2f x the least"
+                               % (ed, whole))])
+        rows.append([ed, "start-up (no key)", "", tours[ed].get("startup_writes", -1),
+                     tours[ed]["startup_sent"], "", "", tours[ed]["startup_full"], "",
+                     t.verdict(tours[ed].get("startup_writes", -1) <= 2,
+                               "start-up: %s in %d writes" % (ed, tours[ed].get("startup_writes", -1)))])
+    emit(t, ["edition", "step", "keys", "writes/frame", "sent/key", "of it frame overhead", "least/key",
+             "full/key", "sent/least", "budget"], rows)
+
+    # Instructions per key in a pty, drawing included.
+    if all("startup_instructions" in tours[ed] for ed in tours):
+        t.title("Instructions per key of the program in a pty, drawing included (callgrind over the tour; "
+                "budget: scale within %.1f x sample; a move at most %d)" % (SCALE_BUDGET, MOVE_BUDGET))
+        per = {}
+        for ed in ("sample", "scale"):
+            for st in tours[ed]["steps"]:
+                per.setdefault(st["label"], {}).setdefault(ed, []).append(st["instructions"])
+        rows = []
+        for label, eds in per.items():
+            if label == "main.unused":
+                continue
+            s_i = sum(eds["sample"]) / len(eds["sample"])
+            l_i = sum(eds["scale"]) / len(eds["scale"])
+            ratio = l_i / s_i if s_i else 0
+            ok = ratio <= SCALE_BUDGET
+            note = "scale/sample %.2f" % ratio
+            if label in MOVES:
+                ok = ok and max(s_i, l_i) <= MOVE_BUDGET
+                note += ", a move"
+            rows.append([label, len(eds["sample"]), "%.0f" % s_i, "%.0f" % l_i, "%.2f" % ratio,
+                         t.verdict(ok, "instructions per key: %s %s (sample %.0f, scale %.0f)"
+                                   % (label, note, s_i, l_i))])
+        rows.append(["start-up", 1, tours["sample"]["startup_instructions"],
+                     tours["scale"]["startup_instructions"],
+                     "%.2f" % (tours["scale"]["startup_instructions"] / tours["sample"]["startup_instructions"]), ""])
+        emit(t, ["step", "keys", "sample instr/key", "scale instr/key", "ratio", "budget"], rows)
 
     # CPU per key in-process.
     t.title("CPU per key in-process, headless over the mode procedures, least of %d runs (budget: scale within %.1f x sample)"
@@ -243,48 +293,50 @@ def main():
     with open(minimal_screen, "w") as f:
         f.write(("X" * 80 + "\n") * 25 + "~~ colours\n" + ("." * 80 + "\n") * 25)
     pty = json.loads(run([os.path.join(bench, "volantis_pty_bench"),
-                          "--reps=%d" % (5 if a.quick else 21), "--wait=%g" % (1 if a.quick else 10),
+                          "--reps=%d" % (5 if a.quick else 41), "--wait=%g" % (1 if a.quick else 10),
                           "--target", "minimal", os.path.join(bench, "minimal_ncurses"), b, minimal_screen,
+                          "--target", "floor", os.path.join(bench, "volantis_floor"), tours["sample"]["floor_dir"],
+                          tours["sample"]["screen"],
                           "--target", "sample", os.path.join(b, "volantis"), os.path.join(b, "edition"),
                           tours["sample"]["screen"],
                           "--target", "scale", os.path.join(b, "volantis-scale"),
                           os.path.join(b, "scale-edition"), tours["scale"]["screen"]]))
     med = lambda k, f: statistics.median(pty[k][f])
-    t.title("Start-up to the first complete screen in a pty, median of %d (budget: %.1f x minimal; scale %.1f x sample)"
+    t.title("Start-up to the first complete screen in a pty, median of %d started by turns (budget: CPU %.2f x minimal; scale %.1f x sample)"
             % (len(pty["minimal"]["startup_s"]), STARTUP_BUDGET, SCALE_BUDGET))
     rows = []
-    for k in ("minimal", "sample", "scale"):
+    for k in ("floor", "minimal", "sample", "scale"):
         ms = med(k, "startup_s") * 1e3
         cpu = med(k, "startup_cpu_ns") / 1e6
-        rel = ms / (med("minimal", "startup_s") * 1e3)
+        rel = cpu / (med("minimal", "startup_cpu_ns") / 1e6)
         ok = ""
-        if k != "minimal":
-            ok = t.verdict(rel <= STARTUP_BUDGET, "start-up: %s %.2f x minimal" % (k, rel))
+        if k in ("sample", "scale"):
+            ok = t.verdict(rel <= STARTUP_BUDGET, "start-up: %s CPU %.2f x minimal" % (k, rel))
         if k == "scale":
-            rs = med("scale", "startup_s") / med("sample", "startup_s")
+            rs = med("scale", "startup_cpu_ns") / med("sample", "startup_cpu_ns")
             ok += ", scale/sample %.2f %s" % (rs, t.verdict(rs <= SCALE_BUDGET, "start-up: scale %.2f x sample" % rs))
         rows.append([k, "%.2f" % ms, "%.2f" % cpu, "%.2f" % rel, ok])
-    emit(t, ["program", "ms", "CPU ms", "x minimal", "budget"], rows)
+    emit(t, ["program", "ms", "CPU ms", "CPU x minimal", "budget"], rows)
 
-    t.title("Peak memory (VmHWM; budget: %.1f x minimal)" % MEMORY_BUDGET)
+    t.title("Peak memory (VmHWM; budget: %.2f x minimal)" % MEMORY_BUDGET)
     rows = []
     base = med("minimal", "hwm_kb")
-    for k in ("minimal", "sample", "scale"):
+    for k in ("floor", "minimal", "sample", "scale"):
         first = med(k, "hwm_kb")
         after = tours[k]["peak_kb"] if k in tours else first
         worst = max(first, after)
-        ok = "" if k == "minimal" else t.verdict(worst <= MEMORY_BUDGET * base,
+        ok = "" if k in ("minimal", "floor") else t.verdict(worst <= MEMORY_BUDGET * base,
                                                   "peak memory: %s %.2f x minimal" % (k, worst / base))
         rows.append([k, "%d" % first, "%d" % after if k in tours else "", "%.2f" % (worst / base), ok])
     emit(t, ["program", "kB at first screen", "kB after the tour", "x minimal", "budget"], rows)
 
     t.title("Waiting for a key (budget: no CPU tick and no wake-up)")
     rows = []
-    for k in ("minimal", "sample", "scale"):
+    for k in ("floor", "minimal", "sample", "scale"):
         w = pty[k]["wait"]
         wake = w["voluntary_switches"] + w["involuntary_switches"]
         rows.append([k, "%g" % w["seconds"], w["ticks"], wake, w["cpu_ns"],
-                     "" if k == "minimal" else t.verdict(w["ticks"] == 0 and wake == 0,
+                     "" if k in ("minimal", "floor") else t.verdict(w["ticks"] == 0 and wake == 0,
                                                           "waiting: %s %d ticks, %d wake-ups" % (k, w["ticks"], wake))])
     emit(t, ["program", "seconds", "CPU ticks", "wake-ups", "CPU ns", "budget"], rows)
 

@@ -336,6 +336,7 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
   }
   s.WaitQuiet(0.05);
   res.startup_sent = s.BytesReceived();
+  res.startup_output = s.OutputSince(0);
   res.startup_full = FullRepaintBytes(frames[0].grid);
   res.startup_writes = writes.Count();
   int writes_before = res.startup_writes;

@@ -61,7 +61,8 @@ struct TourResult {
   std::string error;      // when !ok: which step and what the terminal showed
   size_t startup_sent = 0;  // from start to the first main screen
   size_t startup_full = 0;
-  int startup_writes = -1;  // write() calls up to the first main screen (-1: not counted)
+  int startup_writes = -1;
+  std::string startup_output;  // the bytes themselves  // write() calls up to the first main screen (-1: not counted)
   long peak_kb = 0;         // the program's peak resident memory, after the tour
   std::vector<Step> steps;  // one per key but the last
 };

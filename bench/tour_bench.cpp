@@ -24,14 +24,16 @@
 #endif
 
 int main(int argc, char** argv) {
-  std::string first_screen, valgrind;
+  std::string first_screen, valgrind, startup_bytes;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--first-screen=", 15) == 0) {
       first_screen = argv[i] + 15;
+    } else if (std::strncmp(argv[i], "--startup-bytes=", 16) == 0) {
+      startup_bytes = argv[i] + 16;
     } else if (std::strncmp(argv[i], "--valgrind=", 11) == 0) {
       valgrind = argv[i] + 11;
     } else {
-      std::fprintf(stderr, "usage: %s [--first-screen=FILE] [--valgrind=PROGRAM]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--valgrind=PROGRAM]\n", argv[0]);
       return 2;
     }
   }
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   res.peak_kb = plain.peak_kb;
+  if (!startup_bytes.empty()) std::ofstream(startup_bytes, std::ios::binary) << res.startup_output;
   std::vector<long long> instr;
   if (!valgrind.empty()) {
     std::string error;
