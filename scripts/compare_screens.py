@@ -38,7 +38,7 @@ import sys
 import tempfile
 
 FILES = ("VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP")
-TIME = re.compile(rb"\b\d\d:\d\d:\d\d\b")
+TIME = re.compile(rb"(?<![0-9])[0-9]{2}:[0-9]{2}:[0-9]{2}(?![0-9])")
 
 # Find texts: real starts of keywords, names and locations, texts that sort
 # before and after everything, blanks around, lower case, and odd bytes.
@@ -99,6 +99,13 @@ def random_keys(rng):
         elif r < 0.85:
             a, b = rng.choice(["F2", "F3", "F4", "F9"]), rng.choice(["F3", "F7", "F8", "Enter"])
             keys.append(a + "+" + b)
+        elif r < 0.90:
+            # From the last entry back a few and then a skip: the skips'
+            # bounds at the end of each list.
+            keys += ["F5"] + ["F4"] * rng.choice([0, 1, 2, 9, 10, 11, 12]) + [rng.choice(["F7", "F8", "F3"])]
+        elif r < 0.93:
+            # One key many times over: far into a list.
+            keys += [rng.choice(["F3", "F4", "F7", "F8", "F9"])] * rng.randint(5, 60)
         else:
             keys.append("F" + str(rng.randint(1, 9)))
     return keys

@@ -13,6 +13,16 @@
 #include "app/startup.h"
 
 namespace vol {
+namespace {
+
+// The main menu's keys; F1 is help and F10 the exit, as in every menu.
+constexpr FunctionKey kToItemMode = kF2;
+constexpr FunctionKey kToNameMode = kF3;
+constexpr FunctionKey kToKeywordMode = kF4;
+constexpr FunctionKey kToGeoMode = kF5;
+constexpr FunctionKey kProfile = kF9;
+
+}  // namespace
 
 void MainLoop(State& s) {
   ShowTitleWords(s);
@@ -22,33 +32,34 @@ void MainLoop(State& s) {
   for (;;) {
     ReadKey(s);
     // Each comparison on its own: a handler leaves the key variable empty.
-    if (IsKey(s, 1)) {
+    if (IsKey(s, kHelp)) {
       HelpMenu(s);
       DrawScreen(s);
     }
-    if (IsKey(s, 2)) {
+    if (IsKey(s, kToItemMode)) {
       ItemMode(s);
       ShowMainMenu(s);
     }
-    if (IsKey(s, 3)) {
+    if (IsKey(s, kToNameMode)) {
       NameMode(s);
       ShowMainMenu(s);
     }
-    if (IsKey(s, 4)) {
+    if (IsKey(s, kToKeywordMode)) {
       KeywordMode(s);
       ShowMainMenu(s);
     }
-    if (IsKey(s, 5)) {
+    if (IsKey(s, kToGeoMode)) {
       GeoMode(s);
       ShowMainMenu(s);
     }
-    if (IsKey(s, 6)) ShowMainMenu(s);
-    if (IsKey(s, 7)) ShowMainMenu(s);
-    if (IsKey(s, 9)) {
+    // F6 and F7, empty menu lines, paint the menu again.
+    if (IsKey(s, kF6)) ShowMainMenu(s);
+    if (IsKey(s, kF7)) ShowMainMenu(s);
+    if (IsKey(s, kProfile)) {
       ShowProfile(s);
       DrawScreen(s);
     }
-    if (IsKey(s, 10)) {
+    if (IsKey(s, kReturn)) {
       CloseDatabase(s);
       s.con.ClearScreen();
       s.con.Beep();

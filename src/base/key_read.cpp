@@ -13,6 +13,6 @@ void ReadKey(State& s) {
   s.key += s.con.TakeKey();
 }
 
-bool IsKey(const State& s, int n) { return s.key == s.fkey[n]; }
+bool IsKey(const State& s, FunctionKey key) { return s.key == s.fkey[key]; }
 
 }  // namespace vol

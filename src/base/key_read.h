@@ -5,12 +5,18 @@
 
 namespace vol {
 
+// The function keys, numbered as the key codes are built: F1 is 1.
+enum FunctionKey : int { kF1 = 1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10 };
+// What F1 and F10 mean in every menu: help, and back (the main menu: exit).
+constexpr FunctionKey kHelp = kF1;
+constexpr FunctionKey kReturn = kF10;
+
 // Fills the ten function-key codes: NUL followed by 59..68.
 void BuildKeyTable(State& s);
 // Empties the key variable, waits for a key, takes it and appends a second
 // TakeKey (empty unless a further key was already waiting).
 void ReadKey(State& s);
-// True when the key variable holds function key n (1..10).
-bool IsKey(const State& s, int n);
+// True when the key variable holds function key `key`.
+bool IsKey(const State& s, FunctionKey key);
 
 }  // namespace vol

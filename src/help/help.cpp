@@ -56,19 +56,29 @@ void ShowHelpMenu(State& s) {
                 });
 }
 
+namespace {
+
+// The help menu's keys: F2 to F9 each open their page.
+struct PageKey {
+  FunctionKey key;
+  void (*page)(State&);
+};
+constexpr PageKey kPages[] = {{kF2, ShowItemHelpPage},     {kF3, ShowNameHelpPage},
+                              {kF4, ShowKeywordHelpPage},  {kF5, ShowGeoHelpPage},
+                              {kF6, ShowYourDatabasePage}, {kF7, ShowOrderingPage},
+                              {kF8, ShowOtherDatabasesPage}, {kF9, ShowAuthorPage}};
+
+}  // namespace
+
 void HelpMenu(State& s) {
   for (;;) {
     ShowHelpMenu(s);
     ReadKey(s);
-    if (IsKey(s, 2)) ShowItemHelpPage(s);
-    if (IsKey(s, 3)) ShowNameHelpPage(s);
-    if (IsKey(s, 4)) ShowKeywordHelpPage(s);
-    if (IsKey(s, 5)) ShowGeoHelpPage(s);
-    if (IsKey(s, 6)) ShowYourDatabasePage(s);
-    if (IsKey(s, 7)) ShowOrderingPage(s);
-    if (IsKey(s, 8)) ShowOtherDatabasesPage(s);
-    if (IsKey(s, 9)) ShowAuthorPage(s);
-    if (IsKey(s, 10)) {
+    // Each comparison on its own: a page leaves the key variable empty.
+    for (const auto& [key, page] : kPages) {
+      if (IsKey(s, key)) page(s);
+    }
+    if (IsKey(s, kReturn)) {
       s.key.clear();
       return;
     }

@@ -2,10 +2,10 @@
 
 #include "help/help.h"
 #include "modes/show.h"
+#include "modes/walk.h"
 #include "screen/geobox.h"
 #include "tables/locations.h"
 #include "screen/menus.h"
-#include "base/key_read.h"
 #include "base/text_order.h"
 
 namespace vol {
@@ -38,58 +38,75 @@ bool FindGeo(State& s, std::string& text) {
   return false;
 }
 
-void GeoMode(State& s) {
-  ShowGeoMenu(s);
-  s.current_item = s.geo[s.current_geo].first_item;
-  ShowItem(s);
-  for (;;) {
-    ShowModeMarker(s, s.layout.GeoRow, s.layout.MarkerColumn);
-    ReadKey(s);
-    const int r = s.current_geo;
-    const int R = s.geo_row_count;
-    auto go = [&](int target) {
-      s.current_geo = target;
+namespace {
+
+constexpr FunctionKey kNextState = kF7;
+constexpr FunctionKey kNextCountry = kF8;
+constexpr FunctionKey kFirstNonAddress = kF9;
+
+// F6: the find entry in the GEO box; an empty entry, or a text that finds
+// nothing, shows the row of before the entry again.
+void FindGeoByEntry(State& s) {
+  const int saved = s.current_geo;
+  std::string text = FindEntry(s, s.layout.GeoRow, kGeoPrompt, true);
+  if (!text.empty()) FindGeo(s, text);
+  if (text.empty()) {
+    s.current_geo = saved;
+    ShowCurrentGeo(s);
+  }
+}
+
+// Goes to the first row after the current one whose code length passes
+// `kind`; nothing happens when there is none.
+void GoToNextRow(State& s, bool (*kind)(size_t length)) {
+  for (int n = s.current_geo + 1; n <= s.geo_row_count; ++n) {
+    if (kind(s.geo[n].code.size())) {
+      s.current_geo = n;
       ShowCurrentGeo(s);
-    };
-    // The first row after the current one whose code length passes `kind`.
-    auto next_row = [&](auto kind) {
-      for (int n = r + 1; n <= R; ++n) {
-        if (kind(s.geo[n].code.size())) return n;
-      }
-      return 0;
-    };
-    if (IsKey(s, 1)) {
-      ShowGeoHelpPage(s);
-      DrawScreen(s);
-      ShowGeoMenu(s);
-    } else if (IsKey(s, 2)) {
-      if (r != 1) go(1);
-    } else if (IsKey(s, 3)) {
-      if (r < R) go(r + 1);
-    } else if (IsKey(s, 4)) {
-      if (r > 1) go(r - 1);
-    } else if (IsKey(s, 5)) {
-      if (r < R) go(R);
-    } else if (IsKey(s, 6)) {
-      const int saved = s.current_geo;
-      std::string text = FindEntry(s, s.layout.GeoRow, kGeoPrompt, true);
-      if (!text.empty()) FindGeo(s, text);
-      if (text.empty()) {
-        s.current_geo = saved;
-        ShowCurrentGeo(s);
-      }
-    } else if (IsKey(s, 7)) {
-      if (int n = next_row([](size_t len) { return len == 2; })) go(n);
-    } else if (IsKey(s, 8)) {
-      if (int n = next_row([](size_t len) { return len > 3; })) go(n);
-    } else if (IsKey(s, 9)) {
-      s.current_item = s.first_non_address;
-      ShowItem(s);
-    } else if (IsKey(s, 10)) {
-      s.key.clear();
       return;
     }
   }
 }
+
+// F7 and F8: the next state row (a code of two characters) and the next
+// country row (more than three).
+void NextState(State& s) {
+  GoToNextRow(s, [](size_t length) { return length == 2; });
+}
+void NextCountry(State& s) {
+  GoToNextRow(s, [](size_t length) { return length > 3; });
+}
+
+// F9: the first item without an address; the GEO box keeps its row.
+void ShowFirstNonAddressItem(State& s) {
+  s.current_item = s.first_non_address;
+  ShowItem(s);
+}
+
+// Entering: the GEO box already shows the current row, so only its first
+// item is shown.
+void ShowFirstItem(State& s) {
+  s.current_item = s.geo[s.current_geo].first_item;
+  ShowItem(s);
+}
+
+constexpr OwnKey kGeoOwnKeys[] = {{kFind, FindGeoByEntry},
+                                  {kNextState, NextState},
+                                  {kNextCountry, NextCountry},
+                                  {kFirstNonAddress, ShowFirstNonAddressItem}};
+
+constexpr ModeKeys kGeoKeys{ShowGeoMenu,
+                            ShowFirstItem,
+                            &Layout::GeoRow,
+                            ShowGeoHelpPage,
+                            {.skips = false, .last_shows_again = false},
+                            &State::current_geo,
+                            &State::geo_row_count,
+                            ShowCurrentGeo,
+                            kGeoOwnKeys};
+
+}  // namespace
+
+void GeoMode(State& s) { RunMode(s, kGeoKeys); }
 
 }  // namespace vol

@@ -2,45 +2,30 @@
 
 #include "help/help.h"
 #include "modes/show.h"
+#include "modes/walk.h"
 #include "screen/menus.h"
-#include "base/key_read.h"
 
 namespace vol {
+namespace {
 
-void ItemMode(State& s) {
-  ShowItemMenu(s);
-  for (;;) {
-    ShowModeMarker(s, s.layout.ItemTextRow, s.layout.MarkerColumn);
-    ReadKey(s);
-    const int n = s.current_item;
-    const int N = s.number_of_items;
-    int target = n;
-    if (IsKey(s, 1)) {
-      ShowItemKeysPage(s);
-      ShowItemHelpPage(s);
-      DrawScreen(s);
-      ShowItemMenu(s);
-    } else if (IsKey(s, 2)) {
-      if (n != 1) target = 1;
-    } else if (IsKey(s, 3)) {
-      if (n < N) target = n + 1;
-    } else if (IsKey(s, 4)) {
-      if (n > 1) target = n - 1;
-    } else if (IsKey(s, 5)) {
-      if (n < N) target = N;
-    } else if (IsKey(s, 7)) {
-      if (n < N - 10) target = n + 10;  // n + 10 < N, without overflow
-    } else if (IsKey(s, 8)) {
-      if (n < N - 100) target = n + 100;
-    } else if (IsKey(s, 10)) {
-      s.key.clear();
-      return;
-    }
-    if (target != n) {
-      s.current_item = target;
-      ShowItem(s);
-    }
-  }
+void ShowItemHelp(State& s) {
+  ShowItemKeysPage(s);
+  ShowItemHelpPage(s);
 }
+
+// F6 and F9 are empty menu lines: ITEM mode has no keys of its own.
+constexpr ModeKeys kItemKeys{ShowItemMenu,
+                             nullptr,
+                             &Layout::ItemTextRow,
+                             ShowItemHelp,
+                             {.skips = true, .last_shows_again = false},
+                             &State::current_item,
+                             &State::number_of_items,
+                             ShowItem,
+                             {}};
+
+}  // namespace
+
+void ItemMode(State& s) { RunMode(s, kItemKeys); }
 
 }  // namespace vol

@@ -3,9 +3,9 @@
 #include "db/postings.h"
 #include "help/help.h"
 #include "modes/show.h"
+#include "modes/walk.h"
 #include "screen/boxes.h"
 #include "screen/menus.h"
-#include "base/key_read.h"
 #include "base/text_order.h"
 
 namespace vol {
@@ -66,51 +66,45 @@ void NextKeywordItem(State& s) {
   ShowItem(s);
 }
 
-void KeywordMode(State& s) {
-  ShowKeywordMenu(s);
+namespace {
+
+constexpr FunctionKey kNextKeywordItem = kF9;
+
+// F6: the find entry over the KEYWORD box; an empty entry shows the keyword
+// of before the entry again. Either way the keyword's first item follows.
+void FindKeywordByEntry(State& s) {
+  const int saved = s.current_keyword;
+  std::string text = FindEntry(s, s.layout.KeywordRow, kKeywordPrompt, false);
+  if (!text.empty()) {
+    FindKeyword(s, text);
+  } else {
+    s.current_keyword = saved;
+  }
+  ShowCurrentKeyword(s);
+}
+
+// Entering: the KEYWORD box already shows the current keyword, so only its
+// first item is shown; the list and its position stay as they are.
+void ShowFirstItem(State& s) {
   s.current_item = s.keywords[s.current_keyword].first_item;
   ShowItem(s);
-  for (;;) {
-    ShowModeMarker(s, s.layout.KeywordRow, s.layout.MarkerColumn);
-    ReadKey(s);
-    const int k = s.current_keyword;
-    const int K = s.number_of_keywords;
-    auto go = [&](int target) {
-      s.current_keyword = target;
-      ShowCurrentKeyword(s);
-    };
-    if (IsKey(s, 1)) {
-      ShowKeywordHelpPage(s);
-      DrawScreen(s);
-      ShowKeywordMenu(s);
-    } else if (IsKey(s, 2)) {
-      if (k != 1) go(1);
-    } else if (IsKey(s, 3)) {
-      if (k < K) go(k + 1);
-    } else if (IsKey(s, 4)) {
-      if (k > 1) go(k - 1);
-    } else if (IsKey(s, 5)) {
-      if (k < K) go(K);
-    } else if (IsKey(s, 6)) {
-      const int saved = s.current_keyword;
-      std::string text = FindEntry(s, s.layout.KeywordRow, kKeywordPrompt, false);
-      if (!text.empty()) {
-        FindKeyword(s, text);
-      } else {
-        s.current_keyword = saved;
-      }
-      ShowCurrentKeyword(s);
-    } else if (IsKey(s, 7)) {
-      if (k + 10 < K) go(k + 10);
-    } else if (IsKey(s, 8)) {
-      if (k + 100 < K) go(k + 100);
-    } else if (IsKey(s, 9)) {
-      NextKeywordItem(s);
-    } else if (IsKey(s, 10)) {
-      s.key.clear();
-      return;
-    }
-  }
 }
+
+constexpr OwnKey kKeywordOwnKeys[] = {{kFind, FindKeywordByEntry},
+                                      {kNextKeywordItem, NextKeywordItem}};
+
+constexpr ModeKeys kKeywordKeys{ShowKeywordMenu,
+                                ShowFirstItem,
+                                &Layout::KeywordRow,
+                                ShowKeywordHelpPage,
+                                {.skips = true, .last_shows_again = false},
+                                &State::current_keyword,
+                                &State::number_of_keywords,
+                                ShowCurrentKeyword,
+                                kKeywordOwnKeys};
+
+}  // namespace
+
+void KeywordMode(State& s) { RunMode(s, kKeywordKeys); }
 
 }  // namespace vol

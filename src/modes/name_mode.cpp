@@ -5,9 +5,9 @@
 #include "db/names.h"
 #include "help/help.h"
 #include "modes/show.h"
+#include "modes/walk.h"
 #include "screen/boxes.h"
 #include "screen/menus.h"
-#include "base/key_read.h"
 #include "base/text_order.h"
 
 namespace vol {
@@ -116,62 +116,37 @@ void NextAlphabetLetter(State& s) {
   ShowCurrentName(s);
 }
 
-void NameMode(State& s) {
-  ShowNameMenu(s);
-  ShowCurrentName(s);
-  for (;;) {
-    ShowModeMarker(s, s.layout.NameRow, s.layout.MarkerColumn);
-    ReadKey(s);
-    const int n = s.current_name;
-    const int N = s.number_of_names;
-    if (IsKey(s, 1)) {
-      ShowNameHelpPage(s);
-      DrawScreen(s);
-      ShowNameMenu(s);
-    } else if (IsKey(s, 2)) {
-      if (n != 1) {
-        s.current_name = 1;
-        ShowCurrentName(s);
-      }
-    } else if (IsKey(s, 3)) {
-      if (n < N) {
-        s.current_name = n + 1;
-        ShowCurrentName(s);
-      }
-    } else if (IsKey(s, 4)) {
-      if (n > 1) {
-        s.current_name = n - 1;
-        ShowCurrentName(s);
-      }
-    } else if (IsKey(s, 5)) {
-      s.current_name = N;
-      ShowCurrentName(s);
-    } else if (IsKey(s, 6)) {
-      const int saved = s.current_name;
-      std::string text = FindEntry(s, s.layout.NameRow, kNamePrompt, true);
-      if (!text.empty()) {
-        FindName(s, text);
-      } else {
-        s.current_name = saved;
-        ShowCurrentName(s);
-      }
-    } else if (IsKey(s, 7)) {
-      if (n < N - 10) {
-        s.current_name = n + 10;
-        ShowCurrentName(s);
-      }
-    } else if (IsKey(s, 8)) {
-      if (n < N - 100) {
-        s.current_name = n + 100;
-        ShowCurrentName(s);
-      }
-    } else if (IsKey(s, 9)) {
-      NextAlphabetLetter(s);
-    } else if (IsKey(s, 10)) {
-      s.key.clear();
-      return;
-    }
+namespace {
+
+constexpr FunctionKey kNextLetter = kF9;
+
+// F6: the find entry in the NAME box; an empty entry shows the name of
+// before the entry again.
+void FindNameByEntry(State& s) {
+  const int saved = s.current_name;
+  std::string text = FindEntry(s, s.layout.NameRow, kNamePrompt, true);
+  if (!text.empty()) {
+    FindName(s, text);
+  } else {
+    s.current_name = saved;
+    ShowCurrentName(s);
   }
 }
+
+constexpr OwnKey kNameOwnKeys[] = {{kFind, FindNameByEntry}, {kNextLetter, NextAlphabetLetter}};
+
+constexpr ModeKeys kNameKeys{ShowNameMenu,
+                             ShowCurrentName,
+                             &Layout::NameRow,
+                             ShowNameHelpPage,
+                             {.skips = true, .last_shows_again = true},
+                             &State::current_name,
+                             &State::number_of_names,
+                             ShowCurrentName,
+                             kNameOwnKeys};
+
+}  // namespace
+
+void NameMode(State& s) { RunMode(s, kNameKeys); }
 
 }  // namespace vol

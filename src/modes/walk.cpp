@@ -1,0 +1,83 @@
+#include "modes/walk.h"
+
+#include "modes/show.h"
+#include "screen/menus.h"
+
+namespace vol {
+
+std::optional<Move> KeyMove(const State& s, WalkRules rules) {
+  if (IsKey(s, kFirst)) return Move::kFirst;
+  if (IsKey(s, kNext)) return Move::kNext;
+  if (IsKey(s, kPrevious)) return Move::kPrevious;
+  if (IsKey(s, kLast)) return Move::kLast;
+  if (rules.skips && IsKey(s, kSkip10)) return Move::kSkip10;
+  if (rules.skips && IsKey(s, kSkip100)) return Move::kSkip100;
+  return std::nullopt;
+}
+
+std::optional<int> MoveTarget(Move move, int at, int length, WalkRules rules) {
+  switch (move) {
+    case Move::kFirst:
+      if (at != 1) return 1;
+      break;
+    case Move::kNext:
+      if (at < length) return at + 1;
+      break;
+    case Move::kPrevious:
+      if (at > 1) return at - 1;
+      break;
+    case Move::kLast:
+      if (at < length || rules.last_shows_again) return length;
+      break;
+    case Move::kSkip10:
+      if (at < length - 10) return at + 10;  // at + 10 < length, without overflow
+      break;
+    case Move::kSkip100:
+      if (at < length - 100) return at + 100;
+      break;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+const OwnKey* FindOwnKey(const State& s, std::span<const OwnKey> keys) {
+  for (const OwnKey& own : keys) {
+    if (IsKey(s, own.key)) return &own;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void RunMode(State& s, const ModeKeys& mode) {
+  mode.show_menu(s);
+  if (mode.enter) mode.enter(s);
+  for (;;) {
+    ShowModeMarker(s, s.layout.*mode.marker_row, s.layout.MarkerColumn);
+    ReadKey(s);
+    if (IsKey(s, kHelp)) {
+      mode.show_help(s);
+      DrawScreen(s);
+      mode.show_menu(s);
+      continue;
+    }
+    if (const auto move = KeyMove(s, mode.walk)) {
+      if (const auto to = MoveTarget(*move, s.*mode.position, s.*mode.length, mode.walk)) {
+        s.*mode.position = *to;
+        mode.show(s);
+      }
+      continue;
+    }
+    if (const OwnKey* own = FindOwnKey(s, mode.own_keys)) {
+      own->action(s);
+      continue;
+    }
+    if (IsKey(s, kReturn)) {
+      s.key.clear();
+      return;
+    }
+  }
+}
+
+}  // namespace vol
