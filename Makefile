@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # What the browser, the edition tool and the sample edition need (make run),
 # and what the tests, fuzz targets and benchmarks need on top (make test).
-RUN_DEBS := build-essential cmake pkg-config libncurses-dev
+RUN_DEBS := build-essential cmake pkg-config libncurses-dev zlib1g-dev
 TEST_DEBS := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev nlohmann-json3-dev \
              tmux valgrind clang libclang-rt-14-dev python3
 DEBS := $(RUN_DEBS) $(TEST_DEBS)

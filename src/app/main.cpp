@@ -24,6 +24,7 @@
 #include "app/mainloop.h"
 #include "base/state.h"
 #include "tables/compiled.h"
+#include "tables/tables_file.h"
 #include "term/terminal.h"
 
 namespace {
@@ -40,6 +41,8 @@ void PrintHelp() {
       "\n"
                "Browse the directory database VDB (VDB.CDB, VDB.RP, VDB.KP, VDB.NP) in the\n"
                "current directory on a full screen of 80 columns and 25 rows (24 will do).\n"
+               "Its tables come from VDB.TBL beside them, or without one from the edition\n"
+               "compiled into this program (see --version).\n"
                "\n"
                "  -C DIR, --directory=DIR  change into DIR before opening the database\n"
                "  --print-screen KEYS      run without a terminal: play the keys KEYS, then\n"
@@ -158,15 +161,14 @@ class PrintDevice : public vol::ScriptDevice {
   }
 };
 
-int PrintScreen(const std::string& script) {
+int PrintScreen(const std::string& script, const vol::TablesView& tables) {
   std::vector<vol::KeyArrival> arrivals;
   std::string error;
   if (!vol::ParseKeyScript(script, &arrivals, &error)) return Usage("--print-screen: " + error);
   PrintDevice device;
   vol::QueueKeys(device, arrivals);
   vol::Console con(&device);
-  vol::State state(con);
-  state.tables = vol::CompiledTables();
+  vol::State state(con, tables);
   std::string report;
   int status = 0;
   try {
@@ -181,7 +183,7 @@ int PrintScreen(const std::string& script) {
   return status;
 }
 
-int RunOnTerminal() {
+int RunOnTerminal(const vol::TablesView& tables) {
   vol::term::Terminal terminal;
   std::string error;
   if (!terminal.Start(&error)) {
@@ -189,8 +191,7 @@ int RunOnTerminal() {
     return 2;
   }
   vol::Console con(&terminal);
-  vol::State state(con);
-  state.tables = vol::CompiledTables();
+  vol::State state(con, tables);
   std::string report;
   int status;
   try {
@@ -238,7 +239,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--version" || a == "-V") {
-      Out("volantis " VOLANTIS_VERSION "\n");
+      const vol::TablesView compiled = vol::CompiledTables();
+      Out("volantis " VOLANTIS_VERSION " (compiled-in edition: " +
+          vol::Shown(compiled.creation_date) + ", " + std::to_string(vol::CompiledItemCount()) +
+          " items)\n");
       return 0;
     }
     if (a == "--") {
@@ -271,5 +275,21 @@ int main(int argc, char** argv) {
     Err("volantis: cannot change to directory '" + vol::Shown(dir) + "': " + std::strerror(errno) + "\n");
     return 2;
   }
-  return print ? PrintScreen(keys) : RunOnTerminal();
+  // The edition's own tables when it has them (VDB.TBL), the compiled-in
+  // ones otherwise. A tables file that cannot be used ends the program here,
+  // before anything is drawn.
+  vol::TablesFile file;
+  vol::TablesFault fault = vol::TablesFault::kNone;
+  std::string what;
+  vol::TablesView tables = vol::CompiledTables();
+  if (vol::ReadTablesFile("VDB", &file, &fault, &what)) {
+    if (fault != vol::TablesFault::kNone) {
+      const std::string where = have_dir ? vol::Shown(dir) + "/" : "";
+      Err("volantis: " + where + "VDB.TBL: " + vol::Shown(what) + "; " + vol::TablesRemedy(fault) +
+          "\n");
+      return 1;
+    }
+    tables = file.tables.View();
+  }
+  return print ? PrintScreen(keys, tables) : RunOnTerminal(tables);
 }

@@ -9,5 +9,7 @@ namespace vol {
 
 // The compiled-in tables; the rows live for the whole run.
 TablesView CompiledTables();
+// The number of items of that edition.
+int CompiledItemCount();
 
 }  // namespace vol

@@ -48,7 +48,7 @@ std::string BuildFails(const std::string& source) {
   test::WriteAll(src, source);
   const std::string out = dir + "/out";
   fs::create_directories(out);
-  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP", "builtin_tables.cpp"}) {
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP", "VDB.TBL", "builtin_tables.cpp"}) {
     test::WriteAll(out + "/" + f, std::string("earlier ") + f);
   }
   const auto before = Snapshot(out);
@@ -58,14 +58,14 @@ std::string BuildFails(const std::string& source) {
   return err.str();
 }
 
-TEST(Build, GoodSourceWritesTheFiveFiles) {
+TEST(Build, GoodSourceWritesTheSixFiles) {
   const std::string dir = test::TempDir("good");
   test::WriteAll(dir + "/good.ved", kGood);
   std::ostringstream err;
   ASSERT_EQ(BuildCommand(dir + "/good.ved", dir + "/out", err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   const auto first = Snapshot(dir + "/out");
-  ASSERT_EQ(first.size(), 5u);  // no temporary file is left
+  ASSERT_EQ(first.size(), 6u);  // no temporary file is left
   EXPECT_EQ(first.at("VDB.RP").first.size(), 8u);
   EXPECT_EQ(first.at("VDB.NP").first.size(), 4u);
   EXPECT_EQ(first.at("VDB.KP").first.size(), 0u);  // no keyword with three items

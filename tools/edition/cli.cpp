@@ -1,5 +1,12 @@
 #include "edition/cli.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -7,16 +14,12 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "base/files.h"
+#include "base/format.h"
 #include "edition/chars.h"
 #include "edition/check.h"
 #include "edition/derive.h"
+#include "edition/edition_tables.h"
 #include "edition/export.h"
 #include "edition/outdir.h"
 #include "edition/import.h"
@@ -35,6 +38,7 @@ constexpr const char* kUsage =
     "       volantis-edition import FILE.csv [-o SOURCE] [--upper[=all]] [--ascii]\n"
     "       volantis-edition check DIR\n"
     "       volantis-edition export DIR [--format text|json|csv|ved]\n"
+    "       volantis-edition info DIR\n"
     "       volantis-edition --help | --version\n";
 
 constexpr const char* kHelp =
@@ -43,14 +47,17 @@ constexpr const char* kHelp =
     "Commands:\n"
     "  build SOURCE OUTDIR   read the edition source SOURCE (or a spreadsheet\n"
     "                        saved as FILE.csv) and write VDB.CDB, VDB.RP, VDB.KP,\n"
-    "                        VDB.NP and builtin_tables.cpp (the browser's\n"
-    "                        built-in tables) into OUTDIR; nothing in OUTDIR\n"
-    "                        changes unless all of them are complete\n"
+    "                        VDB.NP, VDB.TBL (the edition's tables, which the\n"
+    "                        browser reads) and builtin_tables.cpp (the same\n"
+    "                        tables as C++ source) into OUTDIR; nothing in\n"
+    "                        OUTDIR changes unless all of them are complete\n"
     "  import FILE.csv       read a spreadsheet saved as CSV, with the columns\n"
     "                        that export --format csv writes, and write it as an\n"
     "                        edition source\n"
-    "  check DIR             read the four VDB files in DIR against the tables\n"
-    "                        compiled into this program and report the\n"
+    "  check DIR             read the four VDB files in DIR against the\n"
+    "                        edition's VDB.TBL (without one, against the tables\n"
+    "                        compiled into this program), verify the sizes and\n"
+    "                        content hashes VDB.TBL records, and report the\n"
     "                        inconsistencies (the first 200, then how many more)\n"
     "  export DIR            write every item of the edition in DIR in storage\n"
     "                        order: item and name number, name, display lines,\n"
@@ -58,6 +65,9 @@ constexpr const char* kHelp =
     "                        browser draws it (its code page 437 glyph in\n"
     "                        UTF-8); a CSV cell beginning with = + - @ ' or a\n"
     "                        tab or CR gets a leading ' (see volantis-edition(1))\n"
+    "  info DIR              show the edition in DIR: its date, items, keywords,\n"
+    "                        geography and alphabet rows, where its tables come\n"
+    "                        from and whether the file sizes agree with them\n"
     "\n"
     "Options:\n"
     "  --format text|json|csv|ved  the export format (default text); CSV follows\n"
@@ -74,7 +84,8 @@ constexpr const char* kHelp =
     "  --help                  show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
-    "Exit status: 0 done (check: no inconsistency), 1 failed, 2 bad command line.\n";
+    "Exit status: 0 done (check: no inconsistency; info: the sizes agree), 1 failed,\n"
+    "2 bad command line.\n";
 
 int Usage(std::ostream& err, const std::string& why) {
   err << "volantis-edition: " << why << "\n" << kUsage
@@ -88,23 +99,104 @@ std::string BaseName(const std::string& path) {
 }
 
 // Prints the first inconsistencies (kFaultsKept of them), how many more
-// there are, and a summary line.
-int CheckCommand(const std::string& dir, const EditionFiles& files, const TablesView& tables,
+// there are, and a summary line that says which tables were used. Where
+// VDB.TBL and the files disagree, that comes first.
+int CheckCommand(const std::string& dir, const EditionFiles& files, const EditionTables& tables,
                  std::ostream& out) {
-  const CheckReport report = CheckEdition(files, tables);
+  CheckReport report = CheckEdition(files, tables.view);
+  const auto& first = tables.disagreements;
+  report.faults.insert(report.faults.begin(), first.begin(), first.end());
+  report.count += first.size();
+  if (report.faults.size() > kFaultsKept) report.faults.resize(kFaultsKept);
   for (const auto& f : report.faults) out << f << "\n";
   if (report.count > report.faults.size()) {
     out << "... and " << report.count - report.faults.size() << " more\n";
   }
+  const TablesView& t = tables.view;
   if (report.empty()) {
-    out << Printable(dir) << ": consistent with this program's tables: " << files.rp.size() / 4
-        << " items, " << tables.keywords.size() << " keywords, " << tables.geo.size()
-        << " geography rows, " << tables.alphabet.size() << " name alphabet rows\n";
+    out << Printable(dir) << ": consistent with " << tables.source << ": "
+        << files.rp.size() / kOffsetRecordBytes << " items, " << t.keywords.size() << " keywords, "
+        << t.geo.size() << " geography rows, " << t.alphabet.size() << " name alphabet rows\n";
     return 0;
   }
   out << Printable(dir) << ": " << report.count
-      << (report.count == 1 ? " inconsistency" : " inconsistencies") << "\n";
+      << (report.count == 1 ? " inconsistency" : " inconsistencies") << " with " << tables.source
+      << "\n";
   return 1;
+}
+
+// The size of DIR/VDB.ext, or -1 with the reason in `why`.
+int64_t FileSize(const std::string& path, std::string& why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    return -1;
+  }
+  return st.st_size;
+}
+
+// What the edition in DIR is, from its VDB.TBL (or the compiled-in tables)
+// and the sizes of its four files, none of which is read.
+int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream& out,
+                std::ostream& err) {
+  const std::string base = dir.empty() ? std::string("VDB") : dir + "/VDB";
+  std::array<int64_t, kDescribedFiles> sizes{};
+  std::vector<std::string> missing;
+  for (int i = 0; i < kDescribedFiles; ++i) {
+    std::string why;
+    sizes[i] = FileSize(base + kExtensions[i + 1], why);
+    if (sizes[i] < 0) missing.push_back(std::string("VDB") + kExtensions[i + 1] + ": " + why);
+  }
+  TablesFile file;
+  TablesFault fault = TablesFault::kNone;
+  std::string what;
+  const bool has_file = ReadTablesFile(base, &file, &fault, &what);
+  if (has_file && fault != TablesFault::kNone && fault != TablesFault::kSizes) {
+    err << "volantis-edition: " << Printable(base + kTablesExtension) << ": " << what << "; "
+        << TablesRemedy(fault) << "\n";
+    return 1;
+  }
+  if (!has_file && compiled == nullptr) {
+    err << "volantis-edition: " << Printable(dir)
+        << " has no VDB.TBL, and this program has no tables compiled in\n";
+    return 1;
+  }
+  const TablesView t = has_file ? file.tables.View() : *compiled;
+  out << "edition:          " << Printable(dir) << "\n";
+  out << "created:          " << Printable(t.creation_date) << "\n";
+  out << "items:            ";
+  if (sizes[kOffsetFile - 1] >= 0) {
+    out << sizes[kOffsetFile - 1] / kOffsetRecordBytes << "\n";
+  } else {
+    out << "unknown (VDB.RP cannot be examined)\n";
+  }
+  out << "keywords:         " << t.keywords.size() << "\n";
+  out << "geography rows:   " << t.geo.size() << " (the sentinel row included)\n";
+  out << "alphabet rows:    " << t.alphabet.size() << " (without the end row)\n";
+  if (has_file) {
+    out << "tables from:      " << Printable(base + kTablesExtension) << " (format version "
+        << file.version << ")\n";
+  } else {
+    out << "tables from:      compiled into this program (" << Printable(dir)
+        << " has no VDB.TBL)\n";
+  }
+  const bool agree = has_file && fault == TablesFault::kNone && missing.empty();
+  out << "file sizes:       ";
+  if (!has_file) {
+    out << "not recorded (no VDB.TBL)\n";
+  } else if (fault == TablesFault::kSizes) {
+    out << "differ: " << Printable(what) << "\n";
+  } else if (missing.empty()) {
+    out << "agree with VDB.TBL\n";
+  } else {
+    out << "not all compared\n";
+  }
+  for (const auto& m : missing) out << "cannot examine:   " << Printable(m) << "\n";
+  return agree || (!has_file && missing.empty()) ? 0 : 1;
 }
 
 }  // namespace
@@ -201,10 +293,11 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   }
   const EditionFiles files = EncodeFiles(ed);
   const std::string tables = TableSource(ed, BaseName(source));
+  const std::string tables_file = TablesFileOf(ed, files);
   // The files of an edition, all written or none.
   const std::vector<OutputFile> outputs = {
-      {"VDB.CDB", &files.cdb}, {"VDB.RP", &files.rp},     {"VDB.KP", &files.kp},
-      {"VDB.NP", &files.np},   {kTableFileName, &tables},
+      {"VDB.CDB", &files.cdb}, {"VDB.RP", &files.rp},       {"VDB.KP", &files.kp},
+      {"VDB.NP", &files.np},   {"VDB.TBL", &tables_file}, {kTableFileName, &tables},
   };
   const WriteResult w = WriteFileSet(outdir, outputs);
   if (!w.ok) {
@@ -277,7 +370,11 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
       return 0;
     }
     if (a == "--version") {
-      out << "volantis-edition " VOLANTIS_VERSION "\n";
+      out << "volantis-edition " VOLANTIS_VERSION;
+      if (tables != nullptr) {
+        out << " (compiled-in edition: " << Printable(tables->creation_date) << ")";
+      }
+      out << "\n";
       return 0;
     }
     if (a == "--format" || a.starts_with("--format=")) {
@@ -329,7 +426,7 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
   if (words.empty()) return Usage(err, "no command given");
   const std::string& cmd = words[0];
   auto want = [&](size_t n) { return words.size() == n + 1; };
-  if (cmd != "build" && cmd != "import" && cmd != "check" && cmd != "export") {
+  if (cmd != "build" && cmd != "import" && cmd != "check" && cmd != "export" && cmd != "info") {
     return Usage(err, "unknown command '" + ShownText(cmd) + "'");
   }
   if (format_given && cmd != "export") return Usage(err, "'--format' belongs to 'export'");
@@ -346,25 +443,32 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
     return ImportCommand(words[1], output, out, err, options);
   }
   if (!want(1)) return Usage(err, "'" + cmd + "' takes one DIR");
-  if (tables == nullptr) {
-    err << "volantis-edition: this bootstrap builder has no tables compiled in; use "
-           "volantis-edition for '" << cmd << "'\n";
-    return 1;
-  }
   const std::string& dir = words[1];
+  if (cmd == "info") return InfoCommand(dir, tables, out, err);
   EditionFiles files;
   std::string error;
   if (!LoadEditionFiles(dir, files, error)) {
     err << "volantis-edition: " << error << "\n";
     return 1;
   }
-  if (cmd == "check") return CheckCommand(dir, files, *tables, out);
-  std::vector<ExportedItem> items;
-  if (!ExportItems(files, *tables, items, error)) {
-    err << "volantis-edition: " << Printable(dir) << ": " << error << "\n";
+  EditionTables edition_tables;
+  if (!LoadEditionTables(dir, files, tables, edition_tables, error)) {
+    err << "volantis-edition: " << error << "\n";
     return 1;
   }
-  WriteExport(items, *tables,
+  if (cmd == "check") return CheckCommand(dir, files, edition_tables, out);
+  if (!edition_tables.disagreements.empty()) {
+    err << "volantis-edition: " << edition_tables.disagreements[0]
+        << "; 'check' lists what does not agree\n";
+    return 1;
+  }
+  std::vector<ExportedItem> items;
+  if (!ExportItems(files, edition_tables.view, items, error)) {
+    err << "volantis-edition: " << Printable(dir) << ": " << error << " (read against "
+        << edition_tables.source << ")\n";
+    return 1;
+  }
+  WriteExport(items, edition_tables.view,
               format == "json"  ? ExportFormat::kJson
               : format == "csv" ? ExportFormat::kCsv
               : format == "ved" ? ExportFormat::kVed

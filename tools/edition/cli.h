@@ -9,8 +9,9 @@
 
 namespace vol::edition {
 
-// Runs one command. `tables` is null in the bootstrap builder, which has no
-// tables compiled in and so offers only "build". Returns the exit status:
+// Runs one command. `tables` are the compiled-in tables, used for an edition
+// without VDB.TBL; null in the bootstrap builder, which has none and so
+// reads only editions that have VDB.TBL. Returns the exit status:
 // 0 done, 1 failed (bad source, inconsistent edition, file error), 2 bad
 // command line.
 int RunTool(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,

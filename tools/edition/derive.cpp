@@ -238,6 +238,7 @@ std::string TableSource(const Edition& e, const std::string& source_name) {
        "  }();\n"
        "  return tables.View();\n"
        "}\n\n";
+  o += "int CompiledItemCount() { return " + std::to_string(e.items.size()) + "; }\n\n";
   o += "}  // namespace vol\n";
   return o;
 }

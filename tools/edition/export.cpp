@@ -94,7 +94,7 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items, std::string& error) {
   const CheckReport report = CheckEdition(files, tables, 0);
   if (!report.empty()) {
-    error = "the edition does not agree with this program's tables (" +
+    error = "the edition does not agree with the tables (" +
             std::to_string(report.count) +
             (report.count == 1 ? " inconsistency" : " inconsistencies") + "; 'check' lists them)";
     return false;
