@@ -74,43 +74,53 @@ std::vector<int> Spread(int count) {
 
 }  // namespace
 
-std::vector<Scenario> MakeScenarios(Program& p) {
-  State& s = p.s;
-  std::vector<Scenario> out;
-  const int N = s.number_of_items;
-  const int K = s.number_of_keywords;
-  const int R = s.geo_row_count;
-  auto add = [&](std::string name, std::string what, std::vector<std::string> cycle, int units,
-                 std::function<void(State&)> start, std::function<void(State&)> mode) {
-    if (cycle.empty() || units < 1) return;
-    out.push_back(Scenario{std::move(name), std::move(what), units, std::move(cycle),
-                           std::move(start), std::move(mode)});
-  };
-  int units = 0;
+namespace {
 
-  // ITEM mode.
+// The scenarios made so far; one without keys or units is left out.
+class ScenarioList {
+ public:
+  void Add(std::string name, std::string what, std::vector<std::string> cycle, int units,
+           std::function<void(State&)> start, std::function<void(State&)> mode) {
+    if (cycle.empty() || units < 1) return;
+    out_.push_back(Scenario{std::move(name), std::move(what), units, std::move(cycle),
+                            std::move(start), std::move(mode)});
+  }
+  std::vector<Scenario> Take() { return std::move(out_); }
+
+ private:
+  std::vector<Scenario> out_;
+};
+
+// ITEM mode.
+void AddItemScenarios(const State& s, ScenarioList& list) {
+  const int N = s.number_of_items;
   auto item_mode = [](State& st) { ItemMode(st); };
   if (N >= 2) {
-    add("item.next-prev", "F3 next item, F4 previous item", {FKey(3), FKey(4)}, 2,
-        [N](State& st) { st.current_item = std::max(1, N / 2); }, item_mode);
-    add("item.last-first", "F5 last item, F2 first item", {FKey(5), FKey(2)}, 2,
-        [](State& st) { st.current_item = 1; }, item_mode);
+    list.Add("item.next-prev", "F3 next item, F4 previous item", {FKey(3), FKey(4)}, 2,
+             [N](State& st) { st.current_item = std::max(1, N / 2); }, item_mode);
+    list.Add("item.last-first", "F5 last item, F2 first item", {FKey(5), FKey(2)}, 2,
+             [](State& st) { st.current_item = 1; }, item_mode);
   }
+  int units = 0;
   auto item_skip = SkipCycle(N, &units);
-  add("item.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", item_skip, units,
-      [](State& st) { st.current_item = 1; }, item_mode);
+  list.Add("item.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", item_skip, units,
+           [](State& st) { st.current_item = 1; }, item_mode);
+}
 
-  // NAME mode.
+// NAME mode.
+void AddNameScenarios(State& s, ScenarioList& list) {
+  const int N = s.number_of_items;
   auto name_mode = [](State& st) { NameMode(st); };
   if (N >= 2) {
-    add("name.next-prev", "F3 next name, F4 previous name", {FKey(3), FKey(4)}, 2,
-        [N](State& st) { st.current_name = std::max(1, N / 2); }, name_mode);
-    add("name.last-first", "F5 last name, F2 first name", {FKey(5), FKey(2)}, 2,
-        [](State& st) { st.current_name = 1; }, name_mode);
+    list.Add("name.next-prev", "F3 next name, F4 previous name", {FKey(3), FKey(4)}, 2,
+             [N](State& st) { st.current_name = std::max(1, N / 2); }, name_mode);
+    list.Add("name.last-first", "F5 last name, F2 first name", {FKey(5), FKey(2)}, 2,
+             [](State& st) { st.current_name = 1; }, name_mode);
   }
+  int units = 0;
   auto name_skip = SkipCycle(N, &units);
-  add("name.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", name_skip, units,
-      [](State& st) { st.current_name = 1; }, name_mode);
+  list.Add("name.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", name_skip, units,
+           [](State& st) { st.current_name = 1; }, name_mode);
   {
     // F9 from name 1 visits the first name of each first character, then
     // wraps to name 1: one press per first character of the table.
@@ -120,8 +130,8 @@ std::vector<Scenario> MakeScenarios(Program& p) {
     }
     int n = static_cast<int>(firsts.size());
     if (n >= 2) {
-      add("name.letter", "F9 next alphabet letter, round the alphabet", Repeat(FKey(9), n), n,
-          [](State& st) { st.current_name = 1; }, name_mode);
+      list.Add("name.letter", "F9 next alphabet letter, round the alphabet", Repeat(FKey(9), n), n,
+               [](State& st) { st.current_name = 1; }, name_mode);
     }
   }
   {
@@ -138,21 +148,24 @@ std::vector<Scenario> MakeScenarios(Program& p) {
       ++finds;
     }
     s.current_name = saved;
-    add("name.find", "F6, the first 4 letters of a name, Enter", cycle, finds,
-        [](State& st) { st.current_name = 1; }, name_mode);
+    list.Add("name.find", "F6, the first 4 letters of a name, Enter", cycle, finds,
+             [](State& st) { st.current_name = 1; }, name_mode);
   }
+}
 
-  // KEYWORD mode.
+// KEYWORD mode.
+void AddKeywordScenarios(State& s, ScenarioList& list) {
+  const int K = s.number_of_keywords;
   auto keyword_mode = [](State& st) { KeywordMode(st); };
   if (K >= 2) {
     std::vector<std::string> cycle = Repeat(FKey(3), K - 1);
     cycle.push_back(FKey(2));
-    add("keyword.walk", "F3 through every keyword, F2 first", cycle, K,
-        [](State& st) {
-          st.current_keyword = 1;
-          LoadKeywordItems(st);
-        },
-        keyword_mode);
+    list.Add("keyword.walk", "F3 through every keyword, F2 first", cycle, K,
+             [](State& st) {
+               st.current_keyword = 1;
+               LoadKeywordItems(st);
+             },
+             keyword_mode);
   }
   {
     // F9 through the longest item list of the table, round to its first item.
@@ -169,14 +182,14 @@ std::vector<Scenario> MakeScenarios(Program& p) {
     s.current_keyword = saved;
     LoadKeywordItems(s);
     if (best_count >= 2) {
-      add("keyword.items",
-          "F9 through the items of the longest keyword (" + std::to_string(best_count) + ")",
-          Repeat(FKey(9), best_count), best_count,
-          [best](State& st) {
-            st.current_keyword = best;
-            LoadKeywordItems(st);
-          },
-          keyword_mode);
+      list.Add("keyword.items",
+               "F9 through the items of the longest keyword (" + std::to_string(best_count) + ")",
+               Repeat(FKey(9), best_count), best_count,
+               [best](State& st) {
+                 st.current_keyword = best;
+                 LoadKeywordItems(st);
+               },
+               keyword_mode);
     }
   }
   {
@@ -188,21 +201,24 @@ std::vector<Scenario> MakeScenarios(Program& p) {
       Append(cycle, FindKeys(text));
       ++finds;
     }
-    add("keyword.find", "F6, the first 4 letters of a keyword, Enter", cycle, finds,
-        [](State& st) {
-          st.current_keyword = 1;
-          LoadKeywordItems(st);
-        },
-        keyword_mode);
+    list.Add("keyword.find", "F6, the first 4 letters of a keyword, Enter", cycle, finds,
+             [](State& st) {
+               st.current_keyword = 1;
+               LoadKeywordItems(st);
+             },
+             keyword_mode);
   }
+}
 
-  // GEO mode.
+// GEO mode.
+void AddGeoScenarios(const State& s, ScenarioList& list) {
+  const int R = s.geo_row_count;
   auto geo_mode = [](State& st) { GeoMode(st); };
   if (R >= 2) {
     std::vector<std::string> cycle = Repeat(FKey(3), R - 1);
     cycle.push_back(FKey(2));
-    add("geo.walk", "F3 through every location, F2 first", cycle, R,
-        [](State& st) { st.current_geo = 1; }, geo_mode);
+    list.Add("geo.walk", "F3 through every location, F2 first", cycle, R,
+             [](State& st) { st.current_geo = 1; }, geo_mode);
   }
   {
     std::vector<std::string> cycle;
@@ -213,10 +229,20 @@ std::vector<Scenario> MakeScenarios(Program& p) {
       Append(cycle, FindKeys(code.substr(0, 20)));
       ++finds;
     }
-    add("geo.find", "F6, a state, SCF or country, Enter", cycle, finds,
-        [](State& st) { st.current_geo = 1; }, geo_mode);
+    list.Add("geo.find", "F6, a state, SCF or country, Enter", cycle, finds,
+             [](State& st) { st.current_geo = 1; }, geo_mode);
   }
-  return out;
+}
+
+}  // namespace
+
+std::vector<Scenario> MakeScenarios(Program& p) {
+  ScenarioList list;
+  AddItemScenarios(p.s, list);
+  AddNameScenarios(p.s, list);
+  AddKeywordScenarios(p.s, list);
+  AddGeoScenarios(p.s, list);
+  return list.Take();
 }
 
 std::vector<std::string> BatchKeys(const Scenario& sc, int cycles) {

@@ -50,12 +50,11 @@ std::string AlphabetPrefix(const std::string& name) {
   return p;
 }
 
-Edition DeriveEdition(const Source& src, Diagnostics& diag) {
-  Edition e;
-  e.date = src.date;
+namespace {
 
-  // Storage order: US addresses by ZIP code, then countries by name, then
-  // the items without an address; equal places keep their source order.
+// Storage order: US addresses by ZIP code, then countries by name, then
+// the items without an address; equal places keep their source order.
+std::vector<int> StorageOrder(const Source& src) {
   std::vector<int> order(src.items.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -66,23 +65,27 @@ Edition DeriveEdition(const Source& src, Diagnostics& diag) {
     if (la.kind == Location::kCountry) return la.country < lb.country;
     return false;
   });
+  return order;
+}
 
-  for (int idx : order) {
-    const SourceItem& si = src.items[idx];
-    Item it;
-    it.source_index = idx;
-    std::vector<std::string> lines = si.lines;
-    for (auto& l : ShownLines(si)) lines.push_back(std::move(l));
-    it.text = JoinLines(lines);
-    it.stored = Compress(it.text);
-    it.name = ExtractName(it.text);
-    it.keywords = si.keywords;
-    it.where = si.where;
-    e.items.push_back(std::move(it));
-  }
+// The item of source item `idx`: its lines and the lines it shows, joined,
+// compressed and named.
+Item MakeItem(const SourceItem& si, int idx) {
+  Item it;
+  it.source_index = idx;
+  std::vector<std::string> lines = si.lines;
+  for (auto& l : ShownLines(si)) lines.push_back(std::move(l));
+  it.text = JoinLines(lines);
+  it.stored = Compress(it.text);
+  it.name = ExtractName(it.text);
+  it.keywords = si.keywords;
+  it.where = si.where;
+  return it;
+}
+
+// Name order: text order of the names, equal names by item number.
+void AddNameOrder(Edition& e) {
   const int n = static_cast<int>(e.items.size());
-
-  // Name order: text order of the names, equal names by item number.
   e.name_order.resize(n);
   std::iota(e.name_order.begin(), e.name_order.end(), 1);
   std::stable_sort(e.name_order.begin(), e.name_order.end(), [&](int a, int b) {
@@ -92,8 +95,11 @@ Edition DeriveEdition(const Source& src, Diagnostics& diag) {
     std::string p = AlphabetPrefix(e.items[e.name_order[k - 1] - 1].name);
     if (e.alphabet.empty() || e.alphabet.back().prefix != p) e.alphabet.push_back({p, k});
   }
+}
 
-  // Keyword table in text order; each keyword's items ascending.
+// Keyword table in text order; each keyword's items ascending.
+void AddKeywordTable(Edition& e, Diagnostics& diag) {
+  const int n = static_cast<int>(e.items.size());
   std::map<std::string, std::vector<int>> lists;
   for (int i = 1; i <= n; ++i) {
     for (const auto& kw : e.items[i - 1].keywords) lists[kw].push_back(i);
@@ -120,9 +126,12 @@ Edition DeriveEdition(const Source& src, Diagnostics& diag) {
     e.keywords.push_back(std::move(row));
     e.keyword_items.push_back(items);
   }
+}
 
-  // Geography table: a state row wherever the state changes, an SCF row
-  // wherever the ZIP prefix changes, a row per country, then the sentinel.
+// Geography table: a state row wherever the state changes, an SCF row
+// wherever the ZIP prefix changes, a row per country, then the sentinel.
+void AddGeoTable(Edition& e) {
+  const int n = static_cast<int>(e.items.size());
   std::string state, scf, country;
   int first_non_address = n + 1;
   for (int i = 1; i <= n; ++i) {
@@ -151,7 +160,11 @@ Edition DeriveEdition(const Source& src, Diagnostics& diag) {
   // 32767 items that all have an address has none, which the browser reads
   // as "every item has an address".
   if (first_non_address <= kMaxItems) e.geo.push_back({".", first_non_address});
+}
 
+// What the browser has no room for: table rows beyond its capacities, an
+// item text file past 2 GB.
+void CheckRoom(const Edition& e, Diagnostics& diag) {
   auto too_many = [&](const char* what, size_t have, int max) {
     diag.Add(0, "the edition needs " + std::to_string(have) + " " + what +
                     "; the browser has room for " + std::to_string(max));
@@ -169,6 +182,18 @@ Edition DeriveEdition(const Source& src, Diagnostics& diag) {
   int64_t total = 0;
   for (const auto& it : e.items) total += static_cast<int64_t>(it.stored.size());
   if (total > INT32_MAX - 1) diag.Add(0, "the item text file would pass 2 GB");
+}
+
+}  // namespace
+
+Edition DeriveEdition(const Source& src, Diagnostics& diag) {
+  Edition e;
+  e.date = src.date;
+  for (int idx : StorageOrder(src)) e.items.push_back(MakeItem(src.items[idx], idx));
+  AddNameOrder(e);
+  AddKeywordTable(e, diag);
+  AddGeoTable(e);
+  CheckRoom(e, diag);
   return e;
 }
 
