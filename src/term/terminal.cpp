@@ -66,6 +66,9 @@ constexpr int kEndSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGX
 #ifdef SIGSTKFLT
                                SIGSTKFLT,
 #endif
+#ifdef SIGIO
+                               SIGIO,  // the same as SIGPOLL
+#endif
 };
 struct sigaction g_old_actions[NSIG];
 bool g_installed[NSIG];

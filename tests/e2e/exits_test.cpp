@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -166,20 +168,22 @@ struct Fatal {
   int sig;
 };
 
+// Every signal but those whose default action is to be ignored or to stop
+// the process (and KILL and STOP, which nothing can catch), so that a signal
+// left out of the program's own lists shows here.
 std::vector<Fatal> FatalSignals() {
-  std::vector<Fatal> all = {
-      {"Int", SIGINT},   {"Term", SIGTERM},     {"Hup", SIGHUP},   {"Quit", SIGQUIT},
-      {"Usr1", SIGUSR1}, {"Usr2", SIGUSR2},     {"Alrm", SIGALRM}, {"Pipe", SIGPIPE},
-      {"Xcpu", SIGXCPU}, {"Xfsz", SIGXFSZ},     {"Vtalrm", SIGVTALRM}, {"Prof", SIGPROF},
-#ifdef SIGPWR
-      {"Pwr", SIGPWR},
-#endif
-#ifdef SIGSTKFLT
-      {"Stkflt", SIGSTKFLT},
-#endif
-      {"Segv", SIGSEGV}, {"Bus", SIGBUS},       {"Fpe", SIGFPE},   {"Ill", SIGILL},
-      {"Abrt", SIGABRT}, {"Sys", SIGSYS},       {"Trap", SIGTRAP},
-  };
+  const std::vector<int> not_ending = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG,
+                                       SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU};
+  std::vector<Fatal> all;
+  for (int s = 1; s < SIGRTMIN; ++s) {
+    const char* abbrev = sigabbrev_np(s);
+    if (abbrev == nullptr || std::find(not_ending.begin(), not_ending.end(), s) != not_ending.end()) {
+      continue;  // numbers without a signal of their own (the C library's own real-time ones)
+    }
+    std::string name = abbrev;
+    for (size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(std::tolower(name[i]));
+    all.push_back({name, s});
+  }
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back({"Rtmin" + std::to_string(s - SIGRTMIN), s});
   return all;
 }
