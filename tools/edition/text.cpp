@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/cp437.h"
+#include "base/shown.h"
 #include "edition/chars.h"
 #include "db/items.h"
 
@@ -171,22 +172,7 @@ std::vector<std::string> WrapWords(const std::vector<std::string>& words, int wi
   return lines;
 }
 
-std::string Printable(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b < 127) {
-      out.push_back(c);
-    } else {
-      out += "\\x";
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 15]);
-    }
-  }
-  return out;
-}
+std::string Printable(std::string_view s) { return Shown(s); }
 
 std::string Glyphs(std::string_view bytes) {
   std::string out;

@@ -22,7 +22,8 @@ std::string Compress(std::string_view text);
 inline bool StorableByte(unsigned char b) { return b <= kLastPlainByte; }
 
 // The text with every byte outside printable ASCII (32-126) shown as \xNN,
-// so that nothing of an edition acts on the terminal it is read on.
+// so that nothing of an edition acts on the terminal it is read on (the
+// browser's Shown, base/shown.h).
 std::string Printable(std::string_view s);
 
 // Export characters: an edition's bytes as the browser draws them, each the
