@@ -79,6 +79,9 @@ struct State {
   // Name alphabet table.
   std::vector<AlphabetRow> alphabet = std::vector<AlphabetRow>(kAlphabetCapacity + 1);
   int alphabet_count = 0;
+  // True when the rows are in text order: the NAME find may then search
+  // them by halving instead of row by row.
+  bool alphabet_ascending = false;
 
   // Key variable and the function-key codes F1..F10 (index 0 unused).
   std::string key;

@@ -68,6 +68,27 @@ void FindName(State& s, const std::string& text) {
     ShowCurrentName(s);
     return;
   }
+  if (s.alphabet_ascending) {
+    // The first row not before the text, found by halving: it holds the
+    // text, or the text lies between it and the row before (the rows
+    // around the text that the scans below would find).
+    int lo = 1, hi = R;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (SortsBefore(row[mid].prefix, text)) lo = mid + 1;
+      else hi = mid;
+    }
+    if (text == row[lo].prefix) {
+      s.current_name = row[lo].first_name;
+      ShowCurrentName(s);
+      return;
+    }
+    if (lo >= 2 && SortsBefore(text, row[lo].prefix)) {
+      NarrowName(s, text, row[lo - 1].first_name, row[lo].first_name);
+      return;
+    }
+    // A row that sorts with the text without being it: the scans decide.
+  }
   for (int i = 1; i <= R; ++i) {
     if (text == row[i].prefix) {
       s.current_name = row[i].first_name;

@@ -39,6 +39,13 @@ void LoadNameAlphabetFrom(State& s, std::span<const AlphabetRow> rows) {
   for (int i = 1; i <= s.alphabet_count; ++i) {
     s.alphabet[i] = rows[i - 1];
   }
+  NoteAlphabetOrder(s);
+}
+
+void NoteAlphabetOrder(State& s) {
+  s.alphabet_ascending = true;
+  for (int i = 2; i <= s.alphabet_count; ++i)
+    if (SortsBefore(s.alphabet[i].prefix, s.alphabet[i - 1].prefix)) s.alphabet_ascending = false;
 }
 
 void LoadKeywordTable(State& s) {
@@ -58,6 +65,7 @@ void AddAlphabetEndRow(State& s) {
   s.current_name = s.number_of_names;
   ReadName(s);
   s.alphabet[s.alphabet_count] = AlphabetRow{s.current_name_text, s.number_of_names};
+  NoteAlphabetOrder(s);
 }
 
 }  // namespace vol

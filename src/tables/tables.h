@@ -21,5 +21,7 @@ void LoadKeywordTableFrom(State& s, std::span<const KeywordRow> rows);
 // exactly "." is the sentinel row and is not counted.
 void LoadGeoTableFrom(State& s, std::span<const GeoRow> rows);
 void LoadNameAlphabetFrom(State& s, std::span<const AlphabetRow> rows);
+// Notes whether the alphabet rows are in text order (alphabet_ascending).
+void NoteAlphabetOrder(State& s);
 
 }  // namespace vol

@@ -8,6 +8,7 @@
 
 #include "db/database.h"
 #include "modes/keyword_mode.h"
+#include "modes/name_mode.h"
 #include "base/device.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
@@ -38,6 +39,36 @@ TEST(KeywordFind, HalvingChoosesTheRowTheScanChooses) {
     s.keywords_ascending = true;
     FindKeyword(s, text);
     ASSERT_EQ(s.current_keyword, scanned) << "\"" << text << "\"";
+  }
+}
+
+// The NAME find halves the alphabet table where it is in text order: it
+// must end on the name the row-by-row scans end on, reading the same names.
+TEST(NameFind, HalvingTheAlphabetChoosesWhatTheScansChoose) {
+  ScriptDevice device;
+  Console con(&device);
+  State s(con, CompiledTables());
+  s.base_name = std::string(PERF_EDITION_DIR) + "/VDB";
+  OpenDatabase(s);
+  ASSERT_TRUE(s.alphabet_ascending) << "the alphabet table is not in text order";
+  std::vector<std::string> texts = {"", "!", "0", "ZZZZZ", "~", std::string(1, '\xff')};
+  for (int i = 1; i <= s.alphabet_count; ++i) {
+    const std::string& p = s.alphabet[i].prefix;
+    texts.push_back(p);
+    for (const char* third : {"!", "A", "K", "Z", "~"}) texts.push_back(p + third);
+    if (!p.empty()) texts.push_back(p.substr(0, p.size() - 1) + static_cast<char>(p.back() - 1));
+  }
+  for (const std::string& text : texts) {
+    s.alphabet_ascending = false;
+    s.files.ResetCounters();
+    FindName(s, text);
+    const int scanned = s.current_name;
+    const uint64_t scanned_reads = s.files.reads(kNameFile);
+    s.alphabet_ascending = true;
+    s.files.ResetCounters();
+    FindName(s, text);
+    ASSERT_EQ(s.current_name, scanned) << "\"" << text << "\"";
+    ASSERT_EQ(s.files.reads(kNameFile), scanned_reads) << "\"" << text << "\"";
   }
 }
 
