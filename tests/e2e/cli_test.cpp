@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using e2e::RunResult;
 std::string Bin() { return e2e::VolantisBinary(); }
 
 std::string ScreenFile(const std::string& name) {
-  return e2e::ReadFile(std::string(VOLANTIS_SCREENS_DIR) + "/" + name);
+  return vol::test::ReadScreenFile(name);
 }
 
 // The text part (25 lines) of an expected-screen file.

@@ -29,7 +29,7 @@ using e2e::Session;
 // The sample edition, copied, with item n's stored text replaced when n > 0.
 void WriteEdition(const e2e::TempDir& dir, int n = 0, const std::string& stored = "",
                   bool empty_postings = false) {
-  const std::string src = e2e::BuiltEditionDir();
+  const std::string src = e2e::EditionDir();
   std::string cdb = e2e::ReadFile(src + "/VDB.CDB"), rp = e2e::ReadFile(src + "/VDB.RP");
   if (n > 0) {
     auto offset = [&](size_t k) {

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "support/bytes.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -22,15 +24,11 @@
 #ifndef VOLANTIS_BINARY
 #error "VOLANTIS_BINARY must name the program under test"
 #endif
-#ifndef VOLANTIS_EDITION_DIR
-#define VOLANTIS_EDITION_DIR ""
-#endif
 
 namespace e2e {
 namespace fs = std::filesystem;
 
 std::string VolantisBinary() { return VOLANTIS_BINARY; }
-std::string BuiltEditionDir() { return VOLANTIS_EDITION_DIR; }
 
 namespace {
 
@@ -87,77 +85,22 @@ void WriteAll(int fd, std::string_view bytes) {
 
 // ---------------------------------------------------------------- files
 
-TempDir::TempDir() {
-  std::string templ = (fs::temp_directory_path() / "volantis-e2e-XXXXXX").string();
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-std::string TempDir::Write(const std::string& name, std::string_view bytes) const {
-  std::string p = path_ + "/" + name;
-  fs::create_directories(fs::path(p).parent_path());
-  std::ofstream f(p, std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return p;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return "";
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 void WriteTinyEdition(const std::string& dir) {
   const std::vector<std::string> items = {
       "ALPHA AID LINE*12 MAIN STREET*BOSTON MA 02101:(617) 555-0101*24-HOUR",
       "BETA HELP CENTER*40 HIGH ROAD*LONDON ENGLAND:44 20 5550 0102*24-HOUR",
       "GAMMA INFORMATION*NO ADDRESS:(800) 555-0103*24-HOUR",
   };
-  std::string cdb, rp;
-  auto put32 = [&](std::string& s, int32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
-  };
-  auto put16 = [&](std::string& s, int16_t v) {
-    s.push_back(static_cast<char>(static_cast<uint16_t>(v) & 0xFF));
-    s.push_back(static_cast<char>(static_cast<uint16_t>(v) >> 8));
-  };
+  std::string cdb;
+  std::vector<int32_t> offsets;
   for (const auto& t : items) {
-    put32(rp, static_cast<int32_t>(cdb.size() + 1));
+    offsets.push_back(static_cast<int32_t>(cdb.size() + 1));
     cdb += t;
   }
-  std::string np, kp;
-  for (int16_t n : {1, 2, 3}) put16(np, n);
-  for (int16_t n : {2, -3}) put16(kp, n);
-  auto write = [&](const char* ext, const std::string& bytes) {
-    std::ofstream f(dir + "/VDB" + ext, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  };
-  write(".CDB", cdb);
-  write(".RP", rp);
-  write(".KP", kp);
-  write(".NP", np);
-}
-
-std::string EditionDir() {
-  std::string built = BuiltEditionDir();
-  if (!built.empty() && fs::exists(built + "/VDB.RP") && fs::exists(built + "/VDB.CDB") &&
-      fs::exists(built + "/VDB.KP") && fs::exists(built + "/VDB.NP")) {
-    return built;
-  }
-  static TempDir* tiny = [] {
-    auto* d = new TempDir();  // lives until the test program ends
-    WriteTinyEdition(d->path());
-    std::atexit([] { delete tiny; });
-    return d;
-  }();
-  return tiny->path();
+  vol::test::WriteFile(dir + "/VDB.CDB", cdb);
+  vol::test::WriteFile(dir + "/VDB.RP", vol::test::Int32Le(offsets));
+  vol::test::WriteFile(dir + "/VDB.KP", vol::test::Int16Le({2, -3}));
+  vol::test::WriteFile(dir + "/VDB.NP", vol::test::Int16Le({1, 2, 3}));
 }
 
 // ---------------------------------------------------------------- cells

@@ -2,7 +2,7 @@
 // reads what it draws through libvterm, a terminal emulator in memory.
 //
 //   e2e::Options o;                       // volantis, 80x25, xterm-256color, C.UTF-8
-//   o.dir = e2e::EditionDir();            // where VDB.CDB/.RP/.KP/.NP are
+//   o.dir = e2e::EditionDir();            // the build's VDB.CDB/.RP/.KP/.NP
 //   e2e::Session s(o);                    // forkpty() + exec
 //   ASSERT_TRUE(s.WaitForText("VOLANTIS"));
 //   s.SendFKey(10);                       // F10 as xterm sends it
@@ -18,7 +18,7 @@
 // Rows and columns count from 1, as in the program's console.
 //
 // Linking: test groups link the CMake target `volantis_e2e_harness`; it
-// carries the path of build/volantis and of the sample edition directory.
+// carries the path of build/volantis and links the test support library.
 #pragma once
 #include <sys/types.h>
 
@@ -32,31 +32,21 @@
 
 #include <vterm.h>
 
+#include "support/files.h"
+#include "support/sample.h"
+
 namespace e2e {
 
-// The program under test (build/volantis) and the build's sample edition.
+// The program under test (build/volantis).
 std::string VolantisBinary();
-std::string BuiltEditionDir();
 
-// A directory that is removed with its contents when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // Writes a file (binary) below the directory; returns its full path.
-  std::string Write(const std::string& name, std::string_view bytes) const;
+// From the test support library: a directory removed with its contents
+// when the object goes, whole-file reads, and the build's edition (the
+// directory of its four files).
+using vol::test::EditionDir;
+using vol::test::ReadFile;
+using vol::test::TempDir;
 
- private:
-  std::string path_;
-};
-
-// The directory of an edition to run against: the build's sample edition
-// when it has been built, otherwise a tiny edition written once into a
-// temporary directory that lasts until the test program ends.
-std::string EditionDir();
 // Writes a tiny but well-formed edition (three items) into dir.
 void WriteTinyEdition(const std::string& dir);
 
@@ -212,9 +202,6 @@ class Session {
   std::string pending_input_;  // key bytes libvterm produced, to be written
   Clock::time_point last_output_ = Clock::now();
 };
-
-// Reads a whole file; "" when it cannot be read.
-std::string ReadFile(const std::string& path);
 
 // Runs a command line without a terminal (stdin from /dev/null), in dir, and
 // returns its exit status with stdout and stderr captured.

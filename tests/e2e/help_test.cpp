@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/screen.h"
 
 namespace {
 
 std::string Screen(const std::string& name) {
-  std::string text = e2e::ReadFile(std::string(VOLANTIS_SCREENS_DIR) + "/" + name);
+  std::string text = vol::test::ReadScreenFile(name);
   EXPECT_FALSE(text.empty()) << "no expected screen " << name;
   return text;
 }

@@ -14,38 +14,16 @@
 #include <string>
 
 #include "harness.h"
+#include "support/proc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::Session;
 
-// The program's open descriptors into `dir`: file name -> access flags.
-std::multimap<std::string, int> OpenFiles(pid_t pid, const std::string& dir) {
-  std::multimap<std::string, int> out;
-  const fs::path canon = fs::canonical(dir);
-  const std::string proc = "/proc/" + std::to_string(pid);
-  for (const auto& e : fs::directory_iterator(proc + "/fd")) {
-    std::error_code ec;
-    const fs::path target = fs::read_symlink(e.path(), ec);
-    if (ec || target.parent_path() != canon) continue;
-    std::ifstream info(proc + "/fdinfo/" + e.path().filename().string());
-    std::string word;
-    int flags = -1;
-    while (info >> word) {
-      if (word == "flags:") {
-        info >> std::oct >> flags;
-        break;
-      }
-    }
-    out.emplace(target.filename().string(), flags);
-  }
-  return out;
-}
-
 void ExpectHeldForReading(const Session& s, const std::string& dir, const std::string& where) {
   SCOPED_TRACE(where);
-  const auto open = OpenFiles(s.pid(), dir);
+  const auto open = vol::test::OpenFilesIn(s.pid(), dir);
   for (const char* name : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
     EXPECT_EQ(open.count(name), 1u) << name;
   }
@@ -55,27 +33,13 @@ void ExpectHeldForReading(const Session& s, const std::string& dir, const std::s
   }
 }
 
-struct Stamp {
-  std::string bytes;
-  struct timespec mtime {}, ctime {};
-};
-
-std::map<std::string, Stamp> Stamps(const std::string& dir) {
-  std::map<std::string, Stamp> out;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    struct stat st {};
-    EXPECT_EQ(::stat(e.path().c_str(), &st), 0);
-    out[e.path().filename().string()] = {e2e::ReadFile(e.path().string()), st.st_mtim, st.st_ctim};
-  }
-  return out;
-}
-
 TEST(ReadOnlyInTerminal, EveryModeHoldsTheFilesForReadingAndChangesNothing) {
   e2e::TempDir dir;
   for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
-    dir.Write(f, e2e::ReadFile(e2e::BuiltEditionDir() + "/" + f));
+    dir.Write(f, e2e::ReadFile(e2e::EditionDir() + "/" + f));
   }
-  const auto before = Stamps(dir.path());
+  const auto before = vol::test::StampFiles(dir.path());
+  for (const auto& [name, was] : before) EXPECT_TRUE(was.found) << name;
   ASSERT_EQ(before.size(), 4u);
   ::usleep(20000);  // a write during the session would show in the times
 
@@ -130,12 +94,13 @@ TEST(ReadOnlyInTerminal, EveryModeHoldsTheFilesForReadingAndChangesNothing) {
   const e2e::ExitStatus st = s.WaitExit();
   EXPECT_TRUE(st.Exited(0)) << st.Describe();
 
-  const auto after = Stamps(dir.path());
+  const auto after = vol::test::StampFiles(dir.path());
+  for (const auto& [name, now] : after) EXPECT_TRUE(now.found) << name;
   ASSERT_EQ(after.size(), 4u) << "the session left a file behind";
   for (const auto& [name, was] : before) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(after.count(name));
-    const Stamp& now = after.at(name);
+    const vol::test::FileStamp& now = after.at(name);
     EXPECT_TRUE(now.bytes == was.bytes);
     EXPECT_EQ(now.mtime.tv_sec, was.mtime.tv_sec);
     EXPECT_EQ(now.mtime.tv_nsec, was.mtime.tv_nsec);

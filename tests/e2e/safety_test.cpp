@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/bytes.h"
 #include "terminal_state.h"
 
 namespace {
@@ -24,16 +25,6 @@ constexpr char32_t kLowGlyphs[32] = {
     U'▬',    U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼'};
 
 char32_t Glyph(unsigned char b) { return b < 32 ? kLowGlyphs[b] : static_cast<char32_t>(b); }
-
-std::string Int32Le(int32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
-  return s;
-}
-
-std::string Int16Le(int16_t v) {
-  return {static_cast<char>(static_cast<uint16_t>(v) & 0xFF), static_cast<char>(static_cast<uint16_t>(v) >> 8)};
-}
 
 // Every byte 0-122 except the line marks "*" and ":", in lines of 40.
 std::vector<std::string> AllBytesLines() {
@@ -68,14 +59,14 @@ std::string WriteHostileEdition(const e2e::TempDir& dir) {
                                           "PLAIN NAME*1 MAIN ST"};
   std::string cdb, rp, np;
   for (size_t i = 0; i < texts.size(); ++i) {
-    rp += Int32Le(static_cast<int32_t>(cdb.size() + 1));
+    rp += vol::test::Int32Le({static_cast<int32_t>(cdb.size() + 1)});
     cdb += texts[i];
-    np += Int16Le(static_cast<int16_t>(i + 1));
+    np += vol::test::Int16Le({static_cast<int16_t>(i + 1)});
   }
   dir.Write("VDB.CDB", cdb);
   dir.Write("VDB.RP", rp);
   dir.Write("VDB.NP", np);
-  dir.Write("VDB.KP", e2e::ReadFile(e2e::BuiltEditionDir() + "/VDB.KP"));
+  dir.Write("VDB.KP", e2e::ReadFile(e2e::EditionDir() + "/VDB.KP"));
   return dir.path();
 }
 

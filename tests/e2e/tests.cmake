@@ -4,13 +4,9 @@ pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 add_library(volantis_e2e_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/harness.cpp)
 target_include_directories(volantis_e2e_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(volantis_e2e_harness PUBLIC PkgConfig::VTERM util GTest::gtest)
-target_compile_definitions(volantis_e2e_harness PRIVATE
-  VOLANTIS_BINARY="$<TARGET_FILE:volantis>"
-  VOLANTIS_EDITION_DIR="${CMAKE_BINARY_DIR}/edition")
-target_compile_definitions(volantis_e2e_harness PUBLIC
-  VOLANTIS_SCREENS_DIR="${CMAKE_SOURCE_DIR}/tests/screens"
-  VOLANTIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(volantis_e2e_harness PUBLIC volantis_test_support PkgConfig::VTERM util
+                      GTest::gtest)
+target_compile_definitions(volantis_e2e_harness PRIVATE VOLANTIS_BINARY="$<TARGET_FILE:volantis>")
 add_dependencies(volantis_e2e_harness volantis)
 
 file(GLOB E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)

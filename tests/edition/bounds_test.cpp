@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 // The sample edition's four files copied into a fresh directory.
 std::string SampleCopy(const std::string& name) {
-  const std::string dir = test::TempDir(name);
+  const std::string dir = test::ScratchDir(name);
   for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
-    fs::copy_file(test::BuiltEditionDir() + "/" + f, dir + "/" + f);
+    fs::copy_file(test::EditionDir() + "/" + f, dir + "/" + f);
   }
   return dir;
 }
@@ -30,7 +30,7 @@ int Tool(const std::string& args, std::string* out, std::string* err, int kib = 
 }
 
 TEST(Bounds, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
-  const std::string dir = test::TempDir("irregular");
+  const std::string dir = test::ScratchDir("irregular");
   ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
   fs::create_directory(dir + "/dir");
   struct Case {
@@ -70,8 +70,8 @@ TEST(Bounds, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
 
 TEST(Bounds, AFileLongerThanTheFormatAllowsIsRefusedBeforeItIsRead) {
   const std::string ed = SampleCopy("huge");
-  const std::string src = test::TempDir("huge-src") + "/big.ved";
-  test::WriteAll(src, "date: X\n");
+  const std::string src = test::ScratchDir("huge-src") + "/big.ved";
+  test::WriteFile(src, "date: X\n");
   struct Case {
     std::string file;
     int64_t size;
@@ -86,13 +86,13 @@ TEST(Bounds, AFileLongerThanTheFormatAllowsIsRefusedBeforeItIsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const std::string keep = test::ReadAll(c.file);
+    const std::string keep = test::ReadFile(c.file);
     fs::resize_file(c.file, 0);
     fs::resize_file(c.file, static_cast<uintmax_t>(c.size));  // zeros, without writing them
     std::string out, err;
     EXPECT_EQ(Tool(c.args, &out, &err, 100000), 1);
     EXPECT_NE(err.find(c.words), std::string::npos) << err;
-    test::WriteAll(c.file, keep);
+    test::WriteFile(c.file, keep);
   }
 }
 
@@ -100,7 +100,7 @@ TEST(Bounds, AFileLongerThanTheFormatAllowsIsRefusedBeforeItIsRead) {
 // first ones listed, the rest counted.
 TEST(Bounds, CheckListsTheFirstFaultsAndCountsTheRest) {
   const std::string ed = SampleCopy("zeros");
-  test::WriteAll(ed + "/VDB.RP", std::string(131068, '\0'));
+  test::WriteFile(ed + "/VDB.RP", std::string(131068, '\0'));
   std::string out, err;
   EXPECT_EQ(Tool("check " + ed, &out, &err, 200000), 1) << err;
   std::vector<std::string> lines;

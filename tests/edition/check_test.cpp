@@ -44,10 +44,10 @@ EditionFiles WithText(int n, const std::string& from, const std::string& to) {
 TEST(Check, TheBuiltSampleEditionIsConsistent) {
   EditionFiles files;
   std::string error;
-  ASSERT_TRUE(LoadEditionFiles(test::BuiltEditionDir(), files, error)) << error;
+  ASSERT_TRUE(LoadEditionFiles(test::EditionDir(), files, error)) << error;
   EXPECT_EQ(CheckEdition(files, CompiledTables()).faults, std::vector<std::string>{});
   std::string out;
-  EXPECT_EQ(test::Run(test::Tool() + " check " + test::BuiltEditionDir(), &out), 0) << out;
+  EXPECT_EQ(test::Run(test::Tool() + " check " + test::EditionDir(), &out), 0) << out;
   EXPECT_NE(out.find("consistent"), std::string::npos);
 }
 
@@ -180,13 +180,11 @@ TEST(Check, FaultsQuoteHostileTableTextsAsEscapes) {
 }
 
 TEST(Check, CommandLineOnADamagedCopy) {
-  const std::string dir = test::TempDir("damaged");
+  const test::TempDir tmp;
+  const std::string dir = tmp.path();
   EditionFiles f = EncodeFiles(Sample::Get().ed);
   Put32(f.rp, 7, 0);
-  test::WriteAll(dir + "/VDB.CDB", f.cdb);
-  test::WriteAll(dir + "/VDB.RP", f.rp);
-  test::WriteAll(dir + "/VDB.KP", f.kp);
-  test::WriteAll(dir + "/VDB.NP", f.np);
+  test::WriteEdition(dir, {f.cdb, f.rp, f.kp, f.np});
   std::string out, err;
   EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 1);
   EXPECT_NE(out.find("VDB.RP: item 7 has offset 0, below 1"), std::string::npos) << out;

@@ -83,7 +83,7 @@ const char* Kind(Location::Kind k) {
 
 TEST(Export, JsonOfTheSampleReadsBack) {
   std::string out, err;
-  ASSERT_EQ(test::Run(test::Tool() + " export " + test::BuiltEditionDir() + " --format json", &out,
+  ASSERT_EQ(test::Run(test::Tool() + " export " + test::EditionDir() + " --format json", &out,
                       &err),
             0)
       << err;
@@ -114,7 +114,7 @@ TEST(Export, JsonOfTheSampleReadsBack) {
 
 TEST(Export, CsvOfTheSampleReadsBack) {
   std::string out, err;
-  ASSERT_EQ(test::Run(test::Tool() + " export --format=csv " + test::BuiltEditionDir(), &out, &err),
+  ASSERT_EQ(test::Run(test::Tool() + " export --format=csv " + test::EditionDir(), &out, &err),
             0)
       << err;
   const auto rows = ParseCsv(out);
@@ -301,7 +301,7 @@ TEST(Export, HostileItemTextsGoOutAsTheBrowserDrawsThem) {
 
 TEST(Export, TextListsEveryItem) {
   std::string out, err;
-  ASSERT_EQ(test::Run(test::Tool() + " export " + test::BuiltEditionDir(), &out, &err), 0) << err;
+  ASSERT_EQ(test::Run(test::Tool() + " export " + test::EditionDir(), &out, &err), 0) << err;
   const Edition& ed = Sample::Get().ed;
   const auto nn = NameNumbers(ed);
   size_t at = 0;
@@ -316,13 +316,11 @@ TEST(Export, TextListsEveryItem) {
 }
 
 TEST(Export, RefusesAnEditionThatDisagreesWithTheTables) {
-  const std::string dir = test::TempDir("disagree");
+  const test::TempDir tmp;
+  const std::string dir = tmp.path();
   EditionFiles f = EncodeFiles(Sample::Get().ed);
   f.np.resize(f.np.size() - 2);
-  test::WriteAll(dir + "/VDB.CDB", f.cdb);
-  test::WriteAll(dir + "/VDB.RP", f.rp);
-  test::WriteAll(dir + "/VDB.KP", f.kp);
-  test::WriteAll(dir + "/VDB.NP", f.np);
+  test::WriteEdition(dir, {f.cdb, f.rp, f.kp, f.np});
   std::string out, err;
   EXPECT_EQ(test::Run(test::Tool() + " export " + dir + " --format json", &out, &err), 1);
   EXPECT_EQ(out, "");

@@ -129,7 +129,7 @@ std::map<std::string, std::string> EditionFileSet(const std::string& dir) {
   std::map<std::string, std::string> m;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.starts_with("VDB.")) m[name] = test::ReadAll(e.path().string());
+    if (name.starts_with("VDB.")) m[name] = test::ReadFile(e.path().string());
   }
   return m;
 }
@@ -139,7 +139,7 @@ std::map<std::string, std::string> EditionFileSet(const std::string& dir) {
 // directly, each give the same files.
 void RoundTrip(const std::string& source, const std::string& dir) {
   Diagnostics d;
-  Source src = ParseSource(test::ReadAll(source), source, d);
+  Source src = ParseSource(test::ReadFile(source), source, d);
   Edition ed = DeriveEdition(src, d);
   ASSERT_TRUE(d.empty()) << d.messages[0];
   test::OwnedTables tables(ed);
@@ -148,15 +148,15 @@ void RoundTrip(const std::string& source, const std::string& dir) {
   ASSERT_TRUE(LoadEditionFiles(dir, files, error)) << error;
   std::vector<ExportedItem> items;
   ASSERT_TRUE(ExportItems(files, tables.View(), items, error)) << error;
-  const std::string tmp = test::TempDir("roundtrip");
+  const std::string tmp = test::ScratchDir("roundtrip");
   std::ostringstream csv, ved;
   WriteExport(items, tables.View(), ExportFormat::kCsv, csv);
   WriteExport(items, tables.View(), ExportFormat::kVed, ved);
-  test::WriteAll(tmp + "/e.csv", csv.str());
-  test::WriteAll(tmp + "/e.ved", ved.str());
+  test::WriteFile(tmp + "/e.csv", csv.str());
+  test::WriteFile(tmp + "/e.ved", ved.str());
   std::ostringstream out, err;
   ASSERT_EQ(ImportCommand(tmp + "/e.csv", tmp + "/i.ved", out, err), 0) << err.str();
-  EXPECT_EQ(test::ReadAll(tmp + "/i.ved"), ved.str());
+  EXPECT_EQ(test::ReadFile(tmp + "/i.ved"), ved.str());
   const auto want = EditionFileSet(dir);
   ASSERT_GE(want.size(), 4u);
   for (std::string from : {"i.ved", "e.ved", "e.csv"}) {
@@ -169,13 +169,13 @@ void RoundTrip(const std::string& source, const std::string& dir) {
     }
     // The tables: the same but for the generated file's first comment line.
     auto tail = [](const std::string& s) { return s.substr(s.find('\n')); };
-    EXPECT_EQ(tail(test::ReadAll(tmp + "/" + from + ".out/" + kTableFileName)),
-              tail(test::ReadAll(dir + "/" + kTableFileName)));
+    EXPECT_EQ(tail(test::ReadFile(tmp + "/" + from + ".out/" + kTableFileName)),
+              tail(test::ReadFile(dir + "/" + kTableFileName)));
   }
   fs::remove_all(tmp);
 }
 
-TEST(RoundTrip, SampleEdition) { RoundTrip(test::SamplePath(), test::BuiltEditionDir()); }
+TEST(RoundTrip, SampleEdition) { RoundTrip(test::SamplePath(), test::EditionDir()); }
 
 TEST(RoundTrip, ScaleEdition) {
   RoundTrip(std::string(VOLANTIS_SCALE_DIR) + "/scale.ved", VOLANTIS_SCALE_DIR);
@@ -183,20 +183,20 @@ TEST(RoundTrip, ScaleEdition) {
 
 // The three commands of a publisher, with the installed tool.
 TEST(RoundTrip, ThroughTheCommandLine) {
-  const std::string dir = test::TempDir("cli");
+  const std::string dir = test::ScratchDir("cli");
   const std::string t = test::Tool();
   std::string err;
-  ASSERT_EQ(test::Run(t + " export --format csv " + test::BuiltEditionDir() + " >" + dir +
+  ASSERT_EQ(test::Run(t + " export --format csv " + test::EditionDir() + " >" + dir +
                           "/s.csv && " + t + " import " + dir + "/s.csv -o " + dir + "/s.ved && " +
                           t + " build " + dir + "/s.ved " + dir + "/out && " + t +
-                          " export --format=ved " + test::BuiltEditionDir() + " >" + dir +
+                          " export --format=ved " + test::EditionDir() + " >" + dir +
                           "/e.ved && " + t + " build " + dir + "/e.ved " + dir + "/out2",
                       nullptr, &err),
             0)
       << err;
   EXPECT_EQ(err, "");
-  EXPECT_EQ(EditionFileSet(dir + "/out"), EditionFileSet(test::BuiltEditionDir()));
-  EXPECT_EQ(EditionFileSet(dir + "/out2"), EditionFileSet(test::BuiltEditionDir()));
+  EXPECT_EQ(EditionFileSet(dir + "/out"), EditionFileSet(test::EditionDir()));
+  EXPECT_EQ(EditionFileSet(dir + "/out2"), EditionFileSet(test::EditionDir()));
   fs::remove_all(dir);
 }
 
@@ -205,12 +205,12 @@ const std::string kRow = "us,MA,01002,,BOOKS,\"ACME\nAMHERST MA 01002\",,\"June 
 
 // Imports `csv`; returns the messages.
 std::string ImportFails(const std::string& csv, const SourceOptions& options = {}) {
-  const std::string dir = test::TempDir("imp");
-  test::WriteAll(dir + "/imp.csv", csv);
-  test::WriteAll(dir + "/was.ved", "earlier");
+  const std::string dir = test::ScratchDir("imp");
+  test::WriteFile(dir + "/imp.csv", csv);
+  test::WriteFile(dir + "/was.ved", "earlier");
   std::ostringstream out, err;
   EXPECT_EQ(ImportCommand(dir + "/imp.csv", dir + "/was.ved", out, err, options), 1);
-  EXPECT_EQ(test::ReadAll(dir + "/was.ved"), "earlier");
+  EXPECT_EQ(test::ReadFile(dir + "/was.ved"), "earlier");
   EXPECT_EQ(out.str(), "");
   return err.str();
 }
@@ -288,8 +288,8 @@ TEST(Import, GuardedCellsAndNewRowsReadBack) {
       "\"'-TEN PERCENT CLUB\nHELP\",'-FREE,D 1,\r\n"
       ",,,\r\n"
       "\"'=EQUALS\",,,\r\n";
-  const std::string dir = test::TempDir("guard");
-  test::WriteAll(dir + "/g.csv", csv);
+  const std::string dir = test::ScratchDir("guard");
+  test::WriteFile(dir + "/g.csv", csv);
   std::ostringstream out, err;
   ASSERT_EQ(ImportCommand(dir + "/g.csv", "", out, err), 0) << err.str();
   EXPECT_EQ(out.str(),
@@ -300,8 +300,8 @@ TEST(Import, GuardedCellsAndNewRowsReadBack) {
 
 TEST(Import, UpperFoldsNamesOrEveryLine) {
   const std::string csv = kHeader + "none,,,,,\"Acme Books\nBy Mail\",,D\r\n";
-  const std::string dir = test::TempDir("upper");
-  test::WriteAll(dir + "/u.csv", csv);
+  const std::string dir = test::ScratchDir("upper");
+  test::WriteFile(dir + "/u.csv", csv);
   for (auto [upper, lines] :
        {std::pair{SourceOptions::Upper::kNames, "| ACME BOOKS\n| By Mail\n"},
         std::pair{SourceOptions::Upper::kAll, "| ACME BOOKS\n| BY MAIL\n"}}) {
@@ -314,7 +314,7 @@ TEST(Import, UpperFoldsNamesOrEveryLine) {
   std::string out, err;
   ASSERT_EQ(test::Run(test::Tool() + " build --upper=all " + dir + "/u.csv " + dir + "/out",
                       &out, &err), 0) << err;
-  EXPECT_NE(ExpandText(test::ReadAll(dir + "/out/VDB.CDB")).find("ACME BOOKS*BY MAIL"),
+  EXPECT_NE(ExpandText(test::ReadFile(dir + "/out/VDB.CDB")).find("ACME BOOKS*BY MAIL"),
             std::string::npos);
 }
 
@@ -323,8 +323,8 @@ TEST(Import, AsciiSpellsWhatCannotBeStoredAndSaysSo) {
       kHeader +
       ",,,C\u00D4TE D'IVOIRE,CAF\u00C9,\"CAF\u00C9 \u00C9CLAIR\nABIDJAN C\u00D4TE D'IVOIRE\n"
       "\u201CBEST\u201D \u00E9\u00E9 \u00BD\",,D\r\n";
-  const std::string dir = test::TempDir("ascii");
-  test::WriteAll(dir + "/a.csv", csv);
+  const std::string dir = test::ScratchDir("ascii");
+  test::WriteFile(dir + "/a.csv", csv);
   std::ostringstream out, err;
   SourceOptions o;
   o.ascii = true;
@@ -349,20 +349,20 @@ TEST(Import, AsciiSpellsWhatCannotBeStoredAndSaysSo) {
 }
 
 TEST(Import, OutputIsWholeOrUntouched) {
-  const std::string dir = test::TempDir("out");
-  test::WriteAll(dir + "/s.csv", kHeader + kRow);
+  const std::string dir = test::ScratchDir("out");
+  test::WriteFile(dir + "/s.csv", kHeader + kRow);
   std::ostringstream out, err;
   // The spreadsheet itself is never the output.
   EXPECT_EQ(ImportCommand(dir + "/s.csv", dir + "/s.csv", out, err), 1);
   EXPECT_NE(err.str().find("is the spreadsheet being read"), std::string::npos);
-  EXPECT_EQ(test::ReadAll(dir + "/s.csv"), kHeader + kRow);
+  EXPECT_EQ(test::ReadFile(dir + "/s.csv"), kHeader + kRow);
   // A directory cannot be replaced; the directory stays as it was.
   fs::create_directories(dir + "/d");
   EXPECT_EQ(ImportCommand(dir + "/s.csv", dir + "/d", out, err), 1);
   EXPECT_NE(err.str().find("Is a directory"), std::string::npos) << err.str();
   EXPECT_TRUE(fs::is_empty(dir + "/d"));
   ASSERT_EQ(ImportCommand(dir + "/s.csv", dir + "/new.ved", out, err), 0) << err.str();
-  EXPECT_NE(test::ReadAll(dir + "/new.ved").find("| AMHERST MA 01002\n"), std::string::npos);
+  EXPECT_NE(test::ReadFile(dir + "/new.ved").find("| AMHERST MA 01002\n"), std::string::npos);
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -378,9 +378,9 @@ namespace {
 // A source that cannot be read is refused with the system's reason, for
 // build and import alike, and nothing is written.
 TEST(Import, UnreadableSourcesGiveTheSystemsReason) {
-  const std::string dir = test::TempDir("unreadable");
+  const std::string dir = test::ScratchDir("unreadable");
   fs::create_directories(dir + "/folder.csv");
-  test::WriteAll(dir + "/locked.csv", kHeader + kRow);
+  test::WriteFile(dir + "/locked.csv", kHeader + kRow);
   ::chmod((dir + "/locked.csv").c_str(), 0);
   struct Case {
     std::string path, reason;

@@ -23,15 +23,15 @@ TEST(SampleEdition, SourceBuildsCleanly) {
   const int n = static_cast<int>(s.ed.items.size());
   EXPECT_GE(n, 313);
   EXPECT_LE(n, 329);
-  EXPECT_EQ(s.ed.date, "September 18, 1992");
-  EXPECT_EQ(CompiledTables().creation_date, "September 18, 1992");
+  EXPECT_EQ(s.ed.date, test::kSample.date);
+  EXPECT_EQ(CompiledTables().creation_date, test::kSample.date);
 }
 
 TEST(SampleEdition, GeographyTableRowByRow) {
   const auto facts = ReadTsv("geo-table.tsv");
   const auto& derived = Sample::Get().ed.geo;
   const auto compiled = Compiled().geo;
-  ASSERT_EQ(facts.size(), 107u);
+  ASSERT_EQ(facts.size(), static_cast<size_t>(test::kSample.geo_rows));
   ASSERT_EQ(derived.size(), facts.size());
   ASSERT_EQ(compiled.size(), facts.size());
   for (size_t i = 0; i < facts.size(); ++i) {
@@ -47,7 +47,7 @@ TEST(SampleEdition, NameAlphabetRowByRow) {
   const auto facts = ReadTsv("name-alphabet.tsv");
   const auto& derived = Sample::Get().ed.alphabet;
   const auto compiled = Compiled().alphabet;
-  ASSERT_EQ(facts.size(), 128u);
+  ASSERT_EQ(facts.size(), static_cast<size_t>(test::kSample.alphabet_rows));
   ASSERT_EQ(derived.size(), facts.size());
   ASSERT_EQ(compiled.size(), facts.size());
   for (size_t i = 0; i < facts.size(); ++i) {
@@ -68,9 +68,10 @@ TEST(SampleEdition, NameAlphabetRowByRow) {
 TEST(SampleEdition, KeywordTableRows) {
   const auto& ed = Sample::Get().ed;
   const auto compiled = Compiled().keywords;
-  ASSERT_EQ(ed.keywords.size(), 613u);
-  ASSERT_EQ(compiled.size(), 613u);
-  for (size_t i = 0; i < 613; ++i) {
+  const auto rows = static_cast<size_t>(test::kSample.keywords);
+  ASSERT_EQ(ed.keywords.size(), rows);
+  ASSERT_EQ(compiled.size(), rows);
+  for (size_t i = 0; i < rows; ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1));
     EXPECT_EQ(compiled[i].keyword, ed.keywords[i].keyword);
     EXPECT_EQ(compiled[i].first_item, ed.keywords[i].first_item);
@@ -80,7 +81,7 @@ TEST(SampleEdition, KeywordTableRows) {
   // rows leave room for them.
   std::vector<std::string> listed;
   {
-    std::istringstream in(test::ReadAll(test::FactsDir() + "/keywords-listed.txt"));
+    std::istringstream in(test::ReadFile(test::FactsDir() + "/keywords-listed.txt"));
     for (std::string l; std::getline(in, l);) {
       if (!l.empty()) listed.push_back(l);
     }
@@ -137,7 +138,7 @@ TEST(SampleEdition, KeywordCountsAndPostingRuns) {
   EXPECT_EQ(two, 49);
   EXPECT_EQ(more, 91);
   // The posting file holds exactly the runs; the run of 9206 is 130, -140.
-  const std::string kp = test::ReadAll(test::BuiltEditionDir() + "/VDB.KP");
+  const std::string kp = test::ReadFile(test::EditionDir() + "/VDB.KP");
   ASSERT_EQ(kp.size(), static_cast<size_t>(next_record - 1) * 2);
   auto rec = [&](int r) {
     return static_cast<int16_t>(static_cast<uint8_t>(kp[(r - 1) * 2]) |
@@ -149,12 +150,12 @@ TEST(SampleEdition, KeywordCountsAndPostingRuns) {
 
 TEST(SampleEdition, BuiltFilesAreTheSourcesFiles) {
   const auto files = EncodeFiles(Sample::Get().ed);
-  const std::string dir = test::BuiltEditionDir();
-  EXPECT_EQ(test::ReadAll(dir + "/VDB.CDB"), files.cdb);
-  EXPECT_EQ(test::ReadAll(dir + "/VDB.RP"), files.rp);
-  EXPECT_EQ(test::ReadAll(dir + "/VDB.KP"), files.kp);
-  EXPECT_EQ(test::ReadAll(dir + "/VDB.NP"), files.np);
-  EXPECT_EQ(test::ReadAll(dir + "/builtin_tables.cpp"),
+  const std::string dir = test::EditionDir();
+  EXPECT_EQ(test::ReadFile(dir + "/VDB.CDB"), files.cdb);
+  EXPECT_EQ(test::ReadFile(dir + "/VDB.RP"), files.rp);
+  EXPECT_EQ(test::ReadFile(dir + "/VDB.KP"), files.kp);
+  EXPECT_EQ(test::ReadFile(dir + "/VDB.NP"), files.np);
+  EXPECT_EQ(test::ReadFile(dir + "/builtin_tables.cpp"),
             TableSource(Sample::Get().ed, "sample.ved"));
 }
 

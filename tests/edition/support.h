@@ -10,6 +10,8 @@
 #include "edition/derive.h"
 #include "edition/source.h"
 #include "base/rows.h"
+#include "support/edition.h"
+#include "support/sample.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,24 +23,20 @@ namespace vol::edition::test {
 inline std::string SourceDir() { return VOLANTIS_SOURCE_DIR; }
 inline std::string SamplePath() { return SourceDir() + "/edition/sample.ved"; }
 inline std::string FactsDir() { return SourceDir() + "/tests/edition/facts"; }
-inline std::string BuiltEditionDir() { return VOLANTIS_EDITION_DIR; }
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-}
+// From the test support library.
+using vol::test::EditionDir;
+using vol::test::kSample;
+using vol::test::ReadFile;
+using vol::test::ScratchDir;
+using vol::test::TempDir;
+using vol::test::WriteEdition;
+using vol::test::WriteFile;
 
 // Rows of a TSV facts file without its header, split at tabs.
 inline std::vector<std::vector<std::string>> ReadTsv(const std::string& name) {
   std::vector<std::vector<std::string>> rows;
-  std::istringstream in(ReadAll(FactsDir() + "/" + name));
+  std::istringstream in(ReadFile(FactsDir() + "/" + name));
   std::string line;
   std::getline(in, line);  // header
   while (std::getline(in, line)) {
@@ -62,26 +60,13 @@ struct Sample {
   static const Sample& Get() {
     static const Sample s = [] {
       Sample x;
-      x.src = ParseSource(ReadAll(SamplePath()), "sample.ved", x.diag);
+      x.src = ParseSource(ReadFile(SamplePath()), "sample.ved", x.diag);
       if (x.diag.empty()) x.ed = DeriveEdition(x.src, x.diag);
       return x;
     }();
     return s;
   }
 };
-
-// A fresh empty directory under the test temp dir.
-inline std::string TempDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("volantis-edition-test-" + std::to_string(::getpid()) + "-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-}  // namespace vol::edition::test
-
-namespace vol::edition::test {
 
 // A copy of an edition's tables that a test may damage.
 struct OwnedTables : Tables {
@@ -90,11 +75,10 @@ struct OwnedTables : Tables {
 
 // Runs a shell command; returns its exit status and fills out/err.
 inline int Run(const std::string& cmd, std::string* out = nullptr, std::string* err = nullptr) {
-  static int serial = 0;
-  const std::string base = TempDir("run") + "/" + std::to_string(++serial);
+  const std::string base = ScratchDir("run") + "/command";
   int rc = std::system((cmd + " >" + base + ".out 2>" + base + ".err").c_str());
-  if (out) *out = ReadAll(base + ".out");
-  if (err) *err = ReadAll(base + ".err");
+  if (out) *out = ReadFile(base + ".out");
+  if (err) *err = ReadFile(base + ".err");
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 

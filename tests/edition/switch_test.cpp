@@ -25,7 +25,7 @@ Tree Read(const std::string& dir) {
   Tree t;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     const std::string rel = fs::relative(e.path(), dir).string();
-    t[rel] = e.is_directory() ? "<dir>" : test::ReadAll(e.path().string());
+    t[rel] = e.is_directory() ? "<dir>" : test::ReadFile(e.path().string());
   }
   return t;
 }
@@ -49,20 +49,20 @@ struct Scene {
 // after a complete build of the second source.
 Scene Prepare(const std::string& name, bool fresh) {
   Scene s;
-  s.parent = test::TempDir(name);
+  s.parent = test::ScratchDir(name);
   s.out = s.parent + "/out";
   s.older = s.parent + "/older.ved";
   s.newer = s.parent + "/newer.ved";
-  test::WriteAll(s.older, kEdition);
+  test::WriteFile(s.older, kEdition);
   std::string second = kEdition;
   second.replace(second.find("June 1"), 6, "July 4");
   second += "item\nwhere: none\n| ZEBRA CRAFTS\n";
-  test::WriteAll(s.newer, second);
+  test::WriteFile(s.newer, second);
   if (!fresh) {
     EXPECT_EQ(test::Run(test::Tool() + " build " + s.older + " " + s.out), 0);
-    test::WriteAll(s.out + "/notes.txt", "the user's notes");
+    test::WriteFile(s.out + "/notes.txt", "the user's notes");
     fs::create_directories(s.out + "/docs");
-    test::WriteAll(s.out + "/docs/a.txt", "the user's document");
+    test::WriteFile(s.out + "/docs/a.txt", "the user's document");
     s.old_tree = Read(s.out);
   }
   EXPECT_EQ(test::Run(test::Tool() + " build " + s.newer + " " + s.parent + "/ref"), 0);
@@ -223,19 +223,19 @@ TEST(Switch, OnlyItsOwnLeftoversAreCleared) {
   const std::string mine = s.parent + "/.out.edition-build-notes";
   for (const auto& d : {other, mine}) {
     fs::create_directories(d);
-    test::WriteAll(d + "/VDB.CDB", "someone else's");
+    test::WriteFile(d + "/VDB.CDB", "someone else's");
   }
   ASSERT_EQ(test::Run(test::Tool() + " build " + s.newer + " " + s.out), 0);
   EXPECT_EQ(Read(s.out), s.new_tree);
-  EXPECT_EQ(test::ReadAll(other + "/VDB.CDB"), "someone else's");
-  EXPECT_EQ(test::ReadAll(mine + "/VDB.CDB"), "someone else's");
+  EXPECT_EQ(test::ReadFile(other + "/VDB.CDB"), "someone else's");
+  EXPECT_EQ(test::ReadFile(mine + "/VDB.CDB"), "someone else's");
 }
 
 // Temporary files that an older version of the tool left in OUTDIR go.
 TEST(Switch, TemporaryFilesOfAnOlderBuildAreRemoved) {
   Scene s = Prepare("old-temporaries", false);
-  test::WriteAll(s.out + "/.VDB.CDB.tmp.4242", "half");
-  test::WriteAll(s.out + "/.builtin_tables.cpp.tmp.17", "half");
+  test::WriteFile(s.out + "/.VDB.CDB.tmp.4242", "half");
+  test::WriteFile(s.out + "/.builtin_tables.cpp.tmp.17", "half");
   ASSERT_EQ(test::Run(test::Tool() + " build " + s.newer + " " + s.out), 0);
   EXPECT_EQ(Read(s.out), s.new_tree);
 }

@@ -5,11 +5,10 @@ file(GLOB EDITION_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_tes
 add_library(volantis_fault_shim SHARED ${CMAKE_CURRENT_LIST_DIR}/fault_shim.cpp)
 target_link_libraries(volantis_fault_shim PRIVATE dl)
 add_executable(volantis_edition_tests ${EDITION_TEST_SOURCES})
-target_link_libraries(volantis_edition_tests PRIVATE volantis_edition volantis_tables
+target_link_libraries(volantis_edition_tests PRIVATE volantis_test_support volantis_edition volantis_tables
   nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
 target_compile_definitions(volantis_edition_tests PRIVATE
   VOLANTIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-  VOLANTIS_EDITION_DIR="${CMAKE_BINARY_DIR}/edition"
   VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>"
   VOLANTIS_CXX="${CMAKE_CXX_COMPILER}"
   VOLANTIS_FAULT_SHIM="$<TARGET_FILE:volantis_fault_shim>"

@@ -11,11 +11,9 @@
 // Findings: a sanitizer report, a crash, an exception, a hang, an accepted
 // edition that the browser stops on or reads back wrong, and a message that
 // would carry a control byte from the source to the terminal.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +31,7 @@
 #include "base/error.h"
 #include "app/mainloop.h"
 #include "base/text_order.h"
+#include "support/edition.h"
 
 namespace {
 
@@ -41,21 +40,6 @@ std::string g_dir;
 [[noreturn]] void Finding(const std::string& what) {
   std::fprintf(stderr, "edition_fuzz: %s\n", what.c_str());
   std::abort();
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  const std::string path = g_dir + "/" + name;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) Finding("cannot write " + path);
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    Finding("cannot write " + path);
-  }
-  ::close(fd);
-}
-
-void RemoveDir() {
-  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) ::unlink((g_dir + "/" + f).c_str());
-  ::rmdir(g_dir.c_str());
 }
 
 void CheckMessages(const vol::edition::Diagnostics& diag) {
@@ -125,21 +109,23 @@ void BuildAndBrowse(const vol::edition::Source& src, vol::edition::Diagnostics& 
   if (!diag.empty()) return;
   const EditionFiles files = EncodeFiles(ed);
   (void)TableSource(ed, "fuzz.ved");
-  WriteFile("VDB.CDB", files.cdb);
-  WriteFile("VDB.RP", files.rp);
-  WriteFile("VDB.KP", files.kp);
-  WriteFile("VDB.NP", files.np);
+  try {
+    vol::test::WriteEdition(g_dir, {files.cdb, files.rp, files.kp, files.np});
+  } catch (const std::exception& e) {
+    Finding(e.what());
+  }
   Browse(ed);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string templ = std::string(base) + "/volantis-edition-fuzz-XXXXXX";
-  if (!::mkdtemp(templ.data())) Finding("cannot create a working directory");
-  g_dir = templ;
-  std::atexit(RemoveDir);
+  try {
+    static const vol::test::TempDir dir(vol::test::MemoryTempParent());
+    g_dir = dir.path();
+  } catch (const std::exception& e) {
+    Finding(e.what());
+  }
   return 0;
 }
 

@@ -3,30 +3,17 @@
 // fatal-error stop or the end of the keys. Any other end is a finding: a
 // sanitizer report, a crash, an exception, a hang (libFuzzer's -timeout), an
 // undocumented error code, or a change to one of the files.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <string>
 
 #include "program_input.h"
+#include "support/files.h"
 
 namespace {
 
 std::string g_dir;
-
-void RemoveDir() {
-  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) ::unlink((g_dir + "/" + f).c_str());
-  ::rmdir(g_dir.c_str());
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 [[noreturn]] void Finding(const std::string& what) {
   std::fprintf(stderr, "program_fuzz: %s\n", what.c_str());
@@ -37,11 +24,12 @@ std::string ReadAll(const std::string& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // tmpfs when there is one: four small files are written per input.
-  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string templ = std::string(base) + "/volantis-fuzz-XXXXXX";
-  if (!::mkdtemp(templ.data())) Finding("cannot create a working directory");
-  g_dir = templ;
-  std::atexit(RemoveDir);
+  try {
+    static const vol::test::TempDir dir(vol::test::MemoryTempParent());
+    g_dir = dir.path();
+  } catch (const std::exception& e) {
+    Finding(e.what());
+  }
   return 0;
 }
 
@@ -61,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   static const char* const kNames[] = {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"};
   for (int i = 0; i < 4; ++i) {
-    if (in.files[i] && ReadAll(g_dir + "/" + kNames[i]) != *in.files[i]) {
+    if (in.files[i] && vol::test::ReadFile(g_dir + "/" + kNames[i]) != *in.files[i]) {
       Finding(std::string(kNames[i]) + " changed during the run");
     }
   }

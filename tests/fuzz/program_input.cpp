@@ -14,44 +14,12 @@
 #include "app/mainloop.h"
 #include "base/state.h"
 #include "tables/compiled.h"
+#include "support/files.h"
 
 namespace vol::fuzz {
 namespace {
 
 constexpr std::array<const char*, 4> kFileNames = {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"};
-
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      throw std::runtime_error("cannot write " + path);
-    }
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-}
-
-// Restores the working directory however the run ends.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& dir) {
-    char buf[4096];
-    if (!::getcwd(buf, sizeof buf)) throw std::runtime_error("getcwd failed");
-    saved_ = buf;
-    if (::chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
-  }
-  ~InDirectory() {
-    if (::chdir(saved_.c_str()) != 0) std::abort();
-  }
-
- private:
-  std::string saved_;
-};
 
 // Plays the keys of a ProgramInput exactly as ScriptDevice plays its
 // arrivals (only the current arrival's keys are waiting; the next arrives
@@ -199,7 +167,7 @@ RunOutcome RunProgramInput(const ProgramInput& in, const std::string& dir) {
   for (size_t i = 0; i < 4; ++i) {
     const std::string path = dir + "/" + kFileNames[i];
     if (in.files[i]) {
-      WriteWhole(path, *in.files[i]);
+      vol::test::WriteFile(path, *in.files[i]);
     } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
       throw std::runtime_error("cannot remove " + path);
     }
@@ -208,7 +176,7 @@ RunOutcome RunProgramInput(const ProgramInput& in, const std::string& dir) {
   Console con(&device);
   State s(con, CompiledTables());
   RunOutcome out;
-  InDirectory here(dir);
+  const vol::test::InDirectory here(dir);
   try {
     out.status = RunProgram(s, &out.report);
   } catch (const KeysExhausted&) {

@@ -18,6 +18,7 @@
 #include "base/device.h"
 #include "app/mainloop.h"
 #include "base/text_order.h"
+#include "support/headless.h"
 #include "tables/compiled.h"
 #include "tour.h"
 
@@ -28,14 +29,8 @@ namespace {
 // closing step.
 constexpr uint64_t kFindNameBudget = 17 + 2;
 
-struct Opened {
-  ScriptDevice device;
-  Console con{&device};
-  State s{con, CompiledTables()};
-  Opened() {
-    s.base_name = std::string(PERF_EDITION_DIR) + "/VDB";
-    OpenDatabase(s);
-  }
+struct Opened : test::Headless {
+  Opened() { Open(PERF_EDITION_DIR); }
 };
 
 // The texts a find may get: each group's prefix alone and with a third
@@ -102,13 +97,9 @@ TEST(CountedBudget, NameFindReadsAtMostSeventeenNamesAndTheTwoOfTheClosingStep) 
 }
 
 TEST(CountedBudget, StartUpReadsAFixedNumberOfRecords) {
-  ScriptDevice device;  // no keys: the run stops at the main loop's first key
-  Console con(&device);
-  State s(con, CompiledTables());
-  auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(PERF_EDITION_DIR);
-  EXPECT_THROW(RunProgram(s, nullptr), KeysExhausted);
-  std::filesystem::current_path(cwd);
+  test::Headless h;  // no keys: the run stops at the main loop's first key
+  State& s = h.s;
+  EXPECT_THROW(test::RunIn(PERF_EDITION_DIR, s, nullptr), KeysExhausted);
   ASSERT_GE(s.number_of_items, 1);
 
   // The last name for the alphabet's end row (one name record, at most two

@@ -10,6 +10,7 @@
 #include "modes/keyword_mode.h"
 #include "modes/name_mode.h"
 #include "base/device.h"
+#include "support/headless.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
 
@@ -17,11 +18,9 @@ namespace vol {
 namespace {
 
 TEST(KeywordFind, HalvingChoosesTheRowTheScanChooses) {
-  ScriptDevice device;
-  Console con(&device);
-  State s(con, CompiledTables());
-  s.base_name = std::string(PERF_EDITION_DIR) + "/VDB";
-  OpenDatabase(s);
+  test::Headless h;
+  h.Open(PERF_EDITION_DIR);
+  State& s = h.s;
   ASSERT_TRUE(s.keywords_ascending) << "the built-in keyword table is not in text order";
   std::vector<std::string> texts = {"!", "0", "ZZZZZ", "~", std::string(1, '\xff')};
   for (int k = 1; k <= s.number_of_keywords; ++k) {

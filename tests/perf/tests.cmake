@@ -25,8 +25,7 @@ foreach(edition sample scale)
     set(suffix "_scale")
   endif()
   add_executable(volantis_perf_tests${suffix} ${PERF_SOURCES})
-  target_include_directories(volantis_perf_tests${suffix} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-  target_link_libraries(volantis_perf_tests${suffix} PRIVATE volantis_tour
+  target_link_libraries(volantis_perf_tests${suffix} PRIVATE volantis_test_support volantis_tour
                         ${tables} GTest::gtest GTest::gtest_main)
   target_compile_definitions(volantis_perf_tests${suffix} PRIVATE
     PERF_EDITION="${edition}" PERF_EDITION_DIR="${dir}" PERF_PROGRAM="$<TARGET_FILE:${program}>"

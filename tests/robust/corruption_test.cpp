@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "db/items.h"
+#include "support/sample.h"
+#include "support/edition.h"
 #include "sample.h"
 #include "base/error.h"
 
@@ -325,7 +327,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class Corruption : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Corruption, EndsAsStated) {
-  if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   const Facts& x = Sample();
   ASSERT_GT(x.quiet_item, 0);
   ASSERT_GT(x.first_run_keyword, 0);

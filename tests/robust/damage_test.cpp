@@ -11,7 +11,7 @@
 #include "db/items.h"
 #include "program_input.h"
 #include "base/error.h"
-#include "app/mainloop.h"
+#include "support/headless.h"
 #include "support/edition.h"
 
 namespace vol {
@@ -24,7 +24,7 @@ fuzz::RunOutcome RunFiles(const test::EditionFiles& f, const std::vector<std::st
   TempDir dir;
   const auto in = fuzz::ParseProgramInput(
       fuzz::PackProgramInput({f.cdb, f.rp, f.kp, f.np}, fuzz::KeyScript(keys)));
-  return fuzz::RunProgramInput(in, dir.path().string());
+  return fuzz::RunProgramInput(in, dir.path());
 }
 
 // The last item runs to the end of the item text file; when its offset lies
@@ -34,9 +34,9 @@ TEST(Damage, LastItemBeyondTheEndOfTheTextFileIsEmpty) {
   test::EditionFiles f = test::MakeEdition({"ALPHA*1 MAIN ST", "BETA*2 ELM ST", "GAMMA*3 OAK ST"});
   f.rp = test::Int32Le({1, 16, static_cast<int32_t>(f.cdb.size()) + 10});
   TempDir dir;
-  test::WriteEdition(dir.path().string(), f);
+  test::WriteEdition(dir.path(), f);
   Headless h;
-  h.Open(dir.path().string());
+  h.Open(dir.path());
   h.s.current_item = 3;
   ReadItem(h.s);
   EXPECT_EQ(h.s.fetched_item, 3);
@@ -64,7 +64,7 @@ TEST(Damage, LastItemJustPastTheEndIsEmpty) {
 TEST(Damage, LargestItemCountMovesWithoutOverflow) {
   TempDir dir;
   test::EditionFiles f = test::MakeEdition({"ALPHA*1 MAIN ST", "BETA*2 ELM ST"});
-  test::WriteEdition(dir.path().string(), f);
+  test::WriteEdition(dir.path(), f);
   const std::string rp = dir.File("VDB.RP");
   {
     int fd = ::open(rp.c_str(), O_WRONLY);
@@ -82,11 +82,8 @@ TEST(Damage, LargestItemCountMovesWithoutOverflow) {
   Headless h;
   // NAME mode first: it sets the current item from the name (here item 1).
   h.Keys({"F3", "F5", "F7", "F8", "F3", "F10", "F2", "F5", "F7", "F8", "F3", "F10", "F10"});
-  const std::string cwd = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir.path());
   std::string report;
-  const int status = RunProgram(h.s, &report);
-  std::filesystem::current_path(cwd);
+  const int status = test::RunIn(dir.path(), h.s, &report);
   EXPECT_EQ(status, 0) << report;
   EXPECT_EQ(h.s.number_of_items, INT32_MAX);
   EXPECT_EQ(h.s.current_item, INT32_MAX);
@@ -102,7 +99,7 @@ TEST(Damage, NamedPipeInPlaceOfAFileIsRefusedWithoutWaiting) {
     const char* name = names[id - 1];
     SCOPED_TRACE(name);
     TempDir dir;
-    test::WriteEdition(dir.path().string(), test::MakeEdition({"ALPHA", "BETA"}));
+    test::WriteEdition(dir.path(), test::MakeEdition({"ALPHA", "BETA"}));
     const std::string pipe = dir.File(name);
     ASSERT_EQ(::unlink(pipe.c_str()), 0);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -110,7 +107,7 @@ TEST(Damage, NamedPipeInPlaceOfAFileIsRefusedWithoutWaiting) {
     h.Keys({"F10"});
     auto run = std::async(std::launch::async, [&] {
       try {
-        h.Open(dir.path().string());
+        h.Open(dir.path());
       } catch (const FatalError& e) {
         return std::make_pair(e.code, e.location);
       }

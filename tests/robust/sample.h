@@ -1,29 +1,18 @@
 // The sample edition of the build (its four files with the tables compiled
 // into the program) and the scripted tour over it.
 #pragma once
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "program_input.h"
 #include "support/edition.h"
+#include "support/sample.h"
 #include "tables/compiled.h"
 #include "tour.h"
 
 namespace vol::test {
 
-inline std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline EditionFiles ReadSampleEdition() {
-  const std::string d = VOLANTIS_EDITION_DIR;
-  return {ReadWhole(d + "/VDB.CDB"), ReadWhole(d + "/VDB.RP"), ReadWhole(d + "/VDB.KP"),
-          ReadWhole(d + "/VDB.NP")};
-}
+inline EditionFiles ReadSampleEdition() { return ReadEdition(EditionDir()); }
 
 // The tour of the intact sample edition.
 inline std::vector<std::string> SampleTour() {
@@ -40,7 +29,7 @@ inline fuzz::RunOutcome RunEdition(const MaybeFiles& files, const std::vector<st
   fuzz::ProgramInput in = fuzz::ParseProgramInput(fuzz::PackProgramInput({"", "", "", ""},
                                                                          fuzz::KeyScript(keys)));
   in.files = files;
-  return fuzz::RunProgramInput(in, dir.path().string());
+  return fuzz::RunProgramInput(in, dir.path());
 }
 
 inline fuzz::RunOutcome RunEdition(const EditionFiles& f, const std::vector<std::string>& keys) {

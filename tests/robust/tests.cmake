@@ -2,15 +2,11 @@
 # read-only proof, and the scripted tour under valgrind memcheck.
 file(GLOB ROBUST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(volantis_robust_tests ${ROBUST_SOURCES}
-               ${CMAKE_CURRENT_LIST_DIR}/../support/edition.cpp
                ${CMAKE_CURRENT_LIST_DIR}/../fuzz/program_input.cpp)
-target_include_directories(volantis_robust_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..
-                           ${CMAKE_CURRENT_LIST_DIR}/../fuzz)
-target_link_libraries(volantis_robust_tests PRIVATE volantis_core volantis_tables GTest::gtest
-                      GTest::gtest_main)
+target_include_directories(volantis_robust_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../fuzz)
+target_link_libraries(volantis_robust_tests PRIVATE volantis_test_support volantis_core volantis_tables
+                      GTest::gtest GTest::gtest_main)
 target_compile_definitions(volantis_robust_tests PRIVATE
-  VOLANTIS_SCREENS_DIR="${CMAKE_SOURCE_DIR}/tests/screens"
-  VOLANTIS_EDITION_DIR="${CMAKE_BINARY_DIR}/edition"
   VOLANTIS_FUZZ_DIR="${CMAKE_SOURCE_DIR}/tests/fuzz")
 gtest_discover_tests(volantis_robust_tests DISCOVERY_TIMEOUT 60)
 

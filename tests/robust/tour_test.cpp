@@ -30,10 +30,10 @@ TEST(Tour, FuzzSeedsAndRegressionsEndCleanly) {
     for (const auto& e : std::filesystem::directory_iterator(d)) {
       if (!e.is_regular_file()) continue;
       ++files;
-      SCOPED_TRACE(e.path().string());
-      const auto in = fuzz::ParseProgramInput(test::ReadWhole(e.path().string()));
+      SCOPED_TRACE(e.path());
+      const auto in = fuzz::ParseProgramInput(test::ReadFile(e.path()));
       test::TempDir dir;
-      const auto out = fuzz::RunProgramInput(in, dir.path().string());
+      const auto out = fuzz::RunProgramInput(in, dir.path());
       if (!out.keys_ran_out && out.status == 1) {
         EXPECT_TRUE(fuzz::IsDocumentedCode(out.code)) << out.report;
       }

@@ -1,34 +1,19 @@
-// Small editions written by tests, and a headless program state over them.
+// Small editions written by tests: the four database files as bytes, made
+// from item texts, written into a directory, or read back from one.
+//
+//   vol::test::TempDir dir;
+//   auto f = vol::test::MakeEdition({"ACME*1 MAIN ST", "BETA*2 HIGH RD"});
+//   f.kp = vol::test::Int16Le({2, -1});       // postings of the test's tables
+//   vol::test::WriteEdition(dir.path(), f);
 #pragma once
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/device.h"
-#include "base/state.h"
-#include "tables/compiled.h"
-#include <gtest/gtest.h>
+#include "support/bytes.h"
+#include "support/files.h"
 
 namespace vol::test {
-
-// A fresh directory under the system's temporary directory, removed on exit.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-void WriteBytes(const std::string& path, const std::string& bytes);
-std::string Int32Le(const std::vector<int32_t>& values);
-std::string Int16Le(const std::vector<int16_t>& values);
 
 // The raw contents of the four files.
 struct EditionFiles {
@@ -41,36 +26,8 @@ EditionFiles MakeEdition(const std::vector<std::string>& texts,
                          const std::vector<int16_t>& postings = {});
 // Writes VDB.CDB, .RP, .KP, .NP into dir.
 void WriteEdition(const std::string& dir, const EditionFiles& files);
-
-// A headless program: console, script device and state.
-struct Headless {
-  ScriptDevice device;
-  Console con{&device};
-  State s{con, CompiledTables()};
-
-  // Opens dir/VDB.* with the compiled-in tables (OpenDatabase).
-  void Open(const std::string& dir);
-  // Opens dir/VDB.* and then replaces the tables by the given rows, adding
-  // the alphabet end row again (positions back to 1).
-  void OpenWith(const std::string& dir, const std::vector<KeywordRow>& keywords,
-                const std::vector<GeoRow>& geo,
-                const std::vector<AlphabetRow>& alphabet);
-  // Queues keys written in the key notation's simple form: "F1".."F10",
-  // "Enter", "Esc", "Bksp", "Left", or 'text' typed as characters.
-  void Keys(const std::vector<std::string>& keys);
-};
-
-// Key codes.
-std::string F(int n);
-extern const std::string kEnter;
-extern const std::string kEsc;
-extern const std::string kBksp;
-extern const std::string kLeft;
-
-// Reads an expected-screen file from tests/screens.
-std::string ReadScreenFile(const std::string& name);
-// Compares a dump with tests/screens/<name>; when VOLANTIS_UPDATE_SCREENS is
-// set, writes the dump there instead (to create or refresh the file).
-::testing::AssertionResult ScreenMatches(const std::string& dump, const std::string& name);
+// Reads dir/VDB.CDB, .RP, .KP, .NP; throws std::runtime_error naming the
+// first that cannot be read.
+EditionFiles ReadEdition(const std::string& dir);
 
 }  // namespace vol::test

@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/edition.h"
+#include "support/headless.h"
+#include "support/screen.h"
 
 namespace vol {
 namespace {
 
-std::string Row(const Console& c, int r) {
-  std::string out;
-  for (int col = 1; col <= kCols; ++col) out.push_back(static_cast<char>(c.cell(r, col).ch));
-  return out;
-}
+// The whole of row r.
+std::string Row(const Console& c, int r) { return test::Cells(c, r); }
 
 struct ConsoleFixture : ::testing::Test {
   ScriptDevice dev;

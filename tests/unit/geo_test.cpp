@@ -9,6 +9,9 @@
 #include "modes/show.h"
 #include "screen/geobox.h"
 #include "tables/locations.h"
+#include "support/sample.h"
+#include "support/headless.h"
+#include "support/screen.h"
 #include "support/edition.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
@@ -16,21 +19,12 @@
 namespace vol {
 namespace {
 
+using test::Cells;
 using test::Headless;
-
-std::string Cells(const Console& c, int row, int col, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(c.cell(row, col + i).ch));
-  return out;
-}
+using test::Padded;
 
 // Row 22's text width and the margin after it (columns 33 to 77).
-std::string GeoLine(const Console& c) { return Cells(c, 22, 33, 45); }
-
-std::string Padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
+std::string GeoLine(const Console& c) { return Cells(c, 22, 33, 77); }
 
 // What the GEO box shows for a code and a count (none: no count).
 std::string BoxLine(std::string_view code, std::optional<int> count) {
@@ -61,8 +55,8 @@ struct SmallGeo {
   SmallGeo(int items, const std::vector<GeoRow>& geo) {
     std::vector<std::string> texts;
     for (int n = 1; n <= items; ++n) texts.push_back("ITEM " + std::to_string(n));
-    test::WriteEdition(dir.path().string(), test::MakeEdition(texts));
-    h.OpenWith(dir.path().string(), {{"K", 1, 0}}, geo, {{"IT", 1}});
+    test::WriteEdition(dir.path(), test::MakeEdition(texts));
+    h.OpenWith(dir.path(), {{"K", 1, 0}}, geo, {{"IT", 1}});
     h.con.SetColour(kNormalFg, 0);
     DrawScreen(h.s);
   }
@@ -91,9 +85,9 @@ TEST(GeoTable, LoaderSetsCountFirstNonAddressItemAndTheRowAfter) {
       {"empty", {}, 0, 0, "", 0},
   };
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(), test::MakeEdition({"ITEM 1", "ITEM 2"}));
+  test::WriteEdition(dir.path(), test::MakeEdition({"ITEM 1", "ITEM 2"}));
   Headless h;
-  h.Open(dir.path().string());
+  h.Open(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Load a longer table first: nothing of it may show through.
@@ -232,7 +226,7 @@ TEST(GeoMode, NoSentinelRowF9ShowsItemOne) {
   ASSERT_TRUE(RunGeoMode(fx.h, {"F5", "F9"}));
   EXPECT_EQ(s.current_geo, 3);
   EXPECT_EQ(s.current_item, 1);
-  EXPECT_EQ(Cells(fx.h.con, 3, 33, 8), "ITEM 1  ");
+  EXPECT_EQ(Cells(fx.h.con, 3, 33, 40), "ITEM 1  ");
   EXPECT_EQ(GeoLine(fx.h.con), BoxLine("017", 3));
 }
 
@@ -252,20 +246,14 @@ TEST(GeoMode, StateWithoutALaterStateF7DoesNothing) {
 // ---------------------------------------------------------------------------
 // The sample edition with the compiled-in tables.
 
-bool SampleEditionBuilt() { return CompiledTables().keywords.size() >= 613; }
-
 struct SampleEdition {
   Headless h;
-  SampleEdition() {
-    h.Open(VOLANTIS_EDITION_DIR);
-    h.con.SetColour(kNormalFg, 0);
-    DrawScreen(h.s);
-  }
+  SampleEdition() { h.OpenAtMainScreen(test::EditionDir()); }
   State& s() { return h.s; }
 };
 
 TEST(GeoSample, TheTableAsLoaded) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
   EXPECT_EQ(s.geo_row_count, 106);
@@ -289,7 +277,7 @@ TEST(GeoSample, TheTableAsLoaded) {
 }
 
 TEST(GeoSample, ValuesOfTheGeoBox) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
   struct Case {
@@ -312,7 +300,7 @@ TEST(GeoSample, ValuesOfTheGeoBox) {
 }
 
 TEST(GeoSample, FindsAndMoves) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   struct Case {
     int from;                        // the current geo row before the keys
     std::vector<std::string> keys;
@@ -373,7 +361,7 @@ TEST(GeoSample, FindsAndMoves) {
 }
 
 TEST(GeoSample, F9ShowsTheFirstNonAddressItemAndKeepsTheBox) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
   ASSERT_TRUE(RunGeoMode(fx.h, {"F6", "'ny'", "Enter"}));
@@ -395,7 +383,7 @@ TEST(GeoSample, F9ShowsTheFirstNonAddressItemAndKeepsTheBox) {
 // Every location row: shown with its code and count, and reached by a find
 // of its code.
 TEST(GeoSample, EveryRowShownAndFound) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
   int total = 0;

@@ -11,31 +11,15 @@
 
 #include "help/help.h"
 #include "app/mainloop.h"
-#include "support/edition.h"
+#include "support/headless.h"
+#include "support/screen.h"
 
 namespace vol {
 namespace {
 
 using test::F;
 using test::Headless;
-
-// Runs the program in the sample edition's directory until it waits for a
-// key the script does not have. Returns false when the program ended instead.
-bool RunUntilOutOfKeys(Headless& h) {
-  struct Cwd {
-    std::filesystem::path saved = std::filesystem::current_path();
-    ~Cwd() { std::filesystem::current_path(saved); }
-  } cwd;
-  std::filesystem::current_path(VOLANTIS_EDITION_DIR);
-  try {
-    std::string report;
-    int status = RunProgram(h.s, &report);
-    EXPECT_EQ(status, 0) << report;
-    return false;
-  } catch (const KeysExhausted&) {
-    return true;
-  }
-}
+using test::RunUntilOutOfKeys;
 
 // The screen at which the program waits after the given keys.
 std::string ScreenAfter(const std::vector<std::string>& keys) {
@@ -44,14 +28,6 @@ std::string ScreenAfter(const std::vector<std::string>& keys) {
   EXPECT_TRUE(RunUntilOutOfKeys(h)) << "the program ended";
   EXPECT_EQ(h.device.pending(), 0u);
   return h.con.Dump();
-}
-
-std::vector<std::string> TextRows(const std::string& dump) {
-  std::vector<std::string> rows;
-  std::istringstream in(dump);
-  std::string line;
-  while (rows.size() < 25 && std::getline(in, line)) rows.push_back(line);
-  return rows;
 }
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -163,15 +139,15 @@ TEST(HelpPages, F1InEachModeShowsItsPagesThenTheModeScreenAgain) {
 }
 
 TEST(HelpPages, ItemModeShowsTheKeysPageThenTheExplanation) {
-  const std::vector<std::string> keys_page = TextRows(ScreenAfter({"F2", "F1"}));
+  const std::vector<std::string> keys_page = test::DumpRows(ScreenAfter({"F2", "F1"}));
   EXPECT_EQ(keys_page[0].substr(0, 35), std::string(14, ' ') + "Help for Item Keys...");
-  const std::vector<std::string> help = TextRows(ScreenAfter({"F2", "F1", "'x'"}));
+  const std::vector<std::string> help = test::DumpRows(ScreenAfter({"F2", "F1", "'x'"}));
   EXPECT_EQ(help[0].rfind("A database is made up of ITEMs.", 0), 0u) << help[0];
   EXPECT_EQ(help[22].substr(6, 28), "Press any key to continue...");
 }
 
 TEST(HelpPages, OrderingPageNamesTheBaseAndTheCreationDate) {
-  const std::vector<std::string> rows = TextRows(ScreenAfter({"F1", "F7"}));
+  const std::vector<std::string> rows = test::DumpRows(ScreenAfter({"F1", "F7"}));
   const std::string line = "  This database, VDB, was created September 18, 1992.";
   EXPECT_EQ(rows[2], line + std::string(80 - line.size(), ' '));
 }
@@ -204,7 +180,7 @@ TEST(HelpPages, PublisherPagesKeepTheirLayout) {
   };
   for (const PublisherLayout& p : pages) {
     SCOPED_TRACE(p.key);
-    const std::vector<std::string> rows = TextRows(ScreenAfter({"F1", p.key}));
+    const std::vector<std::string> rows = test::DumpRows(ScreenAfter({"F1", p.key}));
     ASSERT_EQ(rows.size(), 25u);
     for (int r = 1; r <= 25; ++r) {
       const std::string& text = rows[r - 1];
@@ -222,7 +198,7 @@ TEST(HelpPages, PublisherPagesKeepTheirLayout) {
   }
   // The biography: lines of at most 76 characters; the mail address on row 21
   // uses a domain reserved for examples.
-  const std::vector<std::string> bio = TextRows(ScreenAfter({"F1", "F9"}));
+  const std::vector<std::string> bio = test::DumpRows(ScreenAfter({"F1", "F9"}));
   for (int r = 1; r <= 19; ++r) {
     EXPECT_EQ(bio[r - 1].find_last_not_of(' ') == std::string::npos ||
                   bio[r - 1].find_last_not_of(' ') < 76,

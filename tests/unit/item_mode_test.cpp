@@ -6,6 +6,9 @@
 #include "db/items.h"
 #include "run_support.h"
 #include "modes/show.h"
+#include "support/edition.h"
+#include "support/headless.h"
+#include "support/screen.h"
 #include "screen/menus.h"
 
 namespace vol {
@@ -22,8 +25,8 @@ struct ItemModeTest : ::testing::Test {
   void SetUp() override {
     std::vector<std::string> texts;
     for (int n = 1; n <= 500; ++n) texts.push_back("ITEM " + std::to_string(n) + "*LINE 2");
-    test::WriteEdition(dir.path().string(), test::MakeEdition(texts));
-    test::OpenScreenEdition(s, dir.path().string());
+    test::WriteEdition(dir.path(), test::MakeEdition(texts));
+    test::OpenScreenEdition(s, dir.path());
   }
   // Shows item n as the mode would have left it.
   void ShowAt(int n) {
@@ -102,7 +105,7 @@ TEST_F(ItemModeTest, F1ShowsTwoPagesThenRepaintsTheWholeScreen) {
   // The repaint: the ITEM menu is back with its marker, the same item shows,
   // and the NAME box now shows name 2.
   test::Recorded ref;
-  test::OpenScreenEdition(ref.s, dir.path().string());
+  test::OpenScreenEdition(ref.s, dir.path());
   ref.s.current_item = 42;
   ref.s.current_name = 2;
   DrawScreen(ref.s);

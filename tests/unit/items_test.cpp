@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "base/error.h"
+#include "support/headless.h"
 #include "support/edition.h"
 
 namespace vol {
@@ -26,8 +27,8 @@ struct ThreeItems : ::testing::Test {
     f.cdb = std::string(39, 'a') + std::string(55, 'b') + std::string(26, 'c');
     f.rp = Int32Le({1, 40, 95});
     f.np = Int16Le({1, 2, 3});
-    test::WriteEdition(dir.path().string(), f);
-    h.Open(dir.path().string());
+    test::WriteEdition(dir.path(), f);
+    h.Open(dir.path());
   }
 };
 
@@ -88,9 +89,9 @@ TEST_P(Offsets, ReadTheStoredText) {
   f.cdb = c.text;
   f.rp = Int32Le(c.offsets);
   f.np = Int16Le(std::vector<int16_t>(c.offsets.size(), 1));
-  test::WriteEdition(dir.path().string(), f);
+  test::WriteEdition(dir.path(), f);
   Headless h;
-  h.Open(dir.path().string());
+  h.Open(dir.path());
   h.s.current_item = c.n;
   ReadItem(h.s);
   EXPECT_EQ(h.s.stored_text, c.stored);
@@ -166,9 +167,9 @@ TEST_P(ItemErrors, EndInTheFatalError) {
   f.cdb = std::string(33000, 'x');
   f.rp = Int32Le(c.offsets);
   f.np = Int16Le({3, 3, 3});  // every name is item 3, which is sound
-  test::WriteEdition(dir.path().string(), f);
+  test::WriteEdition(dir.path(), f);
   Headless h;
-  h.Open(dir.path().string());
+  h.Open(dir.path());
   h.s.current_item = c.n;
   try {
     ReadItem(h.s);
@@ -191,10 +192,10 @@ TEST(ItemReader, AnOffsetFileOfLengthZeroEndsTheOpening) {
   test::TempDir dir;
   test::EditionFiles f;
   f.cdb = "ABC";
-  test::WriteEdition(dir.path().string(), f);
+  test::WriteEdition(dir.path(), f);
   Headless h;
   try {
-    h.Open(dir.path().string());
+    h.Open(dir.path());
     FAIL() << "no error";
   } catch (const FatalError& e) {
     // The last name is read while the tables are loaded: item 1 has offset 0.

@@ -13,6 +13,9 @@
 #include "modes/show.h"
 #include "base/error.h"
 #include "base/text_order.h"
+#include "support/sample.h"
+#include "support/headless.h"
+#include "support/screen.h"
 #include "support/edition.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
@@ -20,22 +23,12 @@
 namespace vol {
 namespace {
 
+using test::Cells;
 using test::Headless;
-
-// The bytes of n cells of one screen row.
-std::string Cells(const Console& c, int row, int col, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(c.cell(row, col + i).ch));
-  return out;
-}
+using test::Padded;
 
 // Row 19's text width and the margin after it (columns 33 to 77).
-std::string KeywordLine(const Console& c) { return Cells(c, 19, 33, 45); }
-
-std::string Padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
+std::string KeywordLine(const Console& c) { return Cells(c, 19, 33, 77); }
 
 // Runs KEYWORD mode until the key script has run out; the state and the
 // screen stay as the last key left them. Returns false when the mode
@@ -79,8 +72,8 @@ struct PostingFixture {
     posts.push_back(7);
     test::EditionFiles f = test::MakeEdition({"ITEM ONE", "ITEM TWO", "ITEM THREE"}, posts);
     f.kp.push_back(static_cast<char>(9));  // half a record: its high byte reads as 0
-    test::WriteEdition(dir.path().string(), f);
-    h.OpenWith(dir.path().string(),
+    test::WriteEdition(dir.path(), f);
+    h.OpenWith(dir.path(),
                {{"A-ONE", 5, 0},
                 {"B-TWO", 3, -7},
                 {"C-RUN", 1, 1},
@@ -198,9 +191,9 @@ TEST(KeywordPostings, ARowAfterALongerListKeepsOnlyItsOwnCount) {
 
 TEST(KeywordBox, KeywordTextAndCount) {
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(), test::MakeEdition({"ITEM"}));
+  test::WriteEdition(dir.path(), test::MakeEdition({"ITEM"}));
   Headless h;
-  h.Open(dir.path().string());
+  h.Open(dir.path());
   h.con.SetColour(kNormalFg, 0);  // as the start screen leaves it
   DrawScreen(h.s);
   struct Case {
@@ -246,11 +239,11 @@ struct SmallKeywords {
   Headless h;
 
   SmallKeywords() {
-    test::WriteEdition(dir.path().string(),
+    test::WriteEdition(dir.path(),
                        test::MakeEdition({"FIRST CO*A ST", "SECOND CO", "THIRD CO", "FOURTH CO",
                                           "FIFTH CO", "SIXTH CO"},
                                          {3, 4, -6}));
-    h.OpenWith(dir.path().string(), {{"MANY", 1, 1}, {"ONE", 2, 0}, {"TWO", 2, -5}},
+    h.OpenWith(dir.path(), {{"MANY", 1, 1}, {"ONE", 2, 0}, {"TWO", 2, -5}},
                {{"MA", 1}, {".", 7}}, {{"FI", 1}});
     h.con.SetColour(kNormalFg, 0);
     DrawScreen(h.s);
@@ -265,9 +258,9 @@ TEST(KeywordMode, EnteringShowsTheFirstItemAndLoadsNoList) {
   s.files.ResetCounters();
   ASSERT_TRUE(RunKeywordMode(fx.h, {}));
   EXPECT_EQ(s.current_item, 1);
-  EXPECT_EQ(Cells(fx.h.con, 3, 33, 8), "FIRST CO");
+  EXPECT_EQ(Cells(fx.h.con, 3, 33, 40), "FIRST CO");
   EXPECT_EQ(s.files.reads(kPostingFile), 0u);
-  EXPECT_EQ(Cells(fx.h.con, 5, 3, 17), "F2  First Keyword");
+  EXPECT_EQ(Cells(fx.h.con, 5, 3, 19), "F2  First Keyword");
   EXPECT_EQ(fx.h.con.cell(19, 29).ch, 16);
   EXPECT_EQ(fx.h.con.cell(19, 29).fg, kHighlightFg);
 }
@@ -318,7 +311,7 @@ TEST(KeywordMode, LeavingAndEnteringAgainKeepsThePosition) {
   s.files.ResetCounters();
   ASSERT_TRUE(RunKeywordMode(fx.h, {}));
   EXPECT_EQ(s.current_item, 1);  // entry 1 on entry
-  EXPECT_EQ(Cells(fx.h.con, 3, 33, 8), "FIRST CO");
+  EXPECT_EQ(Cells(fx.h.con, 3, 33, 40), "FIRST CO");
   EXPECT_EQ(s.keyword_position, 3);
   EXPECT_EQ(s.files.reads(kPostingFile), 0u);
   ASSERT_TRUE(RunKeywordMode(fx.h, {"F9"}));
@@ -372,12 +365,12 @@ TEST(KeywordMode, FindEntryShowsTheBarAndThePrompt) {
   SmallKeywords fx;
   // The script runs out while the line is being read.
   ASSERT_TRUE(RunKeywordMode(fx.h, {"F3", "F6", "'ab'"}));
-  EXPECT_EQ(Cells(fx.h.con, 19, 33, 2), "ab");  // echoed as typed
+  EXPECT_EQ(Cells(fx.h.con, 19, 33, 34), "ab");  // echoed as typed
   EXPECT_EQ(fx.h.con.cell(19, 35).ch, 219);
   EXPECT_EQ(fx.h.con.cell(19, 35).fg, kHighlightFg);
   EXPECT_EQ(fx.h.con.cell(19, 76).ch, 219);
-  EXPECT_EQ(Cells(fx.h.con, 7, 35, 29), "Enter the KEYWORD (or the fir");
-  EXPECT_EQ(Cells(fx.h.con, 3, 33, 44), std::string(44, ' '));
+  EXPECT_EQ(Cells(fx.h.con, 7, 35, 63), "Enter the KEYWORD (or the fir");
+  EXPECT_EQ(Cells(fx.h.con, 3, 33, 76), std::string(44, ' '));
 }
 
 TEST(KeywordMode, BlankFindEntryShowsTheSavedKeywordAgain) {
@@ -389,7 +382,7 @@ TEST(KeywordMode, BlankFindEntryShowsTheSavedKeywordAgain) {
     EXPECT_EQ(s.current_keyword, 1);
     EXPECT_EQ(s.keyword_position, 1);
     EXPECT_EQ(s.current_item, 1);
-    EXPECT_EQ(Cells(fx.h.con, 3, 33, 12), "FIRST CO    ");
+    EXPECT_EQ(Cells(fx.h.con, 3, 33, 44), "FIRST CO    ");
     EXPECT_EQ(KeywordLine(fx.h.con), Padded("MANY", 39) + " 4    ");
     EXPECT_EQ(fx.h.con.cell(19, 50).fg, kNormalFg);
   }
@@ -410,23 +403,17 @@ TEST(KeywordMode, FindTypedInSmallLettersWithBlanks) {
 // ---------------------------------------------------------------------------
 // The sample edition with the compiled-in tables.
 
-bool SampleEditionBuilt() { return CompiledTables().keywords.size() >= 613; }
-
 struct SampleEdition {
   Headless h;
-  SampleEdition() {
-    h.Open(VOLANTIS_EDITION_DIR);
-    h.con.SetColour(kNormalFg, 0);
-    DrawScreen(h.s);
-  }
+  SampleEdition() { h.OpenAtMainScreen(test::EditionDir()); }
   State& s() { return h.s; }
 };
 
 TEST(KeywordSample, TheTableAsLoaded) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
-  ASSERT_EQ(s.number_of_keywords, 613);
+  ASSERT_EQ(s.number_of_keywords, test::kSample.keywords);
   struct Row {
     int row;
     std::string keyword;
@@ -460,7 +447,7 @@ TEST(KeywordSample, TheTableAsLoaded) {
 }
 
 TEST(KeywordSample, Finds) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
   struct Case {
@@ -497,7 +484,7 @@ TEST(KeywordSample, Finds) {
 }
 
 TEST(KeywordSample, FindsThroughTheFindEntry) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   struct Case {
     std::string typed;
     std::string found;
@@ -524,7 +511,7 @@ TEST(KeywordSample, FindsThroughTheFindEntry) {
 }
 
 TEST(KeywordSample, SkipsStopBeforeTheLastKeyword) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
   struct Case {
@@ -565,7 +552,7 @@ std::set<std::string> ShownKeywords(const std::string& text) {
 // its list; F9 walks exactly the items whose text carries the keyword and
 // then comes back to the first; F6 with the keyword finds it again.
 TEST(KeywordSample, EveryKeywordWalkedAndFound) {
-  if (!SampleEditionBuilt()) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
   std::map<std::string, std::set<int>> carriers;

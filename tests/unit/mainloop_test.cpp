@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "run_support.h"
+#include "support/headless.h"
+#include "support/screen.h"
+#include "support/sample.h"
 
 namespace vol {
 namespace {
@@ -15,15 +18,13 @@ struct Arrival {
 
 // Runs the program with the given arrivals and stops it at the next wait.
 struct ProgramRun {
-  test::TempDir tmp;
   test::Recorded r;
   int status = -2;
   std::string report;
   explicit ProgramRun(const std::vector<Arrival>& arrivals) {
     for (const auto& a : arrivals) r.device.PushTogether(a.keys);
-    const std::string dir = test::ProgramDir(tmp);
     try {
-      status = test::RunIn(dir, r.s, &report);
+      status = test::RunIn(test::EditionDir(), r.s, &report);
     } catch (const KeysExhausted&) {
       status = -1;  // stopped while waiting for a key
     }
@@ -117,14 +118,12 @@ class EarlyKeyDevice : public Device {
 };
 
 TEST(MainLoop, AKeyPressedDuringTheStartScreenIsReadByTheFirstKeyRead) {
-  test::TempDir tmp;
   EarlyKeyDevice device;
   Console con(&device);
   device.con = &con;
   State s(con, CompiledTables());
-  const std::string dir = test::ProgramDir(tmp);
   std::string report;
-  EXPECT_EQ(test::RunIn(dir, s, &report), 0) << report;
+  EXPECT_EQ(test::RunIn(test::EditionDir(), s, &report), 0) << report;
   // The key was first taken with the main screen shown, and it was F2:
   // ITEM mode and the main menu each waited once for their F10.
   EXPECT_NE(device.screen_at_first_take.find("F5  Geo (State/SCF/Country)"), std::string::npos);
@@ -133,7 +132,7 @@ TEST(MainLoop, AKeyPressedDuringTheStartScreenIsReadByTheFirstKeyRead) {
 }
 
 TEST(MainLoop, MainScreenOfTheSampleEdition) {
-  if (!test::SampleTables()) GTEST_SKIP() << "the sample edition's tables are not compiled in yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   ProgramRun run({});
   ASSERT_EQ(run.status, -1) << run.report;
   EXPECT_TRUE(test::ScreenMatches(run.r.con.Dump(), "main_screen_sample.screen"));

@@ -10,6 +10,8 @@
 #include "modes/name_mode.h"
 #include "modes/show.h"
 #include "base/text_order.h"
+#include "support/headless.h"
+#include "support/screen.h"
 #include "support/edition.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
@@ -74,12 +76,12 @@ struct NameModeTest : ::testing::Test {
     for (int k = 1; k <= static_cast<int>(kNames.size()); ++k)
       order.push_back(static_cast<int16_t>(item_of_name[k]));
     f.np = test::Int16Le(order);
-    test::WriteEdition(dir.path().string(), f);
+    test::WriteEdition(dir.path(), f);
   }
 
   std::unique_ptr<Headless> Start(int name_number) {
     auto h = std::make_unique<Headless>();
-    h->OpenWith(dir.path().string(), {{"KW", 1, 0}}, {{"MA", 1}}, kTable);
+    h->OpenWith(dir.path(), {{"KW", 1, 0}}, {{"MA", 1}}, kTable);
     h->con.SetColour(kNormalFg, 0);  // as the start screen leaves it
     DrawScreen(h->s);
     h->s.current_name = name_number;
@@ -178,7 +180,7 @@ TEST_F(NameModeTest, SkipKeysNeedTheSumStrictlyBelowTheNumberOfNames) {
     std::snprintf(buf, sizeof buf, "N%03d*X", k);
     texts.push_back(buf);
   }
-  test::WriteEdition(big.path().string(), test::MakeEdition(texts));
+  test::WriteEdition(big.path(), test::MakeEdition(texts));
   struct Case {
     int from;
     std::string key;
@@ -187,7 +189,7 @@ TEST_F(NameModeTest, SkipKeysNeedTheSumStrictlyBelowTheNumberOfNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " " + c.key);
     Headless h;
-    h.OpenWith(big.path().string(), {{"KW", 1, 0}}, {{"MA", 1}}, {{"N0", 1}, {"N1", 100}});
+    h.OpenWith(big.path(), {{"KW", 1, 0}}, {{"MA", 1}}, {{"N0", 1}, {"N1", 100}});
     h.s.current_name = c.from;
     Run(h, {c.key});
     EXPECT_EQ(h.s.current_name, c.to);
@@ -222,9 +224,9 @@ TEST_F(NameModeTest, F9GoesToTheNextLettersFirstNameAndFromTheLastBackToName1) {
 TEST_F(NameModeTest, F9OnAnEmptyNameGoesToTheSecondLetter) {
   // An item text that begins with "*" has an empty name, which sorts first.
   test::TempDir d;
-  test::WriteEdition(d.path().string(), test::MakeEdition({"*NO NAME", "ABLE*X", "BAKER*X"}));
+  test::WriteEdition(d.path(), test::MakeEdition({"*NO NAME", "ABLE*X", "BAKER*X"}));
   Headless h;
-  h.OpenWith(d.path().string(), {{"KW", 1, 0}}, {{"MA", 1}}, {{"A", 1}, {"B", 3}});
+  h.OpenWith(d.path(), {{"KW", 1, 0}}, {{"MA", 1}}, {{"A", 1}, {"B", 3}});
   Run(h, {"F9"});
   EXPECT_EQ(h.s.current_name, 3);
 }

@@ -7,7 +7,8 @@
 #include "modes/name_mode.h"
 #include "modes/show.h"
 #include "base/text_order.h"
-#include "support/edition.h"
+#include "support/sample.h"
+#include "support/headless.h"
 #include "tables/compiled.h"
 
 namespace vol {
@@ -20,10 +21,8 @@ struct SampleNames : ::testing::Test {
   std::vector<std::string> names;  // names[k] is name k; names[0] unused
 
   void SetUp() override {
-    if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition is not built yet";
-    h.Open(std::string(VOLANTIS_EDITION_DIR));
-    h.con.SetColour(kNormalFg, 0);
-    DrawScreen(h.s);
+    SKIP_UNLESS_SAMPLE_EDITION();
+    h.OpenAtMainScreen(test::EditionDir());
     names.push_back("");
     for (int k = 1; k <= h.s.number_of_names; ++k) {
       h.s.current_name = k;

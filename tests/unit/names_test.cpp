@@ -7,6 +7,9 @@
 #include "modes/show.h"
 #include "base/error.h"
 #include "base/text_order.h"
+#include "support/sample.h"
+#include "support/headless.h"
+#include "support/screen.h"
 #include "support/edition.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
@@ -14,13 +17,8 @@
 namespace vol {
 namespace {
 
+using test::Cells;
 using test::Headless;
-
-std::string Cells(const Console& c, int row, int from, int to) {
-  std::string out;
-  for (int col = from; col <= to; ++col) out.push_back(static_cast<char>(c.cell(row, col).ch));
-  return out;
-}
 
 TEST(ExtractName, CutsAtTheFirstColonThenAtTheFirstStar) {
   struct Case {
@@ -63,8 +61,8 @@ struct ReaderEdition : ::testing::Test {
     }
     f.rp = test::Int32Le(offsets);
     f.np = test::Int16Le({2, 0, -2, 8, 3, 4});
-    test::WriteEdition(dir.path().string(), f);
-    h.Open(dir.path().string());
+    test::WriteEdition(dir.path(), f);
+    h.Open(dir.path());
   }
 };
 
@@ -115,10 +113,10 @@ TEST_F(ReaderEdition, EndRowHoldsTheFullLastNameAndTheNumberOfNames) {
 
 TEST(AlphabetEndRow, IsAsLongAsTheLastNameWhateverTheConstantRowsSay) {
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(),
+  test::WriteEdition(dir.path(),
                      test::MakeEdition({"ZOOLOGICAL SOCIETY OF AMERICA*X", "ABLE*1", "MIDDLE:Y"}));
   Headless h;
-  h.OpenWith(dir.path().string(), {}, {}, {{"AB", 1}, {"MI", 2}, {"ZO", 250}});
+  h.OpenWith(dir.path(), {}, {}, {{"AB", 1}, {"MI", 2}, {"ZO", 250}});
   ASSERT_EQ(h.s.alphabet_count, 4);
   EXPECT_EQ(h.s.alphabet[3].prefix, "ZO");
   EXPECT_EQ(h.s.alphabet[3].first_name, 250) << "constant rows keep their own numbers";
@@ -131,10 +129,10 @@ TEST(AlphabetEndRow, WithoutItemsReadingTheLastNameIsAFatalError) {
   // No items: the end row reads item 1, whose offset (a record beyond the
   // end of the empty offset file) is 0, before the start of the text file.
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(), test::EditionFiles{"SOME TEXT", "", "", ""});
+  test::WriteEdition(dir.path(), test::EditionFiles{"SOME TEXT", "", "", ""});
   Headless h;
   try {
-    h.Open(dir.path().string());
+    h.Open(dir.path());
     ADD_FAILURE() << "opened a database without items";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.code, kErrOffsetBelowOne);
@@ -142,11 +140,11 @@ TEST(AlphabetEndRow, WithoutItemsReadingTheLastNameIsAFatalError) {
 }
 
 TEST(AlphabetTable, CompiledInRowsAreTheEditionsAndStrictlyAscending) {
-  if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition's tables are not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(), test::MakeEdition({"ONLY*ITEM"}));
+  test::WriteEdition(dir.path(), test::MakeEdition({"ONLY*ITEM"}));
   Headless h;
-  h.Open(dir.path().string());
+  h.Open(dir.path());
   const auto& row = h.s.alphabet;
   ASSERT_EQ(h.s.alphabet_count, 129);
   EXPECT_EQ(row[1].prefix, "24");
@@ -171,9 +169,9 @@ TEST(AlphabetTable, CompiledInRowsAreTheEditionsAndStrictlyAscending) {
 
 TEST(NameBox, BlanksTheWidthThenWritesTheNameCutTo44) {
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(), test::MakeEdition({"FIRST*X"}));
+  test::WriteEdition(dir.path(), test::MakeEdition({"FIRST*X"}));
   Headless h;
-  h.Open(dir.path().string());
+  h.Open(dir.path());
   h.con.SetColour(kNormalFg, 0);  // as the start screen leaves it
   DrawScreen(h.s);
   const std::string border_left = Cells(h.con, 16, 31, 31), border_right = Cells(h.con, 16, 78, 78);

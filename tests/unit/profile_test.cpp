@@ -10,6 +10,9 @@
 #include "help/profile.h"
 #include "modes/show.h"
 #include "app/mainloop.h"
+#include "support/sample.h"
+#include "support/headless.h"
+#include "support/screen.h"
 #include "support/edition.h"
 #include "tables/compiled.h"
 
@@ -17,43 +20,16 @@ namespace vol {
 namespace {
 
 using test::Headless;
-
-std::vector<std::string> TextRows(const std::string& dump) {
-  std::vector<std::string> rows;
-  std::istringstream in(dump);
-  std::string line;
-  while (rows.size() < 25 && std::getline(in, line)) rows.push_back(line);
-  return rows;
-}
-
-std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
-
-// Runs the program in the sample edition's directory until it waits for a
-// key the script does not have. Returns false when the program ended instead.
-bool RunUntilOutOfKeys(Headless& h) {
-  struct Cwd {
-    std::filesystem::path saved = std::filesystem::current_path();
-    ~Cwd() { std::filesystem::current_path(saved); }
-  } cwd;
-  std::filesystem::current_path(VOLANTIS_EDITION_DIR);
-  try {
-    std::string report;
-    int status = RunProgram(h.s, &report);
-    EXPECT_EQ(status, 0) << report;
-    return false;
-  } catch (const KeysExhausted&) {
-    return true;
-  }
-}
+using test::RunUntilOutOfKeys;
 
 TEST(Profile, SampleEditionFigures) {
-  if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition is not built in yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   const auto records = static_cast<int>(
-      std::filesystem::file_size(std::string(VOLANTIS_EDITION_DIR) + "/VDB.RP") / 4);
+      std::filesystem::file_size(test::EditionDir() + "/VDB.RP") / 4);
   Headless h;
   h.Keys({"F9"});
   ASSERT_TRUE(RunUntilOutOfKeys(h));
-  const std::vector<std::string> rows = TextRows(h.con.Dump());
+  const std::vector<std::string> rows = test::DumpRows(h.con.Dump());
   const std::vector<std::pair<int, std::string>> expected = {
       {2, "    Name of database: VDB"},
       {3, "    Date created: September 18, 1992"},
@@ -67,7 +43,7 @@ TEST(Profile, SampleEditionFigures) {
       {11, "    Records with no address: " + std::to_string(records - 173) + " "},
       {23, "  Press any key to return to the previous screen..."},
   };
-  for (const auto& [row, text] : expected) EXPECT_EQ(rows[row - 1], Padded(text)) << "row " << row;
+  for (const auto& [row, text] : expected) EXPECT_EQ(rows[row - 1], test::Padded(text, kCols)) << "row " << row;
 }
 
 // A small edition of five items with tables given by the test.
@@ -76,10 +52,10 @@ struct SmallEdition : ::testing::Test {
   Headless h;
 
   void Open(const std::vector<GeoRow>& geo) {
-    test::WriteEdition(dir.path().string(),
+    test::WriteEdition(dir.path(),
                        test::MakeEdition({"ALPHA CO*BOSTON", "BETA CO*BOSTON", "GAMMA*LONDON",
                                           "DELTA*NO ADDRESS", "EPSILON*NO ADDRESS"}));
-    h.OpenWith(dir.path().string(), {{"ABUSE", 1, 0}, {"BOOKS", 2, -3}, {"CLUBS", 4, 0}}, geo,
+    h.OpenWith(dir.path(), {{"ABUSE", 1, 0}, {"BOOKS", 2, -3}, {"CLUBS", 4, 0}}, geo,
                {{"A", 1}, {"B", 2}});
     h.s.base_name = "VDB";
   }
@@ -93,7 +69,7 @@ struct SmallEdition : ::testing::Test {
     ShowProfile(h.s);
     EXPECT_TRUE(h.s.key.empty());
     EXPECT_EQ(h.device.pending(), 0u);
-    return TextRows(h.con.Dump());
+    return test::DumpRows(h.con.Dump());
   }
 };
 
@@ -123,30 +99,30 @@ TEST(ProfileCounts, FromTheGeographyTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
-    test::WriteEdition(dir.path().string(),
+    test::WriteEdition(dir.path(),
                        test::MakeEdition({"A*1", "B*2", "C*3", "D*4", "E*5"}));
     Headless h;
-    h.OpenWith(dir.path().string(), {{"ABUSE", 1, 0}}, c.geo, {{"A", 1}});
+    h.OpenWith(dir.path(), {{"ABUSE", 1, 0}}, c.geo, {{"A", 1}});
     h.Keys({"'q'"});
     ShowProfile(h.s);
-    const std::vector<std::string> rows = TextRows(h.con.Dump());
+    const std::vector<std::string> rows = test::DumpRows(h.con.Dump());
     auto num = [](int n) { return std::to_string(n) + " "; };
-    EXPECT_EQ(rows[3], Padded("    Number of records: 5 "));
-    EXPECT_EQ(rows[4], Padded("    Number of keywords: 1 "));
-    EXPECT_EQ(rows[5], Padded("    Number of GEO's: " + num(c.geos)));
-    EXPECT_EQ(rows[6], Padded("    Number of SCF's: " + num(c.scfs)));
-    EXPECT_EQ(rows[7], Padded("    Number of states: " + num(c.states)));
-    EXPECT_EQ(rows[8], Padded("    Number of countries: " + num(c.countries)));
-    EXPECT_EQ(rows[9], Padded("    Records with an address: " + num(c.with)));
-    EXPECT_EQ(rows[10], Padded("    Records with no address: " + num(c.without)));
+    EXPECT_EQ(rows[3], test::Padded("    Number of records: 5 ", kCols));
+    EXPECT_EQ(rows[4], test::Padded("    Number of keywords: 1 ", kCols));
+    EXPECT_EQ(rows[5], test::Padded("    Number of GEO's: " + num(c.geos), kCols));
+    EXPECT_EQ(rows[6], test::Padded("    Number of SCF's: " + num(c.scfs), kCols));
+    EXPECT_EQ(rows[7], test::Padded("    Number of states: " + num(c.states), kCols));
+    EXPECT_EQ(rows[8], test::Padded("    Number of countries: " + num(c.countries), kCols));
+    EXPECT_EQ(rows[9], test::Padded("    Records with an address: " + num(c.with), kCols));
+    EXPECT_EQ(rows[10], test::Padded("    Records with no address: " + num(c.without), kCols));
   }
 }
 
 TEST(ProfileCounts, ShownAgainTheCountsStartFromZero) {
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(), test::MakeEdition({"A*1", "B*2"}));
+  test::WriteEdition(dir.path(), test::MakeEdition({"A*1", "B*2"}));
   Headless h;
-  h.OpenWith(dir.path().string(), {{"ABUSE", 1, 0}}, {{"MA", 1}, {"021", 1}, {".", 2}}, {{"A", 1}});
+  h.OpenWith(dir.path(), {{"ABUSE", 1, 0}}, {{"MA", 1}, {"021", 1}, {".", 2}}, {{"A", 1}});
   h.Keys({"'q'", "'q'"});
   ShowProfile(h.s);
   const std::string first = h.con.Dump();

@@ -1,7 +1,7 @@
 // The whole program, headless, over a small edition written by the test.
 #include <gtest/gtest.h>
 
-#include "app/mainloop.h"
+#include "support/headless.h"
 #include "support/edition.h"
 
 namespace vol {
@@ -11,17 +11,13 @@ using test::Headless;
 
 TEST(Program, StartsDrawsTheMainScreenAndEndsOnF10) {
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(),
+  test::WriteEdition(dir.path(),
                      test::MakeEdition({"ALPHA CO*1 Main St*Boston, MA 02101", "BETA/BOB*Line"}));
   Headless h;
   h.s.base_name = "";
   h.Keys({"F2", "F3", "F10", "F10"});
-  // The program opens VDB.* of the current directory.
-  std::string cwd = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir.path());
   std::string report;
-  int status = RunProgram(h.s, &report);
-  std::filesystem::current_path(cwd);
+  int status = test::RunIn(dir.path(), h.s, &report);
   EXPECT_EQ(status, 0) << report;
   EXPECT_EQ(h.s.current_item, 2);
   EXPECT_EQ(h.device.pending(), 0u);
@@ -31,11 +27,8 @@ TEST(Program, StartsDrawsTheMainScreenAndEndsOnF10) {
 TEST(Program, MissingFileEndsInTheFatalStop) {
   test::TempDir dir;
   Headless h;
-  std::string cwd = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir.path());
   std::string report;
-  int status = RunProgram(h.s, &report);
-  std::filesystem::current_path(cwd);
+  int status = test::RunIn(dir.path(), h.s, &report);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(h.device.beeps(), 3);
   EXPECT_DOUBLE_EQ(h.device.paused(), 1.0);

@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "db/postings.h"
 #include "base/error.h"
+#include "support/headless.h"
 #include "support/edition.h"
 #include "tables/tables.h"
 
@@ -27,9 +28,9 @@ TEST(RecordRun, LongRunsAcrossBlocksReadEveryRecordOnce) {
     rows.push_back({"K", 7, static_cast<float>(first)});
   }
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(), test::MakeEdition({"A*1", "B*2"}, postings));
+  test::WriteEdition(dir.path(), test::MakeEdition({"A*1", "B*2"}, postings));
   test::Headless h;
-  h.OpenWith(dir.path().string(), rows, {}, {});
+  h.OpenWith(dir.path(), rows, {}, {});
   for (size_t k = 0; k < lengths.size(); ++k) {
     SCOPED_TRACE("run of " + std::to_string(lengths[k]));
     h.s.current_keyword = static_cast<int>(k) + 1;
@@ -49,9 +50,9 @@ TEST(RecordRun, PastTheEndRecordsReadAsZeroUntilTheListIsFull) {
   // A run that never ends within the file: the records past its end read as
   // zero, across several blocks, until the list would pass 4250 entries.
   test::TempDir dir;
-  test::WriteEdition(dir.path().string(), test::MakeEdition({"A*1"}, {5, 6, 7}));
+  test::WriteEdition(dir.path(), test::MakeEdition({"A*1"}, {5, 6, 7}));
   test::Headless h;
-  h.OpenWith(dir.path().string(), {{"K", 1, 2.0f}}, {}, {});
+  h.OpenWith(dir.path(), {{"K", 1, 2.0f}}, {}, {});
   h.s.current_keyword = 1;
   h.s.files.ResetCounters();
   EXPECT_THROW(LoadKeywordItems(h.s), FatalError);
@@ -65,7 +66,7 @@ TEST(RecordRun, PastTheEndRecordsReadAsZeroUntilTheListIsFull) {
 TEST(ReadRecords, PairsAtTheEdgesOfTheFile) {
   // Offsets 1, 40 and 95: records read in pairs, and past the end as zero.
   test::TempDir dir;
-  test::WriteBytes(dir.File("VDB.RP"), test::Int32Le({1, 40, 95}));
+  test::WriteFile(dir.File("VDB.RP"), test::Int32Le({1, 40, 95}));
   DatabaseFiles f;
   f.Open(kOffsetFile, dir.File("VDB"));
   struct Case {

@@ -1,17 +1,13 @@
 // Helpers of the screen, ITEM mode and main loop tests: a script device that
-// keeps the screen of every wait, a small edition with tables of its own,
-// and whole-program runs in a directory.
+// keeps the screen of every wait, and a small edition with tables of its own.
 #pragma once
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "db/database.h"
 #include "base/console.h"
 #include "base/device.h"
-#include "app/mainloop.h"
 #include "base/state.h"
-#include "support/edition.h"
+#include "db/database.h"
 #include "tables/tables.h"
 
 namespace vol::test {
@@ -72,69 +68,6 @@ inline void OpenScreenEdition(State& s, const std::string& dir) {
   AddAlphabetEndRow(s);
   s.current_name = 1;
   s.con.SetColour(kNormalFg, 0);
-}
-
-// True once the compiled-in tables are those of the sample edition.
-inline bool SampleTables() { return CompiledTables().keywords.size() >= 613; }
-
-// A directory whose VDB.* agree with the compiled-in tables: the build's
-// sample edition, which comes from the same source as the tables; only when
-// it is missing a tiny edition written into `tmp`.
-inline std::string ProgramDir(const TempDir& tmp) {
-  if (std::filesystem::exists(std::string(VOLANTIS_EDITION_DIR) + "/VDB.CDB")) {
-    return VOLANTIS_EDITION_DIR;
-  }
-  WriteEdition(tmp.path().string(),
-               MakeEdition({"ALPHA CO*1 MAIN ST*BOSTON, MA 02101", "BETA/BOB*LINE 2",
-                            "GAMMA*LINE 3"}));
-  return tmp.path().string();
-}
-
-// RunProgram in `dir` (the program opens VDB.* of the current directory).
-inline int RunIn(const std::string& dir, State& s, std::string* report) {
-  const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  int status;
-  try {
-    status = RunProgram(s, report);
-  } catch (...) {
-    std::filesystem::current_path(cwd);
-    throw;
-  }
-  std::filesystem::current_path(cwd);
-  return status;
-}
-
-// One row of a dump's text part (1-based), without its '\n'.
-inline std::string DumpRow(const std::string& dump, int row) {
-  size_t pos = 0;
-  for (int r = 1; r < row; ++r) pos = dump.find('\n', pos) + 1;
-  return dump.substr(pos, dump.find('\n', pos) - pos);
-}
-
-// Columns first..last (1-based) of one row of a dump, as UTF-8.
-inline std::string DumpSlice(const std::string& dump, int row, int first, int last) {
-  const std::string line = DumpRow(dump, row);
-  std::string out;
-  int col = 0;
-  for (size_t i = 0; i < line.size();) {
-    size_t len = 1;
-    const auto b = static_cast<unsigned char>(line[i]);
-    if (b >= 0xF0) len = 4;
-    else if (b >= 0xE0) len = 3;
-    else if (b >= 0xC0) len = 2;
-    ++col;
-    if (col >= first && col <= last) out += line.substr(i, len);
-    i += len;
-  }
-  return out;
-}
-
-// Characters first..last (1-based columns) of a console row, as bytes.
-inline std::string Cells(const Console& c, int row, int first, int last) {
-  std::string out;
-  for (int col = first; col <= last; ++col) out.push_back(static_cast<char>(c.cell(row, col).ch));
-  return out;
 }
 
 }  // namespace vol::test

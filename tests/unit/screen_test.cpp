@@ -5,6 +5,9 @@
 #include "db/items.h"
 #include "run_support.h"
 #include "modes/show.h"
+#include "support/headless.h"
+#include "support/screen.h"
+#include "support/edition.h"
 #include "screen/frame.h"
 #include "screen/menus.h"
 #include "base/error.h"
@@ -20,8 +23,8 @@ struct ScreenTest : ::testing::Test {
   test::Recorded r;
   State& s = r.s;
   void SetUp() override {
-    test::WriteEdition(dir.path().string(), test::MakeEdition(test::ScreenTexts()));
-    test::OpenScreenEdition(s, dir.path().string());
+    test::WriteEdition(dir.path(), test::MakeEdition(test::ScreenTexts()));
+    test::OpenScreenEdition(s, dir.path());
     DrawScreen(s);
   }
   void ShowItem(int n) {

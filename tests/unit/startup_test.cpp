@@ -5,8 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "run_support.h"
+#include "support/headless.h"
+#include "support/screen.h"
+#include "support/edition.h"
 #include "screen/frame.h"
 
 namespace vol {
@@ -137,13 +141,13 @@ TEST_P(ProgramErrors, EndInTheFatalStop) {
   test::TempDir dir;
   test::EditionFiles f = test::MakeEdition(c.texts);
   if (!c.offsets.empty()) f.rp = test::Int32Le(c.offsets);
-  test::WriteEdition(dir.path().string(), f);
-  if (!c.missing.empty()) std::filesystem::remove(dir.path() / c.missing);
+  test::WriteEdition(dir.path(), f);
+  if (!c.missing.empty()) std::filesystem::remove(dir.File(c.missing));
   test::Recorded r;
   r.device.set_time_text("23:59:58");
   r.Push({test::F(10)});
   std::string report;
-  const int status = test::RunIn(dir.path().string(), r.s, &report);
+  const int status = test::RunIn(dir.path(), r.s, &report);
   EXPECT_EQ(status, 1);
   char numbers[64];
   std::snprintf(numbers, sizeof numbers, " %-13d %d \n", c.code, c.location);

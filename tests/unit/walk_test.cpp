@@ -7,6 +7,7 @@
 #include <climits>
 #include <optional>
 
+#include "support/headless.h"
 #include "support/edition.h"
 
 namespace vol {
