@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/bytes.h"
 #include "terminal_state.h"
 
 namespace {
@@ -32,17 +33,13 @@ void WriteEdition(const e2e::TempDir& dir, int n = 0, const std::string& stored 
   const std::string src = e2e::EditionDir();
   std::string cdb = e2e::ReadFile(src + "/VDB.CDB"), rp = e2e::ReadFile(src + "/VDB.RP");
   if (n > 0) {
-    auto offset = [&](size_t k) {
-      const auto* p = reinterpret_cast<const unsigned char*>(rp.data()) + 4 * k;
-      return static_cast<int64_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-    };
+    auto offset = [&](size_t k) { return static_cast<int64_t>(vol::test::Int32At(rp, static_cast<int>(k) + 1)); };
     const size_t items = rp.size() / 4;
     std::string new_cdb, new_rp;
     for (size_t k = 0; k < items; ++k) {
       const int64_t start = offset(k), end = k + 1 < items ? offset(k + 1) : static_cast<int64_t>(cdb.size()) + 1;
       const std::string text = static_cast<int>(k) + 1 == n ? stored : cdb.substr(start - 1, end - start);
-      const auto at = static_cast<uint32_t>(new_cdb.size() + 1);
-      for (int i = 0; i < 4; ++i) new_rp.push_back(static_cast<char>((at >> (8 * i)) & 0xFF));
+      new_rp += vol::test::Int32Le({static_cast<int32_t>(new_cdb.size() + 1)});
       new_cdb += text;
     }
     cdb = new_cdb;

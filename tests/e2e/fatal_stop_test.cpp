@@ -10,24 +10,9 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/bytes.h"
 
 namespace {
-
-std::string Le32(const std::vector<int32_t>& values) {
-  std::string out;
-  for (int32_t v : values)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
-  return out;
-}
-
-std::string Le16(const std::vector<int16_t>& values) {
-  std::string out;
-  for (int16_t v : values) {
-    out.push_back(static_cast<char>(static_cast<uint16_t>(v) & 0xFF));
-    out.push_back(static_cast<char>(static_cast<uint16_t>(v) >> 8));
-  }
-  return out;
-}
 
 // Two items, or the files of the case when it gives them.
 struct Case {
@@ -58,8 +43,8 @@ TEST_P(FatalStopE2E, ReportsRestoresAndExitsWithStatus1) {
   const std::vector<int32_t> offsets =
       c.offsets.empty() ? std::vector<int32_t>{1, static_cast<int32_t>(first.size() + 1)} : c.offsets;
   const std::vector<std::pair<std::string, std::string>> files = {
-      {"VDB.CDB", first + second}, {"VDB.RP", Le32(offsets)}, {"VDB.KP", ""},
-      {"VDB.NP", Le16({2, 2})}};
+      {"VDB.CDB", first + second}, {"VDB.RP", vol::test::Int32Le(offsets)}, {"VDB.KP", ""},
+      {"VDB.NP", vol::test::Int16Le({2, 2})}};
   for (const auto& [name, bytes] : files)
     if (name != c.missing) dir.Write(name, bytes);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -510,8 +511,7 @@ void EditionWithItem1(const std::string& dir, std::string text) {
   std::string src = e2e::EditionDir();
   std::string cdb = e2e::ReadFile(src + "/VDB.CDB"), rp = e2e::ReadFile(src + "/VDB.RP");
   ASSERT_GE(rp.size(), 8u);
-  int32_t second = 0;
-  for (int i = 0; i < 4; ++i) second |= static_cast<int32_t>(static_cast<uint8_t>(rp[4 + i])) << (8 * i);
+  const int32_t second = vol::test::Int32At(rp, 2);
   size_t len = static_cast<size_t>(second - 1);
   ASSERT_LE(text.size(), len);
   text.resize(len, ' ');

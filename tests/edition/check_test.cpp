@@ -13,22 +13,6 @@ namespace {
 
 using test::Sample;
 
-void Put32(std::string& s, int record, int32_t v) {
-  for (int i = 0; i < 4; ++i) s[(record - 1) * 4 + i] = static_cast<char>((v >> (8 * i)) & 0xff);
-}
-int32_t Get32(const std::string& s, int record) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[(record - 1) * 4 + i])) << (8 * i);
-  return static_cast<int32_t>(v);
-}
-void Put16(std::string& s, int record, int v) {
-  s[(record - 1) * 2] = static_cast<char>(v & 0xff);
-  s[(record - 1) * 2 + 1] = static_cast<char>((v >> 8) & 0xff);
-}
-int Get16(const std::string& s, int record) {
-  return static_cast<int16_t>(static_cast<uint8_t>(s[(record - 1) * 2]) |
-                              (static_cast<uint8_t>(s[(record - 1) * 2 + 1]) << 8));
-}
 
 // Replaces `from` by `to` in item n's text and encodes the files again.
 EditionFiles WithText(int n, const std::string& from, const std::string& to) {
@@ -60,42 +44,42 @@ TEST(Check, EachDamageIsNamed) {
     std::string words;  // part of one reported problem
   };
   const std::vector<Case> cases = {
-      {"offset 0", [](EditionFiles& f, auto&) { Put32(f.rp, 5, 0); },
+      {"offset 0", [](EditionFiles& f, auto&) { test::SetInt32At(f.rp, 5, 0); },
        "VDB.RP: item 5 has offset 0, below 1"},
-      {"falling offset", [](EditionFiles& f, auto&) { Put32(f.rp, 10, Get32(f.rp, 9) - 1); },
+      {"falling offset", [](EditionFiles& f, auto&) { test::SetInt32At(f.rp, 10, test::Int32At(f.rp, 9) - 1); },
        "the offset of item 10"},
       {"item past the end",
        [](EditionFiles& f, auto&) {
-         Put32(f.rp, static_cast<int>(f.rp.size() / 4), static_cast<int32_t>(f.cdb.size()) + 5);
+         test::SetInt32At(f.rp, static_cast<int>(f.rp.size() / 4), static_cast<int32_t>(f.cdb.size()) + 5);
        },
        "past the end of VDB.CDB"},
-      {"first item not at 1", [](EditionFiles& f, auto&) { Put32(f.rp, 1, 2); },
+      {"first item not at 1", [](EditionFiles& f, auto&) { test::SetInt32At(f.rp, 1, 2); },
        "item 1 starts at position 2, not 1"},
       {"odd offset file", [](EditionFiles& f, auto&) { f.rp += '\1'; }, "not a multiple of 4"},
       {"no items", [](EditionFiles& f, auto&) { f.rp.clear(); }, "VDB.RP: the edition has no items"},
-      {"name twice", [](EditionFiles& f, auto&) { Put16(f.np, 2, Get16(f.np, 1)); },
+      {"name twice", [](EditionFiles& f, auto&) { test::SetInt16At(f.np, 2, test::Int16At(f.np, 1)); },
        "not a permutation"},
       {"names out of order",
        [](EditionFiles& f, auto&) {
-         int a = Get16(f.np, 100), b = Get16(f.np, 200);
-         Put16(f.np, 100, b);
-         Put16(f.np, 200, a);
+         int a = test::Int16At(f.np, 100), b = test::Int16At(f.np, 200);
+         test::SetInt16At(f.np, 100, b);
+         test::SetInt16At(f.np, 200, a);
        },
        "not in text order"},
-      {"name entry 0", [](EditionFiles& f, auto&) { Put16(f.np, 3, 0); },
+      {"name entry 0", [](EditionFiles& f, auto&) { test::SetInt16At(f.np, 3, 0); },
        "VDB.NP: name 3 is item 0"},
       {"short name file", [](EditionFiles& f, auto&) { f.np.resize(f.np.size() - 2); },
        "names for " + std::to_string(n) + " items"},
       {"run without its end",
        [](EditionFiles& f, auto&) {
          int last = static_cast<int>(f.kp.size() / 2);
-         Put16(f.kp, last, -Get16(f.kp, last));
+         test::SetInt16At(f.kp, last, -test::Int16At(f.kp, last));
        },
        "without its negative end"},
       {"posting of an item without the keyword",
-       [](EditionFiles& f, auto&) { Put16(f.kp, 1, 1); },  // item 1 has no 800 number
+       [](EditionFiles& f, auto&) { test::SetInt16At(f.kp, 1, 1); },  // item 1 has no 800 number
        "row 2 \"800#\": item 1 does not carry the keyword"},
-      {"posting 0", [](EditionFiles& f, auto&) { Put16(f.kp, 1, 0); }, "holds 0, which is no item"},
+      {"posting 0", [](EditionFiles& f, auto&) { test::SetInt16At(f.kp, 1, 0); }, "holds 0, which is no item"},
       {"keyword gone from a text",
        [](EditionFiles& f, auto&) { f = WithText(126, "ZUNI-PUEBLO", "ZUNI-PUEBLA"); },
        "row 613 \"ZUNI-PUEBLO\": item 126 does not carry the keyword"},
@@ -183,7 +167,7 @@ TEST(Check, CommandLineOnADamagedCopy) {
   const test::TempDir tmp;
   const std::string dir = tmp.path();
   EditionFiles f = EncodeFiles(Sample::Get().ed);
-  Put32(f.rp, 7, 0);
+  test::SetInt32At(f.rp, 7, 0);
   test::WriteEdition(dir, {f.cdb, f.rp, f.kp, f.np});
   std::string out, err;
   EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 1);

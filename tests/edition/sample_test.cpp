@@ -140,10 +140,7 @@ TEST(SampleEdition, KeywordCountsAndPostingRuns) {
   // The posting file holds exactly the runs; the run of 9206 is 130, -140.
   const std::string kp = test::ReadFile(test::EditionDir() + "/VDB.KP");
   ASSERT_EQ(kp.size(), static_cast<size_t>(next_record - 1) * 2);
-  auto rec = [&](int r) {
-    return static_cast<int16_t>(static_cast<uint8_t>(kp[(r - 1) * 2]) |
-                                (static_cast<uint8_t>(kp[(r - 1) * 2 + 1]) << 8));
-  };
+  auto rec = [&](int r) { return test::Int16At(kp, r); };
   EXPECT_EQ(rec(126), 130);
   EXPECT_EQ(rec(127), -140);
 }

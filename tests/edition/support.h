@@ -26,9 +26,13 @@ inline std::string FactsDir() { return SourceDir() + "/tests/edition/facts"; }
 
 // From the test support library.
 using vol::test::EditionDir;
+using vol::test::Int16At;
+using vol::test::Int32At;
 using vol::test::kSample;
 using vol::test::ReadFile;
 using vol::test::ScratchDir;
+using vol::test::SetInt16At;
+using vol::test::SetInt32At;
 using vol::test::TempDir;
 using vol::test::WriteEdition;
 using vol::test::WriteFile;

@@ -34,21 +34,12 @@ struct Facts {
   int quiet_item = 0;
 };
 
-int32_t Offset(const std::string& rp, int n) {
-  const auto* p = reinterpret_cast<const uint8_t*>(rp.data()) + 4 * (n - 1);
-  return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
-void SetOffset(std::string& rp, int n, int32_t v) {
-  rp.replace(4 * static_cast<size_t>(n - 1), 4, test::Int32Le({v}));
-}
-
 const Facts& Sample() {
   static const Facts facts = [] {
     Facts x;
     x.f = test::ReadSampleEdition();
     x.items = static_cast<int>(x.f.rp.size() / 4);
-    for (int n = 1; n <= x.items; ++n) x.offsets.push_back(Offset(x.f.rp, n));
+    for (int n = 1; n <= x.items; ++n) x.offsets.push_back(test::Int32At(x.f.rp, n));
     float last_c = 0;
     const auto keywords = CompiledTables().keywords;
     for (int k = 1; k <= static_cast<int>(keywords.size()); ++k) {
@@ -60,16 +51,13 @@ const Facts& Sample() {
         x.last_run_keyword = k;
       }
     }
-    for (size_t r = 0; 2 * r + 1 < x.f.kp.size(); ++r) {
-      if (static_cast<uint8_t>(x.f.kp[2 * r + 1]) & 0x80) {
-        x.first_run_end = static_cast<int>(r) + 1;
+    for (int r = 1; 2 * static_cast<size_t>(r) <= x.f.kp.size(); ++r) {
+      if (test::Int16At(x.f.kp, r) < 0) {
+        x.first_run_end = r;
         break;
       }
     }
-    const auto name_item = [&](int k) {
-      return static_cast<int16_t>(static_cast<uint8_t>(x.f.np[2 * k - 2]) |
-                                  (static_cast<uint8_t>(x.f.np[2 * k - 1]) << 8));
-    };
+    const auto name_item = [&](int k) { return test::Int16At(x.f.np, k); };
     const int early[] = {1, name_item(1), name_item(x.items)};
     for (int k = std::max(x.items / 2, 3); k <= x.items; ++k) {
       if (std::find(std::begin(early), std::end(early), k) == std::end(early) &&
@@ -86,10 +74,7 @@ const Facts& Sample() {
 // The lowest keyword number whose posting run does not end within the first
 // `records` records of the posting file.
 int FirstRunCutAt(const Facts& x, size_t records) {
-  auto entry = [&](size_t r) {  // record r, from 1
-    return static_cast<int16_t>(static_cast<uint8_t>(x.f.kp[2 * r - 2]) |
-                                (static_cast<uint8_t>(x.f.kp[2 * r - 1]) << 8));
-  };
+  auto entry = [&](size_t r) { return test::Int16At(x.f.kp, static_cast<int>(r)); };
   const auto keywords = CompiledTables().keywords;
   for (int k = 1; k <= static_cast<int>(keywords.size()); ++k) {
     const float c = keywords[k - 1].continuation;
@@ -249,36 +234,36 @@ const Case kCases[] = {
     // is read first of all; any other item is first read after the item
     // before it, whose length is then negative.
     {"RpFirstOffsetZero",
-     [](MaybeFiles& f, const Facts&) { SetOffset(*f[kRp], 1, 0); return Outcome{kErrOffsetBelowOne, 1}; }},
+     [](MaybeFiles& f, const Facts&) { test::SetInt32At(*f[kRp], 1, 0); return Outcome{kErrOffsetBelowOne, 1}; }},
     {"RpFirstOffsetMinusOne",
-     [](MaybeFiles& f, const Facts&) { SetOffset(*f[kRp], 1, -1); return Outcome{kErrOffsetBelowOne, 1}; }},
+     [](MaybeFiles& f, const Facts&) { test::SetInt32At(*f[kRp], 1, -1); return Outcome{kErrOffsetBelowOne, 1}; }},
     {"RpFirstOffsetLowest",
      [](MaybeFiles& f, const Facts&) {
-       SetOffset(*f[kRp], 1, INT32_MIN);
+       test::SetInt32At(*f[kRp], 1, INT32_MIN);
        return Outcome{kErrOffsetBelowOne, 1};
      }},
     {"RpMiddleOffsetFalls",
      [](MaybeFiles& f, const Facts& x) {
        const int k = x.quiet_item;
-       SetOffset(*f[kRp], k, x.offsets[k - 2] - 1);
+       test::SetInt32At(*f[kRp], k, x.offsets[k - 2] - 1);
        return Outcome{kErrOffsetFalls, k - 1};
      }},
     {"RpMiddleOffsetZero",
      [](MaybeFiles& f, const Facts& x) {
        const int k = x.quiet_item;
-       SetOffset(*f[kRp], k, 0);
+       test::SetInt32At(*f[kRp], k, 0);
        return Outcome{kErrOffsetFalls, k - 1};
      }},
     {"RpSecondOffsetHighest",
      [](MaybeFiles& f, const Facts&) {
-       SetOffset(*f[kRp], 2, INT32_MAX);
+       test::SetInt32At(*f[kRp], 2, INT32_MAX);
        return Outcome{kErrItemTooLong, 1};
      }},
     // The last offset past the end of the text: the item before it is cut
     // at the end of the file, and the last item is empty.
     {"RpLastOffsetPastTheEnd",
      [](MaybeFiles& f, const Facts& x) {
-       SetOffset(*f[kRp], x.items, static_cast<int32_t>(x.f.cdb.size()) + 100);
+       test::SetInt32At(*f[kRp], x.items, static_cast<int32_t>(x.f.cdb.size()) + 100);
        return kNormal;
      }},
 
