@@ -3,49 +3,37 @@
 // program that edition's tables and checks that the screens show them.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "app/mainloop.h"
 #include "base/console.h"
 #include "base/device.h"
 #include "base/format.h"
 #include "base/rows.h"
 #include "base/state.h"
+#include "support/files.h"
+#include "support/headless.h"
 
 namespace vol {
 namespace {
 
-void Write(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class TwoItems : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/volantis-core-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
     const std::string a = "ACME CO*1 MAIN ST*BOSTON, MA 02101", b = "BETA/BOB*LINE 2";
     std::string rp, np;
     AppendU32(rp, 1);
     AppendU32(rp, 1 + static_cast<uint32_t>(a.size()));
     AppendU16(np, 1);
     AppendU16(np, 2);
-    Write(dir_ / "VDB.CDB", a + b);
-    Write(dir_ / "VDB.RP", rp);
-    Write(dir_ / "VDB.KP", "");
-    Write(dir_ / "VDB.NP", np);
+    dir_.Write("VDB.CDB", a + b);
+    dir_.Write("VDB.RP", rp);
+    dir_.Write("VDB.KP", "");
+    dir_.Write("VDB.NP", np);
     tables_.keywords = {{"WIDGETS", 1, -2}};
     tables_.geo = {{"MA", 1}, {"021", 1}, {".", 2}};
     tables_.alphabet = {{"AC", 1}, {"BE", 2}};
     tables_.creation_date = "June 1, 1993";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // The screen once `keys` have been played (the program opens VDB.* of
   // the current directory).
@@ -54,18 +42,15 @@ class TwoItems : public ::testing::Test {
     for (int n : fkeys) device.Push(std::string{'\0', static_cast<char>(58 + n)});
     Console con(&device);
     State s(con, tables_.View());
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     std::string report;
     try {
-      EXPECT_EQ(RunProgram(s, &report), 0) << report;
+      EXPECT_EQ(test::RunIn(dir_.path(), s, &report), 0) << report;
     } catch (const KeysExhausted&) {
     }
-    std::filesystem::current_path(cwd);
     return con.DumpText();
   }
 
-  std::filesystem::path dir_;
+  test::TempDir dir_;
   Tables tables_;
 };
 

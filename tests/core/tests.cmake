@@ -1,5 +1,7 @@
 # The program logic without any compiled-in edition: linked with the core
 # library alone, so a reference to compiled-in tables fails the link.
 add_executable(volantis_core_tests ${CMAKE_CURRENT_LIST_DIR}/handed_tables_test.cpp)
-target_link_libraries(volantis_core_tests PRIVATE volantis_core GTest::gtest GTest::gtest_main)
+# The test support library holds no tables either.
+target_link_libraries(volantis_core_tests PRIVATE volantis_test_support volantis_core GTest::gtest
+                      GTest::gtest_main)
 gtest_discover_tests(volantis_core_tests DISCOVERY_TIMEOUT 60)

@@ -8,6 +8,7 @@
 #include "base/device.h"
 #include "base/state.h"
 #include "db/database.h"
+#include "tables/compiled.h"
 #include "tables/tables.h"
 
 namespace vol::test {
