@@ -7,7 +7,7 @@
 #include "app/mainloop.h"
 #include "db/database.h"
 #include "support/files.h"
-#include "screen/frame.h"
+#include "modes/show.h"
 #include "tables/tables.h"
 
 namespace vol::test {
