@@ -120,12 +120,7 @@ void BuildAndBrowse(const vol::edition::Source& src, vol::edition::Diagnostics& 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  try {
-    static const vol::test::TempDir dir(vol::test::MemoryTempParent());
-    g_dir = dir.path();
-  } catch (const std::exception& e) {
-    Finding(e.what());
-  }
+  g_dir = vol::test::MemoryScratchDir("edition_fuzz");
   return 0;
 }
 

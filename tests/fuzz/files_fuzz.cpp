@@ -13,7 +13,6 @@
 // edition is consistent, a control byte in anything written (but line ends),
 // more faults listed than check keeps, JSON that does not parse, and a CSV
 // cell whose text does not read back to bytes.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "edition/cli.h"
 #include "edition/export.h"
 #include "edition/text.h"
+#include "support/files.h"
 #include "tables/compiled.h"
 
 namespace {
@@ -46,21 +46,6 @@ std::string g_dir;
 
 void RemoveFiles() {
   for (const char* f : kFiles) ::unlink((g_dir + "/" + f).c_str());
-}
-
-void RemoveDir() {
-  RemoveFiles();
-  ::rmdir(g_dir.c_str());
-}
-
-void WriteFile(const std::string& name, std::string_view bytes) {
-  const std::string path = g_dir + "/" + name;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) Finding("cannot write " + path);
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    Finding("cannot write " + path);
-  }
-  ::close(fd);
 }
 
 void NoControls(const std::string& what, const std::string& out, bool crlf) {
@@ -133,11 +118,7 @@ void CsvReadsBack(const std::string& csv) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string templ = std::string(base) + "/volantis-files-fuzz-XXXXXX";
-  if (!::mkdtemp(templ.data())) Finding("cannot create a working directory");
-  g_dir = templ;
-  std::atexit(RemoveDir);
+  g_dir = vol::test::MemoryScratchDir("files_fuzz");
   return 0;
 }
 
@@ -147,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : kFiles) {
     size_t sep = rest.find(kSeparator);
     if (sep == std::string_view::npos) break;
-    WriteFile(name, rest.substr(0, sep));
+    vol::test::WriteFile(g_dir + "/" + name, rest.substr(0, sep));
     rest.remove_prefix(sep + kSeparator.size());
   }
   const char* dir = g_dir.c_str();

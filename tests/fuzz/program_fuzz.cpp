@@ -5,7 +5,6 @@
 // undocumented error code, or a change to one of the files.
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string>
 
 #include "program_input.h"
@@ -24,12 +23,7 @@ std::string g_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // tmpfs when there is one: four small files are written per input.
-  try {
-    static const vol::test::TempDir dir(vol::test::MemoryTempParent());
-    g_dir = dir.path();
-  } catch (const std::exception& e) {
-    Finding(e.what());
-  }
+  g_dir = vol::test::MemoryScratchDir("program_fuzz");
   return 0;
 }
 

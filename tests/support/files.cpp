@@ -32,12 +32,29 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
   return p;
 }
 
-std::string ScratchDir(const std::string& name) {
-  static const TempDir root;
+namespace {
+
+std::string MemoryTempParent() {
+  return ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
+}
+
+std::string FreshBelow(const TempDir& root, const std::string& name) {
   static int serial = 0;
   const std::string dir = root.File(std::to_string(++serial) + "-" + name);
   fs::create_directories(dir);
   return dir;
+}
+
+}  // namespace
+
+std::string ScratchDir(const std::string& name) {
+  static const TempDir root;
+  return FreshBelow(root, name);
+}
+
+std::string MemoryScratchDir(const std::string& name) {
+  static const TempDir root(MemoryTempParent());
+  return FreshBelow(root, name);
 }
 
 InDirectory::InDirectory(const std::string& dir) : saved_(fs::current_path().string()) {
@@ -48,10 +65,6 @@ InDirectory::~InDirectory() {
   std::error_code ec;
   fs::current_path(saved_, ec);
   if (ec) std::abort();
-}
-
-std::string MemoryTempParent() {
-  return ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
 }
 
 std::string ReadFile(const std::string& path) {

@@ -36,8 +36,12 @@ class TempDir {
 
 // A fresh empty directory named after `name` that lasts until the test
 // program ends (all of them go with one TempDir then): for helpers that
-// hand a path on rather than keep an object.
+// hand a path on rather than keep an object. Throws std::runtime_error
+// when it cannot be made.
 std::string ScratchDir(const std::string& name);
+// The same in memory (/dev/shm) when there is one: for a fuzz target that
+// writes its files for every input.
+std::string MemoryScratchDir(const std::string& name);
 
 // Makes `dir` the working directory for the object's life, then gives the
 // previous one back (the process ends if it cannot). Throws
@@ -52,10 +56,6 @@ class InDirectory {
  private:
   std::string saved_;
 };
-
-// A parent for TempDir in memory (/dev/shm) when there is one, otherwise
-// the system's temporary directory: for tests that write files per input.
-std::string MemoryTempParent();
 
 // The whole file as bytes; "" when it cannot be read (a test that needs the
 // file says so by its own assertion).
