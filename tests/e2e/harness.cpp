@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include "base/cp437.h"
 #include "support/bytes.h"
 
 #include <fcntl.h>
@@ -31,24 +32,6 @@ namespace fs = std::filesystem;
 std::string VolantisBinary() { return VOLANTIS_BINARY; }
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 double Remaining(Clock::time_point deadline) {
   return std::chrono::duration<double>(deadline - Clock::now()).count();
@@ -468,7 +451,7 @@ CellInfo Session::Cell(int row, int col) const {
 
 std::string Session::Row(int row) const {
   std::string out;
-  for (int c = 1; c <= cols_; ++c) AppendUtf8(out, Cell(row, c).ch);
+  for (int c = 1; c <= cols_; ++c) vol::AppendUtf8(out, Cell(row, c).ch);
   return out;
 }
 
@@ -484,7 +467,7 @@ std::string Session::Text() const {
 std::string Session::DumpText(int top, int left) const {
   std::string out;
   for (int r = top; r < top + 25; ++r) {
-    for (int c = left; c < left + 80; ++c) AppendUtf8(out, Cell(r, c).ch);
+    for (int c = left; c < left + 80; ++c) vol::AppendUtf8(out, Cell(r, c).ch);
     out.push_back('\n');
   }
   return out;

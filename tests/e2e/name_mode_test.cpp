@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -22,23 +23,9 @@ const char* const kPrefixes[] = {
     "ST", "SU", "TA", "TE", "TH", "TI", "TO", "TU", "TW", "UN", "UR", "US", "VA", "VE", "VO",
     "WA", "WE", "WH", "WI", "WO", "WR", "YO", "ZA"};
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // Columns from..to of one row as UTF-8, without trailing blanks.
 std::string Span(const e2e::Session& s, int row, int from, int to) {
-  std::string out;
-  for (int c = from; c <= to; ++c) AppendUtf8(out, s.Cell(row, c).ch);
+  std::string out = vol::test::DumpSlice(s.Row(row), 1, from, to);
   out.erase(out.find_last_not_of(' ') + 1);
   return out;
 }

@@ -46,6 +46,14 @@ struct Headless {
   void Keys(const std::vector<std::string>& keys);
 };
 
+// The build's edition opened at the main screen: a fixture for the tests
+// that walk the whole edition in one mode.
+struct EditionAtMainScreen {
+  Headless h;
+  EditionAtMainScreen() { h.OpenAtMainScreen(EditionDir()); }
+  State& s() { return h.s; }
+};
+
 // Key codes as the script device delivers them.
 std::string F(int n);
 extern const std::string kEnter;

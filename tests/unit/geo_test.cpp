@@ -246,11 +246,7 @@ TEST(GeoMode, StateWithoutALaterStateF7DoesNothing) {
 // ---------------------------------------------------------------------------
 // The sample edition with the compiled-in tables.
 
-struct SampleEdition {
-  Headless h;
-  SampleEdition() { h.OpenAtMainScreen(test::EditionDir()); }
-  State& s() { return h.s; }
-};
+using SampleEdition = test::EditionAtMainScreen;
 
 TEST(GeoSample, TheTableAsLoaded) {
   SKIP_UNLESS_SAMPLE_EDITION();

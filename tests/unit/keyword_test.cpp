@@ -403,11 +403,7 @@ TEST(KeywordMode, FindTypedInSmallLettersWithBlanks) {
 // ---------------------------------------------------------------------------
 // The sample edition with the compiled-in tables.
 
-struct SampleEdition {
-  Headless h;
-  SampleEdition() { h.OpenAtMainScreen(test::EditionDir()); }
-  State& s() { return h.s; }
-};
+using SampleEdition = test::EditionAtMainScreen;
 
 TEST(KeywordSample, TheTableAsLoaded) {
   SKIP_UNLESS_SAMPLE_EDITION();
