@@ -185,13 +185,9 @@ TEST(EscInAFind, TheCursorComesBackWhenTheProgramEndsInAFind) {
 // Suspended in the middle of a find and continued, the program shows the
 // cursor at the entry point again; after the find it is hidden.
 TEST(EscInAFind, TheCursorIsAtTheEntryAfterASuspend) {
-  Options o;
-  o.program = "/bin/bash";
-  o.args = {"--norc", "--noprofile", "-i"};
-  o.env = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}};
-  Session s(o);
+  Session s(e2e::JobControlShell());
   ASSERT_TRUE(s.WaitForText("$ "));
-  s.SendText("cd '" + e2e::EditionDir() + "' && '" + e2e::VolantisBinary() + "'\r");
+  s.SendText(e2e::ProgramCommandLine());
   ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
   s.SendFKey(3);
   ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();

@@ -86,6 +86,18 @@ void WriteTinyEdition(const std::string& dir) {
   vol::test::WriteFile(dir + "/VDB.NP", vol::test::Int16Le({1, 2, 3}));
 }
 
+Options JobControlShell() {
+  Options o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}};
+  return o;
+}
+
+std::string ProgramCommandLine() {
+  return "cd '" + EditionDir() + "' && '" + VolantisBinary() + "'\r";
+}
+
 // ---------------------------------------------------------------- cells
 
 char CellInfo::Letter() const {

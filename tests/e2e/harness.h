@@ -66,6 +66,13 @@ struct Options {
   bool utf8_terminal = true;
 };
 
+// An interactive bash with job control, as a user runs the program from it:
+// no start-up files, the prompt "$ ", no history file.
+Options JobControlShell();
+// What to type at that shell's prompt to run the program in the build's
+// edition (ends in the Enter key).
+std::string ProgramCommandLine();
+
 // One cell as the emulated terminal shows it.
 struct CellInfo {
   char32_t ch = U' ';       // the glyph; a blank cell reads as U' '

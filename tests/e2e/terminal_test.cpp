@@ -367,13 +367,9 @@ TEST(Terminal, SignalsEndCleanlyAndRestore) {
 TEST(Terminal, CtrlZSuspendsAndFgRepaints) {
   // Under a job-control shell, as a user runs it.
   std::string expected = MainScreenText();
-  Options o;
-  o.program = "/bin/bash";
-  o.args = {"--norc", "--noprofile", "-i"};
-  o.env = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}};
-  Session s(o);
+  Session s(e2e::JobControlShell());
   ASSERT_TRUE(s.WaitForText("$ "));
-  s.SendText("cd '" + e2e::EditionDir() + "' && '" + e2e::VolantisBinary() + "'\r");
+  s.SendText(e2e::ProgramCommandLine());
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == expected; })) << s.Text();
   s.SendBytes("\x1a");  // Ctrl-Z
   ASSERT_TRUE(s.WaitFor([](const Session& t) {
