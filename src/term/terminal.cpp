@@ -407,8 +407,11 @@ Terminal::Terminal() = default;
 
 Terminal::~Terminal() { Stop(); }
 
-bool Terminal::Start(std::string* error) {
-  if (started_) return true;
+namespace {
+
+// The window for Esc and a digit, when VOLANTIS_ESC_WINDOW is set: false
+// with words when it is no number of milliseconds from 0 to 10000.
+bool ReadFKeyWindow(int* window_ms, std::string* error) {
   if (const char* w = getenv(kFKeyWindowVariable); w && *w) {
     char* end = nullptr;
     errno = 0;
@@ -418,8 +421,104 @@ bool Terminal::Start(std::string* error) {
                " must be a number of milliseconds from 0 to 10000 (it is '" + Shown(w) + "')";
       return false;
     }
-    fkey_window_ms_ = static_cast<int>(ms);
+    *window_ms = static_cast<int>(ms);
   }
+  return true;
+}
+
+// Why the terminal curses has started cannot serve as the screen, or ""
+// when it can.
+std::string ScreenFault(const char* term) {
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (!cup || cup == reinterpret_cast<const char*>(-1) || tigetflag(const_cast<char*>("hc")) > 0) {
+    return tigetflag(const_cast<char*>("hc")) > 0
+               ? "the terminal type '" + Shown(term) + "' is a printing terminal, not a screen"
+               : "the terminal type '" + Shown(term) + "' cannot move the cursor";
+  }
+  return "";
+}
+
+// From here on a signal that ends the process gives the terminal back:
+// these are the strings its handler writes.
+void ArmRestore() {
+  g_restore_len = 0;
+  AppendCap("sgr0");
+  AppendCap("cnorm");
+  AppendCap("rmkx");
+  AppendCap("rmcup");
+  g_active = 1;
+}
+
+// Keys one at a time and not echoed, no newline translation, no scrolling.
+void SetCursesModes() {
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  typeahead(-1);          // never cut a frame short because a key is waiting
+  scrollok(stdscr, FALSE);
+}
+
+// Key bytes pass unchanged: no flow control (Ctrl-S, Ctrl-Q), no literal
+// next (Ctrl-V), no CR/LF translation, eight bits. Ctrl-C, Ctrl-Z and
+// Ctrl-\ still raise their signals. Returns the modes set.
+termios SetKeyModes() {
+  termios t;
+  tcgetattr(STDIN_FILENO, &t);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  t.c_lflag |= ISIG;
+  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+  def_prog_mode();
+  return t;
+}
+
+// Starts the colours where the terminal has them and NO_COLOR is not set;
+// true when it did.
+bool StartColour() {
+  bool colour = has_colors() && !EnvSet("NO_COLOR");
+  if (colour) {
+    start_color();
+    // Pair 0 is the screen's normal colour, green on black: most cells are
+    // drawn in it, so the attribute reset that ends every update costs
+    // nothing and the next frame need not set the colour again.
+    assume_default_colors(COLOR_GREEN, COLOR_BLACK);
+  }
+  return colour;
+}
+
+// ESCDELAY, when it is set: how long a lone Esc waits, at most a second.
+void ReadEscDelay(int* esc_delay_ms) {
+  if (const char* d = getenv("ESCDELAY"); d && *d) {
+    char* end = nullptr;
+    long ms = strtol(d, &end, 10);
+    if (end && !*end && ms >= 0) *esc_delay_ms = static_cast<int>(ms > 1000 ? 1000 : ms);
+  }
+}
+
+// The key decoder of the terminal type; outside UTF-8 it knows the
+// locale's characters of the bytes 128 to 255.
+KeyDecoder MakeDecoder(const char* term, bool utf8) {
+  KeyDecoder decoder(KeyFamilyForTerm(term), utf8);
+  if (!utf8) {
+    std::array<char32_t, 128> high{};
+    for (int b = 0x80; b < 0x100; ++b) {
+      wint_t w = btowc(b);
+      if (w != WEOF) high[b - 0x80] = static_cast<char32_t>(w);
+    }
+    decoder.SetHighBytes(high);
+  }
+  return decoder;
+}
+
+}  // namespace
+
+bool Terminal::Start(std::string* error) {
+  if (started_) return true;
+  if (!ReadFKeyWindow(&fkey_window_ms_, error)) return false;
   // The description is read once, by curses; TerminalUsable reads it again
   // only to tell what is wrong with it.
   if (!TerminalPresent(error)) return false;
@@ -459,47 +558,18 @@ bool Terminal::Start(std::string* error) {
     return fail();
   }
   set_term(scr);
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  if (!cup || cup == reinterpret_cast<const char*>(-1) || tigetflag(const_cast<char*>("hc")) > 0) {
+  if (std::string fault = ScreenFault(term); !fault.empty()) {
     // Nothing has been sent yet; what curses would send on closing goes
     // into the pipe and is dropped.
-    *error = tigetflag(const_cast<char*>("hc")) > 0
-                 ? "the terminal type '" + Shown(term) + "' is a printing terminal, not a screen"
-                 : "the terminal type '" + Shown(term) + "' cannot move the cursor";
+    *error = fault;
     CaptureOutput(true);
     delscreen(scr);
     return fail();
   }
   screen_ = scr;
-  // From here on a signal that ends the process gives the terminal back:
-  // these are the strings its handler writes.
-  g_restore_len = 0;
-  AppendCap("sgr0");
-  AppendCap("cnorm");
-  AppendCap("rmkx");
-  AppendCap("rmcup");
-  g_active = 1;
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  typeahead(-1);          // never cut a frame short because a key is waiting
-  scrollok(stdscr, FALSE);
-
-  // Key bytes pass unchanged: no flow control (Ctrl-S, Ctrl-Q), no literal
-  // next (Ctrl-V), no CR/LF translation, eight bits. Ctrl-C, Ctrl-Z and
-  // Ctrl-\ still raise their signals.
-  termios t;
-  tcgetattr(STDIN_FILENO, &t);
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  t.c_lflag |= ISIG;
-  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
-  def_prog_mode();
-  prog_termios_ = t;
+  ArmRestore();
+  SetCursesModes();
+  prog_termios_ = SetKeyModes();
 
   // From here on what curses sends collects in the pipe, and each frame
   // leaves it in one write (SendOutput).
@@ -507,29 +577,9 @@ bool Terminal::Start(std::string* error) {
   keypad(stdscr, FALSE);  // keys are read and decoded here, not by curses
   // Where the cursor cannot be hidden it is left where the console's cursor is.
   const bool can_hide = curs_set(0) != ERR;
-  bool colour = has_colors() && !EnvSet("NO_COLOR");
-  if (colour) {
-    start_color();
-    // Pair 0 is the screen's normal colour, green on black: most cells are
-    // drawn in it, so the attribute reset that ends every update costs
-    // nothing and the next frame need not set the colour again.
-    assume_default_colors(COLOR_GREEN, COLOR_BLACK);
-  }
-
-  if (const char* d = getenv("ESCDELAY"); d && *d) {
-    char* end = nullptr;
-    long ms = strtol(d, &end, 10);
-    if (end && !*end && ms >= 0) esc_delay_ms_ = static_cast<int>(ms > 1000 ? 1000 : ms);
-  }
-  decoder_ = KeyDecoder(KeyFamilyForTerm(term), utf8_);
-  if (!utf8_) {
-    std::array<char32_t, 128> high{};
-    for (int b = 0x80; b < 0x100; ++b) {
-      wint_t w = btowc(b);
-      if (w != WEOF) high[b - 0x80] = static_cast<char32_t>(w);
-    }
-    decoder_.SetHighBytes(high);
-  }
+  const bool colour = StartColour();
+  ReadEscDelay(&esc_delay_ms_);
+  decoder_ = MakeDecoder(term, utf8_);
   sink_ = new Sink(utf8_, colour, can_hide);
   rows_ = LINES;
   cols_ = COLS;
