@@ -279,17 +279,11 @@ int main(int argc, char** argv) {
   // ones otherwise. A tables file that cannot be used ends the program here,
   // before anything is drawn.
   vol::TablesFile file;
-  vol::TablesFault fault = vol::TablesFault::kNone;
-  std::string what;
-  vol::TablesView tables = vol::CompiledTables();
-  if (vol::ReadTablesFile("VDB", &file, &fault, &what)) {
-    if (fault != vol::TablesFault::kNone) {
-      const std::string where = have_dir ? vol::Shown(dir) + "/" : "";
-      Err("volantis: " + where + "VDB.TBL: " + vol::Shown(what) + "; " + vol::TablesRemedy(fault) +
-          "\n");
-      return 1;
-    }
-    tables = file.tables.View();
+  vol::TablesView tables;
+  std::string message;
+  if (!vol::ChooseTables("VDB", vol::CompiledTables(), &file, &tables, &message)) {
+    Err("volantis: " + (have_dir ? vol::Shown(dir) + "/" : std::string()) + vol::Shown(message) + "\n");
+    return 1;
   }
   return print ? PrintScreen(keys, tables) : RunOnTerminal(tables);
 }

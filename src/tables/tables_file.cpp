@@ -40,10 +40,8 @@ class Fields {
   // A text of 1 to kLineWidth bytes; false (and nothing read) otherwise.
   bool Text(std::string* out) {
     const uint32_t n = U8();
-    if (n == 0 || n > static_cast<uint32_t>(kLineWidth) || b_.size() - at_ < n) {
-      if (b_.size() - at_ < n) short_ = true;
-      return false;
-    }
+    if (b_.size() - at_ < n) short_ = true;
+    if (short_ || n == 0 || n > static_cast<uint32_t>(kLineWidth)) return false;
     out->assign(b_.substr(at_, n));
     at_ += n;
     return true;
@@ -161,24 +159,28 @@ TablesFault DecodeTablesFile(std::string_view b, TablesFile* out, std::string* w
     return damaged(N(alphabet) + " name alphabet rows; the browser has room for " +
                    N(kAlphabetCapacity - 1) + " besides the end row");
   }
-  if (!in.Text(&f.tables.creation_date)) return damaged("its creation date is not 1 to " + N(kLineWidth) + " bytes");
+  auto bad_text = [&](const std::string& what) {
+    return in.cut_short() ? damaged("its rows end past the end of the file")
+                          : damaged(what + " is not 1 to " + N(kLineWidth) + " bytes");
+  };
+  if (!in.Text(&f.tables.creation_date)) return bad_text("its creation date");
   f.tables.keywords.resize(keywords);
   for (int i = 0; i < keywords; ++i) {
     KeywordRow& r = f.tables.keywords[i];
-    if (!in.Text(&r.keyword)) return damaged("keyword row " + N(i + 1) + " is not 1 to " + N(kLineWidth) + " bytes");
+    if (!in.Text(&r.keyword)) return bad_text("keyword row " + N(i + 1));
     r.first_item = in.I16();
     r.continuation = static_cast<float>(in.I32());
   }
   f.tables.geo.resize(geo);
   for (int i = 0; i < geo; ++i) {
     GeoRow& r = f.tables.geo[i];
-    if (!in.Text(&r.code)) return damaged("geography row " + N(i + 1) + " is not 1 to " + N(kLineWidth) + " bytes");
+    if (!in.Text(&r.code)) return bad_text("geography row " + N(i + 1));
     r.first_item = in.I16();
   }
   f.tables.alphabet.resize(alphabet);
   for (int i = 0; i < alphabet; ++i) {
     AlphabetRow& r = f.tables.alphabet[i];
-    if (!in.Text(&r.prefix)) return damaged("name alphabet row " + N(i + 1) + " is not 1 to " + N(kLineWidth) + " bytes");
+    if (!in.Text(&r.prefix)) return bad_text("name alphabet row " + N(i + 1));
     r.first_name = in.I16();
   }
   if (in.cut_short()) return damaged("its rows end past the end of the file");
@@ -263,6 +265,22 @@ std::string TablesRemedy(TablesFault fault) {
     default:
       return "build the edition again with 'volantis-edition build SOURCE DIR'";
   }
+}
+
+bool ChooseTables(const std::string& base, const TablesView& compiled, TablesFile* file,
+                  TablesView* tables, std::string* message) {
+  TablesFault fault = TablesFault::kNone;
+  std::string what;
+  if (!ReadTablesFile(base, file, &fault, &what)) {
+    *tables = compiled;
+    return true;
+  }
+  if (fault != TablesFault::kNone) {
+    *message = base + kTablesExtension + ": " + what + "; " + TablesRemedy(fault);
+    return false;
+  }
+  *tables = file->tables.View();
+  return true;
 }
 
 }  // namespace vol

@@ -88,4 +88,11 @@ bool ReadTablesFile(const std::string& base, TablesFile* out, TablesFault* fault
 // What to do about a fault, for the end of its message.
 std::string TablesRemedy(TablesFault fault);
 
+// The tables the browser runs with over base's files: those of base + ".TBL"
+// when there is one (kept in *file), `compiled` otherwise. When base + ".TBL"
+// cannot be used, returns false with *message its one line: "VDB.TBL: what
+// is wrong; what to run" (the path as given in base).
+bool ChooseTables(const std::string& base, const TablesView& compiled, TablesFile* file,
+                  TablesView* tables, std::string* message);
+
 }  // namespace vol

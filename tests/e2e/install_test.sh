@@ -4,6 +4,7 @@
 # usage: install_test.sh BUILD_DIR
 set -eu
 build=$1
+fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/volantis-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 prefix=$(cd "$prefix" && pwd -P)  # as the program sees its own path
@@ -14,6 +15,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/volantis bin/volantis-edition \
          share/volantis/edition/VDB.CDB share/volantis/edition/VDB.RP \
          share/volantis/edition/VDB.KP share/volantis/edition/VDB.NP \
+         share/volantis/edition/VDB.TBL \
          share/volantis/edition-source.txt share/volantis/sample.ved \
          share/man/man1/volantis.1 share/man/man1/volantis-edition.1; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
@@ -56,6 +58,17 @@ for d in from-csv from-sample; do
     cmp -s "$f" "$work/$d/${f##*/}" || fail "$d/${f##*/} differs from the installed edition"
   done
 done
+
+# A new edition of twenty items, built by the installed tool, is browsed by
+# the installed browser with its own date and counts, and checks clean.
+"$tool" build "$fixtures/twenty.ved" "$work/twenty" || fail "build of twenty.ved"
+out=$("$prefix/bin/volantis" -C "$work/twenty" --print-screen "F9") ||
+  fail "volantis on the new edition ended with status $?"
+for w in "Date created: March 3, 2025" "Number of records: 20" "Number of keywords: 5" \
+         "Number of states: 5" "Records with no address: 2"; do
+  printf '%s\n' "$out" | grep -qF -- "$w" || fail "the new edition's profile lacks '$w': $out"
+done
+"$tool" check "$work/twenty" >/dev/null || fail "volantis-edition check of the new edition"
 
 # The manual pages format without warnings, where groff is at hand.
 if command -v groff >/dev/null 2>&1; then

@@ -43,6 +43,9 @@ run_one() {
     # The edition whose tables this build compiled in, with the tour.
     mkdir -p "$dir/seeds/program"
     python3 "$here/pack_seed.py" "$dir/seeds/program/edition-tour" "$dir/edition" $(cat "$here/tour.keys")
+    # The same with its tables file, which the browser then reads instead.
+    python3 "$here/pack_seed.py" --tables "$dir/seeds/program/edition-tour-tables" "$dir/edition" \
+      $(cat "$here/tour.keys")
     set -- "$@" "$dir/seeds/program"
   fi
   if [ "$name" = files ] && [ -f "$dir/edition/VDB.CDB" ]; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Packs four database files and a key script into one input of program_fuzz
-(the packed form of tests/fuzz/program_input.h).
+(the packed form of tests/fuzz/program_input.h); with --tables the edition's
+VDB.TBL too.
 
-  pack_seed.py OUT EDITION_DIR KEY...
+  pack_seed.py [--tables] OUT EDITION_DIR KEY...
 
 KEY is F1..F10, Enter, Esc, Bksp, Left, Up, Down, Home, End, or 'text'
 (typed character by character)."""
@@ -30,9 +31,13 @@ def key_bytes(k):
 
 
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    tables = bool(args) and args[0] == "--tables"
+    if tables:
+        args = args[1:]
+    if len(args) < 2:
         raise SystemExit(__doc__)
-    out, edition = sys.argv[1], sys.argv[2]
+    out, edition = args[0], args[1]
     data = b""
     for ext in ("CDB", "RP", "KP", "NP"):
         with open(os.path.join(edition, "VDB." + ext), "rb") as f:
@@ -40,7 +45,13 @@ def main():
         if SEPARATOR in body:
             raise SystemExit("VDB.%s holds the separator of the packed form" % ext)
         data += body + SEPARATOR
-    data += b"".join(key_bytes(k) for k in sys.argv[3:])
+    keys = b"".join(key_bytes(k) for k in args[2:])
+    if tables:
+        if SEPARATOR in keys:
+            raise SystemExit("the keys hold the separator of the packed form")
+        with open(os.path.join(edition, "VDB.TBL"), "rb") as f:
+            keys += SEPARATOR + f.read()
+    data += keys
     with open(out, "wb") as f:
         f.write(data)
 

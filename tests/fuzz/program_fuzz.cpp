@@ -1,8 +1,10 @@
-// Fuzz target: the four database files and a key script (packed as in
-// program_input.h), run headless through the whole program until F10, the
-// fatal-error stop or the end of the keys. Any other end is a finding: a
-// sanitizer report, a crash, an exception, a hang (libFuzzer's -timeout), an
-// undocumented error code, or a change to one of the files.
+// Fuzz target: the four database files, a key script and a tables file
+// (packed as in program_input.h), run headless through the whole program
+// until F10, the fatal-error stop or the end of the keys, or refused at the
+// start for its tables file. Any other end is a finding: a sanitizer report,
+// a crash, an exception, a hang (libFuzzer's -timeout), an undocumented
+// error code, a refusal that is not one printable line, or a change to one
+// of the files.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,7 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto in = vol::fuzz::ParseProgramInput({reinterpret_cast<const char*>(data), size});
   in.KeepArrivals(kMaxArrivals);
   const auto out = vol::fuzz::RunProgramInput(in, g_dir);
-  if (!out.keys_ran_out) {
+  if (!out.refused.empty()) {
+    if (out.refused.rfind("VDB.TBL: ", 0) != 0) Finding("a refusal that names no file: " + out.refused);
+    for (unsigned char c : out.refused) {
+      if (c < 0x20 || c >= 0x7F) Finding("a refusal carries byte " + std::to_string(c));
+    }
+  } else if (!out.keys_ran_out) {
     if (out.status != 0 && out.status != 1) Finding("status " + std::to_string(out.status));
     if (out.status == 1 && !vol::fuzz::IsDocumentedCode(out.code)) {
       Finding("undocumented error code in the report:\n" + out.report);
@@ -46,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.files[i] && vol::test::ReadFile(g_dir + "/" + kNames[i]) != *in.files[i]) {
       Finding(std::string(kNames[i]) + " changed during the run");
     }
+  }
+  if (in.tables_file && vol::test::ReadFile(g_dir + "/VDB.TBL") != *in.tables_file) {
+    Finding("VDB.TBL changed during the run");
   }
   return 0;
 }

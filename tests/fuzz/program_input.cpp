@@ -14,6 +14,7 @@
 #include "app/mainloop.h"
 #include "base/state.h"
 #include "tables/compiled.h"
+#include "tables/tables_file.h"
 #include "support/files.h"
 
 namespace vol::fuzz {
@@ -60,6 +61,10 @@ ProgramInput ParseProgramInput(std::string_view data) {
   }
   // With fewer than four separators the rest is no file and no key.
   if (section < 4) return in;
+  if (size_t p = data.find(kSeparator); p != std::string_view::npos) {
+    in.tables_file = std::string(data.substr(p + kSeparator.size()));
+    data = data.substr(0, p);
+  }
   bool join = false;
   for (size_t i = 0; i < data.size(); ++i) {
     auto b = static_cast<uint8_t>(data[i]);
@@ -99,7 +104,8 @@ std::vector<std::deque<std::string>> ProgramInput::Arrivals() const {
   return out;
 }
 
-std::string PackProgramInput(const std::array<std::string, 4>& files, std::string_view keys) {
+std::string PackProgramInput(const std::array<std::string, 4>& files, std::string_view keys,
+                             const std::optional<std::string>& tables_file) {
   std::string out;
   for (const auto& f : files) {
     if (f.find(kSeparator) != std::string::npos) {
@@ -109,6 +115,13 @@ std::string PackProgramInput(const std::array<std::string, 4>& files, std::strin
     out += kSeparator;
   }
   out += keys;
+  if (tables_file) {
+    if (keys.find(kSeparator) != std::string_view::npos) {
+      throw std::invalid_argument("the key script holds the separator of the packed form");
+    }
+    out += kSeparator;
+    out += *tables_file;
+  }
   return out;
 }
 
@@ -172,11 +185,23 @@ RunOutcome RunProgramInput(const ProgramInput& in, const std::string& dir) {
       throw std::runtime_error("cannot remove " + path);
     }
   }
-  InputDevice device(in);
-  Console con(&device);
-  State s(con, CompiledTables());
+  const std::string tbl = dir + "/VDB.TBL";
+  if (in.tables_file) {
+    vol::test::WriteFile(tbl, *in.tables_file);
+  } else if (::unlink(tbl.c_str()) != 0 && errno != ENOENT) {
+    throw std::runtime_error("cannot remove " + tbl);
+  }
   RunOutcome out;
   const vol::test::InDirectory here(dir);
+  TablesFile file;
+  TablesView tables;
+  if (!ChooseTables("VDB", CompiledTables(), &file, &tables, &out.refused)) {
+    out.status = 1;
+    return out;
+  }
+  InputDevice device(in);
+  Console con(&device);
+  State s(con, tables);
   try {
     out.status = RunProgram(s, &out.report);
   } catch (const KeysExhausted&) {

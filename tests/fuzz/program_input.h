@@ -1,10 +1,11 @@
 // One run of the whole program, headless, over outside input: the four
-// database files and a key script, packed into one byte string so that a
+// database files, a key script and the tables file, packed into one byte string so that a
 // fuzzer can mutate all of it at once.
 //
-// Packed form: the bytes of VDB.CDB, VDB.RP, VDB.KP and VDB.NP and then the
-// key script, separated by kSeparator. A file whose section is missing (fewer
-// than four separators) does not exist. The key script is read byte by byte:
+// Packed form: the bytes of VDB.CDB, VDB.RP, VDB.KP and VDB.NP, the key
+// script and the bytes of VDB.TBL, separated by kSeparator. A file whose
+// section is missing (fewer than four separators; no fifth for VDB.TBL)
+// does not exist. The key script is read byte by byte:
 //   0x00 b   the two-character key code NUL, b (function and cursor keys)
 //   0x01     the next key arrives together with the one before it
 //   other    the one-character key code of that byte
@@ -24,6 +25,8 @@ inline constexpr std::string_view kSeparator = "\n~~\n";
 struct ProgramInput {
   // VDB.CDB, .RP, .KP, .NP; nullopt: the file does not exist.
   std::array<std::optional<std::string>, 4> files;
+  // VDB.TBL; nullopt: there is none (the compiled-in tables are used).
+  std::optional<std::string> tables_file;
   // The key codes in order, and where each arrival ends: arrival i is
   // keys[arrival_ends[i - 1] .. arrival_ends[i]).
   std::vector<std::string> keys;
@@ -37,8 +40,9 @@ struct ProgramInput {
 };
 
 ProgramInput ParseProgramInput(std::string_view data);
-// The packed form of four existing files and a key script.
-std::string PackProgramInput(const std::array<std::string, 4>& files, std::string_view keys);
+// The packed form of four existing files, a key script and, when given, VDB.TBL.
+std::string PackProgramInput(const std::array<std::string, 4>& files, std::string_view keys,
+                             const std::optional<std::string>& tables_file = std::nullopt);
 
 // A key script in the packed notation from readable names: "F1".."F10",
 // "Enter", "Esc", "Bksp", "Left", "Up", "Down", "Home", "End", or 'text'.
@@ -52,9 +56,13 @@ struct RunOutcome {
   std::string report;         // the fatal stop's lines and words
   size_t keys_left = 0;       // keys of the script not taken
   int beeps = 0;
+  // Not empty when VDB.TBL was refused before the program started: the one
+  // line the browser would print (status is then 1, code 0).
+  std::string refused;
 };
 
-// Writes the files into `dir` (removing those that do not exist), runs the
+// Writes the files into `dir` (removing those that do not exist), takes the
+// tables as the browser does (VDB.TBL or the compiled-in ones), runs the
 // whole program there with a script device and restores the working
 // directory. Only FatalError (inside RunProgram) and KeysExhausted end a run
 // normally; anything else propagates to the caller.

@@ -21,7 +21,8 @@ TEST(Tour, SampleEditionEndsNormallyAfterEveryKey) {
 }
 
 // Inputs that once failed (tests/fuzz/regressions) and the seeds: each ends
-// at F10, in the fatal stop with a documented code, or when its keys run out.
+// at F10, in the fatal stop with a documented code, when its keys run out,
+// or refused for its tables file with the one line that names it.
 TEST(Tour, FuzzSeedsAndRegressionsEndCleanly) {
   int files = 0;
   for (const char* sub : {"corpus/program", "regressions/program"}) {
@@ -34,7 +35,9 @@ TEST(Tour, FuzzSeedsAndRegressionsEndCleanly) {
       const auto in = fuzz::ParseProgramInput(test::ReadFile(e.path()));
       test::TempDir dir;
       const auto out = fuzz::RunProgramInput(in, dir.path());
-      if (!out.keys_ran_out && out.status == 1) {
+      if (!out.refused.empty()) {
+        EXPECT_EQ(out.refused.rfind("VDB.TBL: ", 0), 0u) << out.refused;
+      } else if (!out.keys_ran_out && out.status == 1) {
         EXPECT_TRUE(fuzz::IsDocumentedCode(out.code)) << out.report;
       }
     }

@@ -1,0 +1,151 @@
+// The edition tool on any edition: build writes VDB.TBL, and check, export
+// and info read an edition against its own VDB.TBL (or, without one, the
+// compiled-in tables, saying so); check verifies the recorded sizes and
+// content hashes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support.h"
+
+namespace vol::edition {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTwenty = test::SourceDir() + "/tests/fixtures/twenty.ved";
+
+// A new build of the twenty-item edition in a fresh directory.
+std::string BuildTwenty(const std::string& name) {
+  const std::string dir = test::TempDir(name) + "/ed";
+  std::string out, err;
+  EXPECT_EQ(test::Run(test::Tool() + " build " + kTwenty + " " + dir, &out, &err), 0) << err;
+  return dir;
+}
+
+TEST(EditionTables, EveryEditionTheToolBuildsChecksClean) {
+  struct Case {
+    std::string dir, summary;
+  } cases[] = {
+      {BuildTwenty("clean"), "20 items, 5 keywords, 12 geography rows, 1 name alphabet rows"},
+      {test::BuiltEditionDir(), "316 items, 613 keywords"},
+      {VOLANTIS_SCALE_DIR, "32767 items"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    std::string out, err;
+    EXPECT_EQ(test::Run(test::Tool() + " check " + c.dir, &out, &err), 0) << out << err;
+    EXPECT_EQ(out.rfind(c.dir + ": consistent with " + c.dir + "/VDB.TBL: " + c.summary, 0), 0u)
+        << out;
+  }
+  // The builder without compiled-in tables reads an edition by its VDB.TBL.
+  std::string out, err;
+  EXPECT_EQ(test::Run(std::string(VOLANTIS_BOOTSTRAP_TOOL) + " check " + cases[0].dir, &out, &err), 0)
+      << out << err;
+}
+
+TEST(EditionTables, ExportReadsTheEditionsOwnTables) {
+  const std::string dir = BuildTwenty("export");
+  std::string out, err;
+  ASSERT_EQ(test::Run(test::Tool() + " export " + dir + " --format json", &out, &err), 0) << err;
+  EXPECT_NE(out.find("\"creation_date\": \"March 3, 2025\""), std::string::npos) << out.substr(0, 300);
+  EXPECT_NE(out.find("ZITHER-MAKERS"), std::string::npos);
+  EXPECT_NE(out.find("CANADA"), std::string::npos);
+}
+
+TEST(EditionTables, WithoutATablesFileTheCompiledInTablesAreUsedAndNamed) {
+  const std::string dir = test::TempDir("bare");
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
+    fs::copy_file(test::BuiltEditionDir() + "/" + f, dir + "/" + f);
+  }
+  std::string out, err;
+  EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 0) << out << err;
+  EXPECT_NE(out.find("consistent with the tables compiled into this program (" + dir +
+                     " has no VDB.TBL)"),
+            std::string::npos)
+      << out;
+  // A twenty-item edition without its VDB.TBL does not fit the compiled-in
+  // tables, and check says against which tables it found that.
+  const std::string twenty = BuildTwenty("bare-twenty");
+  fs::remove(twenty + "/VDB.TBL");
+  EXPECT_EQ(test::Run(test::Tool() + " check " + twenty, &out, &err), 1);
+  EXPECT_NE(out.find("inconsistencies with the tables compiled into this program"), std::string::npos)
+      << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+  EXPECT_EQ(test::Run(std::string(VOLANTIS_BOOTSTRAP_TOOL) + " check " + twenty, &out, &err), 1);
+  EXPECT_NE(err.find("has no VDB.TBL, and this program has no tables compiled in"), std::string::npos)
+      << err;
+}
+
+// Each way the four files can stop agreeing with their VDB.TBL, and a
+// VDB.TBL that cannot be used: check names it, export refuses.
+TEST(EditionTables, FilesThatNoLongerAgreeAreNamed) {
+  struct Case {
+    const char* change;
+    const char* file;
+    std::function<void(std::string&)> apply;
+    const char* check_words;  // in check's output, or its error when it cannot check
+    bool unusable;            // VDB.TBL itself cannot be used
+    int info_status;          // info compares sizes only
+  } cases[] = {
+      {"a byte of an item changed, the size kept", "VDB.CDB",
+       [](std::string& b) { b[10] = b[10] == 'A' ? 'B' : 'A'; },
+       "VDB.TBL: the contents of VDB.CDB are not those it was written for", false, 0},
+      {"an item offset added", "VDB.RP", [](std::string& b) { b += b.substr(b.size() - 4); },
+       "VDB.TBL: it was written for a VDB.RP of 80 bytes, and VDB.RP has 84", false, 1},
+      {"two names swapped", "VDB.NP",
+       [](std::string& b) { std::swap(b[0], b[2]); },
+       "VDB.TBL: the contents of VDB.NP are not those it was written for", false, 0},
+      {"VDB.TBL cut short", "VDB.TBL", [](std::string& b) { b.resize(b.size() - 1); },
+       "VDB.TBL: damaged: it is", true, 1},
+      {"VDB.TBL of a later version", "VDB.TBL", [](std::string& b) { b[8] = 9; },
+       "VDB.TBL: format version 9, and this program reads version 1", true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const std::string dir = BuildTwenty("agree");
+    std::string bytes = test::ReadAll(dir + "/" + c.file);
+    c.apply(bytes);
+    test::WriteAll(dir + "/" + c.file, bytes);
+    std::string out, err;
+    EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 1);
+    const std::string& said = c.unusable ? err : out;
+    EXPECT_NE(said.find(dir + "/" + c.check_words), std::string::npos) << out << err;
+    EXPECT_EQ(test::Run(test::Tool() + " export " + dir, &out, &err), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find(dir + "/VDB.TBL"), std::string::npos) << err;
+    EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), c.info_status) << out << err;
+  }
+}
+
+TEST(EditionTables, InfoTellsWhatTheEditionIs) {
+  const std::string dir = BuildTwenty("info");
+  std::string out, err;
+  ASSERT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 0) << err;
+  EXPECT_EQ(out,
+            "edition:          " + dir + "\n"
+            "created:          March 3, 2025\n"
+            "items:            20\n"
+            "keywords:         5\n"
+            "geography rows:   12 (the sentinel row included)\n"
+            "alphabet rows:    1 (without the end row)\n"
+            "tables from:      " + dir + "/VDB.TBL (format version 1)\n"
+            "file sizes:       agree with VDB.TBL\n");
+  // Sizes that differ are named; nothing but the sizes is read.
+  test::WriteAll(dir + "/VDB.KP", "xx");
+  EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 1);
+  EXPECT_NE(out.find("file sizes:       differ: it was written for a VDB.KP of 70 bytes, and VDB.KP has 2"),
+            std::string::npos)
+      << out;
+  // Without VDB.TBL: the compiled-in edition, and nothing to compare.
+  fs::remove(dir + "/VDB.TBL");
+  EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 0) << err;
+  EXPECT_NE(out.find("created:          September 18, 1992\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("tables from:      compiled into this program (" + dir + " has no VDB.TBL)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("file sizes:       not recorded (no VDB.TBL)"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace vol::edition
