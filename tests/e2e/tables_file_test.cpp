@@ -90,7 +90,7 @@ TEST(EditionTables, ANewEditionIsBrowsedWithItsOwnTables) {
 // The sample's files with and without its VDB.TBL: the same final screen
 // and status after the tour of every mode and after random key lists.
 TEST(EditionTables, TheSampleLooksTheSameWithoutItsTablesFile) {
-  const std::string sample = e2e::BuiltEditionDir();
+  const std::string sample = vol::test::EditionDir();
   if (!fs::exists(sample + "/VDB.TBL")) GTEST_SKIP() << "the sample edition is not built yet";
   e2e::TempDir bare;
   for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {

@@ -13,7 +13,8 @@ file(GLOB E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(volantis_e2e_tests ${E2E_SOURCES})
 target_link_libraries(volantis_e2e_tests PRIVATE volantis_e2e_harness GTest::gtest GTest::gtest_main)
 target_compile_definitions(volantis_e2e_tests PRIVATE
-  VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>")
+  VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>"
+  VOLANTIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(volantis_e2e_tests volantis volantis-edition)
 gtest_discover_tests(volantis_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 

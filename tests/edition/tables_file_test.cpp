@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "support.h"
@@ -18,7 +19,7 @@ const std::string kTwenty = test::SourceDir() + "/tests/fixtures/twenty.ved";
 
 // A new build of the twenty-item edition in a fresh directory.
 std::string BuildTwenty(const std::string& name) {
-  const std::string dir = test::TempDir(name) + "/ed";
+  const std::string dir = test::ScratchDir(name) + "/ed";
   std::string out, err;
   EXPECT_EQ(test::Run(test::Tool() + " build " + kTwenty + " " + dir, &out, &err), 0) << err;
   return dir;
@@ -29,7 +30,7 @@ TEST(EditionTables, EveryEditionTheToolBuildsChecksClean) {
     std::string dir, summary;
   } cases[] = {
       {BuildTwenty("clean"), "20 items, 5 keywords, 12 geography rows, 1 name alphabet rows"},
-      {test::BuiltEditionDir(), "316 items, 613 keywords"},
+      {test::EditionDir(), "316 items, 613 keywords"},
       {VOLANTIS_SCALE_DIR, "32767 items"},
   };
   for (const auto& c : cases) {
@@ -55,9 +56,9 @@ TEST(EditionTables, ExportReadsTheEditionsOwnTables) {
 }
 
 TEST(EditionTables, WithoutATablesFileTheCompiledInTablesAreUsedAndNamed) {
-  const std::string dir = test::TempDir("bare");
+  const std::string dir = test::ScratchDir("bare");
   for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
-    fs::copy_file(test::BuiltEditionDir() + "/" + f, dir + "/" + f);
+    fs::copy_file(test::EditionDir() + "/" + f, dir + "/" + f);
   }
   std::string out, err;
   EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 0) << out << err;
@@ -104,9 +105,9 @@ TEST(EditionTables, FilesThatNoLongerAgreeAreNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
     const std::string dir = BuildTwenty("agree");
-    std::string bytes = test::ReadAll(dir + "/" + c.file);
+    std::string bytes = test::ReadFile(dir + "/" + c.file);
     c.apply(bytes);
-    test::WriteAll(dir + "/" + c.file, bytes);
+    test::WriteFile(dir + "/" + c.file, bytes);
     std::string out, err;
     EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 1);
     const std::string& said = c.unusable ? err : out;
@@ -132,7 +133,7 @@ TEST(EditionTables, InfoTellsWhatTheEditionIs) {
             "tables from:      " + dir + "/VDB.TBL (format version 1)\n"
             "file sizes:       agree with VDB.TBL\n");
   // Sizes that differ are named; nothing but the sizes is read.
-  test::WriteAll(dir + "/VDB.KP", "xx");
+  test::WriteFile(dir + "/VDB.KP", "xx");
   EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 1);
   EXPECT_NE(out.find("file sizes:       differ: it was written for a VDB.KP of 70 bytes, and VDB.KP has 2"),
             std::string::npos)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "base/files.h"
 #include "base/format.h"
 #include "sample.h"
 #include "tables/compiled.h"
@@ -14,7 +15,7 @@ namespace vol {
 namespace {
 
 std::string SampleTablesFile() {
-  return test::ReadWhole(std::string(VOLANTIS_EDITION_DIR) + "/VDB.TBL");
+  return test::ReadFile(test::EditionDir() + "/VDB.TBL");
 }
 
 // The checksum made right again after a damage inside what it covers, so
@@ -31,7 +32,6 @@ void SetLength(std::string& b) {
 }
 
 TEST(TablesFile, TheSampleHoldsTheCompiledInTablesAndDescribesItsFiles) {
-  if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition is not built yet";
   TablesFile f;
   std::string what;
   ASSERT_EQ(DecodeTablesFile(SampleTablesFile(), &f, &what), TablesFault::kNone) << what;
@@ -61,7 +61,7 @@ TEST(TablesFile, TheSampleHoldsTheCompiledInTablesAndDescribesItsFiles) {
   }
   // And reading it from the directory compares the sizes, all equal.
   TablesFault fault;
-  ASSERT_TRUE(ReadTablesFile(std::string(VOLANTIS_EDITION_DIR) + "/VDB", &f, &fault, &what));
+  ASSERT_TRUE(ReadTablesFile(test::EditionDir() + "/VDB", &f, &fault, &what));
   EXPECT_EQ(fault, TablesFault::kNone) << what;
 }
 
@@ -96,7 +96,7 @@ TEST(TablesFile, EveryFieldSurvivesEncoding) {
 }
 
 TEST(TablesFile, EachDamageIsRefusedWithItsWords) {
-  if (CompiledTables().keywords.size() < 613) GTEST_SKIP() << "the sample edition is not built yet";
+  SKIP_UNLESS_SAMPLE_EDITION();
   const std::string intact = SampleTablesFile();
   // Where the rows start: after the header and the date.
   const size_t rows = 75 + static_cast<unsigned char>(intact[74]);
