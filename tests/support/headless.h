@@ -7,18 +7,18 @@
 //   KeywordMode(h.s);                        // runs until the keys run out
 //
 //   vol::test::Headless whole;
-//   whole.Keys({"F9"});
-//   ASSERT_TRUE(vol::test::RunUntilOutOfKeys(whole, vol::test::EditionDir()));
-//   EXPECT_TRUE(vol::test::ScreenMatches(whole.con.Dump(), "profile.screen"));
+//   whole.Keys({"F1"});
+//   ASSERT_TRUE(vol::test::RunUntilOutOfKeys(whole));     // in the build's edition
+//   EXPECT_TRUE(vol::test::ScreenMatches(whole.con.Dump(), "help_menu.screen"));
 #pragma once
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/device.h"
+#include "base/rows.h"
 #include "base/state.h"
 #include "support/sample.h"
-#include "base/rows.h"
 #include "tables/compiled.h"
 
 namespace vol::test {
