@@ -329,12 +329,19 @@ TEST(Export, RefusesAnEditionThatDisagreesWithTheTables) {
 
 TEST(CommandLine, HelpVersionAndBadCommandLines) {
   std::string out, err;
-  EXPECT_EQ(test::Run(test::Tool() + " --help", &out, &err), 0);
-  EXPECT_NE(out.find("Usage: volantis-edition build SOURCE OUTDIR"), std::string::npos);
-  EXPECT_NE(out.find("--format"), std::string::npos);
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(test::Run(test::Tool() + " --version", &out, &err), 0);
-  EXPECT_EQ(out.rfind("volantis-edition ", 0), 0u) << out;
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    EXPECT_EQ(test::Run(test::Tool() + " " + help, &out, &err), 0);
+    EXPECT_NE(out.find("Usage: volantis-edition build SOURCE OUTDIR"), std::string::npos);
+    EXPECT_NE(out.find("--format"), std::string::npos);
+    EXPECT_EQ(err, "");
+  }
+  for (const char* version : {"--version", "-V"}) {
+    SCOPED_TRACE(version);
+    EXPECT_EQ(test::Run(test::Tool() + " " + version, &out, &err), 0);
+    EXPECT_EQ(out.rfind("volantis-edition ", 0), 0u) << out;
+    EXPECT_EQ(err, "");
+  }
   const char* bad[] = {"",
                        "frobnicate",
                        "build only-one",

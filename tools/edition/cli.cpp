@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "       volantis-edition check DIR\n"
     "       volantis-edition export DIR [--format text|json|csv|ved]\n"
     "       volantis-edition info DIR\n"
-    "       volantis-edition --help | --version\n";
+    "       volantis-edition -h | --help | -V | --version\n";
 
 constexpr const char* kHelp =
     "Builds, checks and exports editions of the Volantis directory database.\n"
@@ -81,8 +81,8 @@ constexpr const char* kHelp =
     "  --ascii                 build, import: write a character that cannot be\n"
     "                          stored as its nearest ASCII spelling (\"e\" for\n"
     "                          \"\u00e9\") and list what was changed\n"
-    "  --help                  show this help and exit\n"
-    "  --version               show the version and exit\n"
+    "  -h, --help              show this help and exit\n"
+    "  -V, --version           show the version and exit\n"
     "\n"
     "Exit status: 0 done (check: no inconsistency; info: the sizes agree), 1 failed,\n"
     "2 bad command line.\n";
@@ -365,11 +365,11 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
   bool output_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       out << kUsage << "\n" << kHelp;
       return 0;
     }
-    if (a == "--version") {
+    if (a == "--version" || a == "-V") {
       out << "volantis-edition " VOLANTIS_VERSION;
       if (tables != nullptr) {
         out << " (compiled-in edition: " << Printable(tables->creation_date) << ")";
