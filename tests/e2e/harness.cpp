@@ -467,6 +467,13 @@ std::string Session::Row(int row) const {
   return out;
 }
 
+std::string Session::Span(int row, int first, int last) const {
+  std::string out;
+  for (int c = first; c <= last; ++c) vol::AppendUtf8(out, Cell(row, c).ch);
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
 std::string Session::Text() const {
   std::string out;
   for (int r = 1; r <= rows_; ++r) {

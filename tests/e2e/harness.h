@@ -144,6 +144,8 @@ class Session {
   CellInfo Cell(int row, int col) const;
   // One row's text, UTF-8, trailing blanks kept (cols characters).
   std::string Row(int row) const;
+  // Columns first..last of one row, UTF-8, blanks at the end removed.
+  std::string Span(int row, int first, int last) const;
   // All rows, each ended by '\n'.
   std::string Text() const;
   // A 25x80 region from (top, left) in the format of Console::Dump():

@@ -19,18 +19,6 @@ std::string ScreenAfter(const std::string& keys) {
   return r.out;
 }
 
-// Columns `from` to `to` of one row as the terminal shows them, blanks at
-// the end removed.
-std::string Cells(const e2e::Session& s, int row, int from, int to) {
-  std::string out;
-  for (int c = from; c <= to; ++c) {
-    char32_t ch = s.Cell(row, c).ch;
-    out.push_back(ch < 128 ? static_cast<char>(ch) : '?');
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // One box line: the text left of column 72 and the count written from it.
 struct BoxLine {
   std::string text;
@@ -38,7 +26,7 @@ struct BoxLine {
 };
 
 BoxLine ReadBox(const e2e::Session& s, int row) {
-  BoxLine b{Cells(s, row, 33, 71), Cells(s, row, 72, 77)};
+  BoxLine b{s.Span(row, 33, 71), s.Span(row, 72, 77)};
   while (!b.count.empty() && b.count.front() == ' ') b.count.erase(0, 1);
   return b;
 }
@@ -116,12 +104,13 @@ void EndProgram(e2e::Session& s) {
 }
 
 TEST(KeywordInTerminal, EveryKeywordWalkedWithF3AndFoundWithF6) {
+  SKIP_UNLESS_SAMPLE_EDITION();
   e2e::Options o;
   o.dir = e2e::EditionDir();
   e2e::Session s(o);
   ASSERT_TRUE(s.WaitForText("F10 Exit from this"));
-  const std::vector<Visited> seen = WalkWithF3(s, 4, 19, 613);
-  ASSERT_EQ(seen.size(), 613u);
+  const std::vector<Visited> seen = WalkWithF3(s, 4, 19, vol::test::kSample.keywords);
+  ASSERT_EQ(seen.size(), static_cast<size_t>(vol::test::kSample.keywords));
   EXPECT_EQ(seen.front().text, "24-HOUR");
   EXPECT_EQ(seen.front().count, "1");
   EXPECT_EQ(seen.back().text, "ZUNI-PUEBLO");

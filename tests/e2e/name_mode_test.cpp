@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "harness.h"
-#include "support/screen.h"
 
 namespace {
 
@@ -24,11 +23,7 @@ const char* const kPrefixes[] = {
     "WA", "WE", "WH", "WI", "WO", "WR", "YO", "ZA"};
 
 // Columns from..to of one row as UTF-8, without trailing blanks.
-std::string Span(const e2e::Session& s, int row, int from, int to) {
-  std::string out = vol::test::DumpSlice(s.Row(row), 1, from, to);
-  out.erase(out.find_last_not_of(' ') + 1);
-  return out;
-}
+std::string Span(const e2e::Session& s, int row, int from, int to) { return s.Span(row, from, to); }
 
 std::string NameBox(const e2e::Session& s) { return Span(s, 16, 33, 76); }
 bool PromptShown(const e2e::Session& s) { return Span(s, 7, 35, 76) == "Enter the NAME (or the first"; }

@@ -7,6 +7,8 @@
 
 #include "base/files.h"
 #include "base/format.h"
+#include "support/sample.h"
+#include "support/edition.h"
 #include "sample.h"
 #include "tables/compiled.h"
 #include "tables/tables_file.h"
