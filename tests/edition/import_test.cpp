@@ -158,7 +158,7 @@ void RoundTrip(const std::string& source, const std::string& dir) {
   ASSERT_EQ(ImportCommand(tmp + "/e.csv", tmp + "/i.ved", out, err), 0) << err.str();
   EXPECT_EQ(test::ReadFile(tmp + "/i.ved"), ved.str());
   const auto want = EditionFileSet(dir);
-  ASSERT_GE(want.size(), 4u);
+  ASSERT_TRUE(want.contains("VDB.CDB") && want.contains("VDB.TBL")) << dir;
   for (std::string from : {"i.ved", "e.ved", "e.csv"}) {
     SCOPED_TRACE(from);
     ASSERT_EQ(BuildCommand(tmp + "/" + from, tmp + "/" + from + ".out", err), 0) << err.str();
