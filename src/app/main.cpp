@@ -34,6 +34,16 @@ namespace {
 void Out(const std::string& text) { std::fputs(text.c_str(), stdout); }
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
+// What went to the standard output must have arrived there (a full disk, a
+// closed pipe): otherwise the words, and status 1 in place of success.
+int OutputWritten(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  const int why = errno;
+  Err(std::string("volantis: cannot write the standard output") +
+      (why != 0 ? std::string(": ") + std::strerror(why) : std::string()) + "\n");
+  return status == 0 ? 1 : status;
+}
+
 constexpr const char* kUsage = "Usage: volantis [-C DIR] [--print-screen KEYS] [-h|--help] [-V|--version]\n";
 
 void PrintHelp() {
@@ -178,9 +188,8 @@ int PrintScreen(const std::string& script, const vol::TablesView& tables) {
   }
   std::string text = con.DumpText();
   std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
   if (status == 1) PrintFatal(report);
-  return status;
+  return OutputWritten(status);
 }
 
 int RunOnTerminal(const vol::TablesView& tables) {
@@ -236,14 +245,14 @@ int main(int argc, char** argv) {
     };
     if (a == "--help" || a == "-h") {
       PrintHelp();
-      return 0;
+      return OutputWritten(0);
     }
     if (a == "--version" || a == "-V") {
       const vol::TablesView compiled = vol::CompiledTables();
       Out("volantis " VOLANTIS_VERSION " (compiled-in edition: " +
           vol::Shown(compiled.creation_date) + ", " + std::to_string(vol::CompiledItemCount()) +
           " items)\n");
-      return 0;
+      return OutputWritten(0);
     }
     if (a == "--") {
       if (i + 1 < argc) return Usage("unexpected argument '" + vol::Shown(argv[i + 1]) + "'");

@@ -70,6 +70,20 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(r.out, version);
 }
 
+// Output that cannot be written (a full disk here) is an error with words
+// and status 1, never a silent success.
+TEST(CommandLine, OutputThatCannotBeWrittenFails) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"-V"}, {"--print-screen", "F3"}}) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", Bin()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult r = RunCaptured(argv, e2e::EditionDir());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "volantis: cannot write the standard output: No space left on device\n");
+  }
+}
+
 // Started where there is no database, the program says where it looked,
 // how to name a directory, and where the sample database is, after the
 // fatal-error report. A directory whose database lacks another file gets

@@ -327,6 +327,19 @@ TEST(Export, RefusesAnEditionThatDisagreesWithTheTables) {
   EXPECT_NE(err.find("does not agree"), std::string::npos) << err;
 }
 
+// Output that cannot be written (a full disk here) is a failure with words,
+// never a silent success: a script must not take a lost export for one.
+TEST(CommandLine, OutputThatCannotBeWrittenFails) {
+  const std::string ed = test::EditionDir();
+  for (const std::string& args : std::vector<std::string>{"--help", "--version", "check " + ed, "export " + ed,
+                                 "export " + ed + " --format csv", "info " + ed}) {
+    SCOPED_TRACE(args);
+    std::string out, err;
+    EXPECT_EQ(test::Run("(" + test::Tool() + " " + args + " >/dev/full)", &out, &err), 1);
+    EXPECT_EQ(err, "volantis-edition: cannot write the standard output: No space left on device\n");
+  }
+}
+
 TEST(CommandLine, HelpVersionAndBadCommandLines) {
   std::string out, err;
   for (const char* help : {"--help", "-h"}) {

@@ -474,11 +474,6 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
               : format == "ved" ? ExportFormat::kVed
                                 : ExportFormat::kText,
               out);
-  out.flush();
-  if (!out) {
-    err << "volantis-edition: cannot write the export\n";
-    return 1;
-  }
   return 0;
 }
 
@@ -489,7 +484,18 @@ int RunTool(int argc, const char* const* argv, const TablesView* tables, std::os
   // Nothing ends the tool with an exception: out of memory or any other
   // failure is one line and status 1.
   try {
-    return Dispatch(argc, argv, tables, out, err);
+    int status = Dispatch(argc, argv, tables, out, err);
+    // What went to the standard output must have arrived there (a full
+    // disk, a closed pipe): the first failed write leaves its reason in
+    // errno, and the stream writes nothing after it.
+    out.flush();
+    if (!out) {
+      const int why = errno;
+      err << "volantis-edition: cannot write the standard output"
+          << (why != 0 ? std::string(": ") + std::strerror(why) : std::string()) << "\n";
+      if (status == 0) status = 1;
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     err << "volantis-edition: out of memory: the files need more memory than this process may use\n";
   } catch (const std::exception& e) {
