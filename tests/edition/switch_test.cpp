@@ -231,6 +231,25 @@ TEST(Switch, OnlyItsOwnLeftoversAreCleared) {
   EXPECT_EQ(test::ReadFile(mine + "/VDB.CDB"), "someone else's");
 }
 
+// A killed build's directory that still holds a directory of the user's,
+// which cannot go back because OUTDIR has one of that name again, is kept
+// with all it holds, and the build says where it is.
+TEST(Switch, ALeftoverThatCannotBeClearedIsKeptAndNamed) {
+  Scene s = Prepare("kept-leftover", false);
+  const std::string left = s.parent + "/.out.edition-build-Ab3xYz";
+  fs::create_directories(left + "/docs");
+  test::WriteFile(left + "/docs/b.txt", "the user's older document");
+  test::WriteFile(left + "/VDB.CDB", "the previous edition's");
+  std::string err;
+  ASSERT_EQ(test::Run(test::Tool() + " build " + s.newer + " " + s.out, nullptr, &err), 0);
+  EXPECT_EQ(Read(s.out), s.new_tree);
+  EXPECT_EQ(test::ReadFile(left + "/docs/b.txt"), "the user's older document");
+  EXPECT_FALSE(fs::exists(left + "/VDB.CDB"));
+  EXPECT_EQ(err, "volantis-edition: " + s.out + " is written; a directory that an earlier build "
+                 "left is kept as " + left + ", with what could not go back into " + s.out +
+                 "; look through it and remove it\n");
+}
+
 // Temporary files that an older version of the tool left in OUTDIR go.
 TEST(Switch, TemporaryFilesOfAnOlderBuildAreRemoved) {
   Scene s = Prepare("old-temporaries", false);

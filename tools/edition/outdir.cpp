@@ -177,14 +177,18 @@ WriteResult WriteFileSet(const std::string& outdir_arg, const std::vector<Output
     if (ofd.fd < 0) return unusable(Why());
   }
 
-  // Leftovers of earlier runs that were killed.
+  // Leftovers of earlier runs that were killed; those that hold what cannot
+  // go back into OUTDIR stay, and the user is told.
+  std::vector<std::string> kept;
   const std::string prefix = "." + base + kStagingTag;
   for (const auto& n : Names(pfd.fd)) {
     // Exactly the prefix and mkdtemp's six characters: not the leftovers of
     // an OUTDIR whose own name begins like this one's.
     const bool ours = n.size() == prefix.size() + 6 && n.starts_with(prefix) &&
                       n.find('.', prefix.size()) == std::string::npos;
-    if (ours && IsDir(pfd.fd, n)) Dissolve(pfd.fd, n, ofd.fd, files);
+    if (ours && IsDir(pfd.fd, n) && !Dissolve(pfd.fd, n, ofd.fd, files)) {
+      kept.push_back((parent == "/" ? "" : parent) + "/" + n);
+    }
   }
 
   // What OUTDIR holds besides the edition's files is carried over.
@@ -267,6 +271,11 @@ WriteResult WriteFileSet(const std::string& outdir_arg, const std::vector<Output
   if (working_in_it && r.note.empty()) {
     r.note = "it is a new directory, so a shell working in it sees the new files only "
              "after changing into it again (cd \"$PWD\")";
+  }
+  for (const auto& k : kept) {
+    r.note += (r.note.empty() ? "" : "; ") + std::string("a directory that an earlier build left is kept as ") +
+              Printable(k) + ", with what could not go back into " + shown +
+              "; look through it and remove it";
   }
   return r;
 }
