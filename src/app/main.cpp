@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
   vol::TablesFile file;
   vol::TablesView tables;
   std::string message;
-  if (!vol::ChooseTables("VDB", vol::CompiledTables(), &file, &tables, &message)) {
+  if (!vol::ChooseTables("VDB", vol::CompiledTables, &file, &tables, &message)) {
     Err("volantis: " + (have_dir ? vol::Shown(dir) + "/" : std::string()) + vol::Shown(message) + "\n");
     return 1;
   }

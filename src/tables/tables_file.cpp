@@ -267,12 +267,12 @@ std::string TablesRemedy(TablesFault fault) {
   }
 }
 
-bool ChooseTables(const std::string& base, const TablesView& compiled, TablesFile* file,
+bool ChooseTables(const std::string& base, TablesView (*compiled)(), TablesFile* file,
                   TablesView* tables, std::string* message) {
   TablesFault fault = TablesFault::kNone;
   std::string what;
   if (!ReadTablesFile(base, file, &fault, &what)) {
-    *tables = compiled;
+    *tables = compiled();
     return true;
   }
   if (fault != TablesFault::kNone) {

@@ -89,10 +89,12 @@ bool ReadTablesFile(const std::string& base, TablesFile* out, TablesFault* fault
 std::string TablesRemedy(TablesFault fault);
 
 // The tables the browser runs with over base's files: those of base + ".TBL"
-// when there is one (kept in *file), `compiled` otherwise. When base + ".TBL"
-// cannot be used, returns false with *message its one line: "VDB.TBL: what
-// is wrong; what to run" (the path as given in base).
-bool ChooseTables(const std::string& base, const TablesView& compiled, TablesFile* file,
+// when there is one (kept in *file), those `compiled` returns otherwise (it
+// is called only then: making the compiled-in rows costs start-up time and
+// memory). When base + ".TBL" cannot be used, returns false with *message
+// its one line: "VDB.TBL: what is wrong; what to run" (the path as given in
+// base).
+bool ChooseTables(const std::string& base, TablesView (*compiled)(), TablesFile* file,
                   TablesView* tables, std::string* message);
 
 }  // namespace vol

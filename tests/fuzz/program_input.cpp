@@ -195,7 +195,7 @@ RunOutcome RunProgramInput(const ProgramInput& in, const std::string& dir) {
   const vol::test::InDirectory here(dir);
   TablesFile file;
   TablesView tables;
-  if (!ChooseTables("VDB", CompiledTables(), &file, &tables, &out.refused)) {
+  if (!ChooseTables("VDB", CompiledTables, &file, &tables, &out.refused)) {
     out.status = 1;
     return out;
   }
