@@ -104,7 +104,8 @@ class Terminal : public Device {
   int curses_fd_ = -1;            // what curses writes to: out_pipe_[1], or the terminal
   FILE* curses_out_ = nullptr;    // the same, as the stream curses is given
   int out_pipe_[2] = {-1, -1};
-  std::vector<char> out_buf_ = std::vector<char>(64 * 1024);
+  // Room for a frame or two; a larger one makes it grow.
+  std::vector<char> out_buf_ = std::vector<char>(8 * 1024);
   size_t out_len_ = 0;
 };
 
