@@ -1,7 +1,8 @@
-// An edition's own tables (VDB.TBL): a new edition built by the tool is
-// browsed by the stock browser with its own date, counts, keywords and
-// locations; the sample looks the same with and without its VDB.TBL; a
-// VDB.TBL that cannot be used ends the browser with one line, nothing drawn.
+// An edition's own tables (VDB.TBL): a new edition built by the tool from a
+// spreadsheet is browsed by the stock browser with its own date, counts,
+// keywords and locations; the sample looks the same with and without its
+// VDB.TBL; a VDB.TBL that cannot be used ends the browser with one line,
+// nothing drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,8 +35,10 @@ void FindInBox(e2e::Session& s, const std::string& typed, int row, const std::st
   })) << s.DumpText();
 }
 
+// The twenty-item edition of tests/fixtures, built by the tool from the
+// spreadsheet a publisher would write (twenty.csv, the export of twenty.ved).
 std::string BuildTwenty(const e2e::TempDir& tmp) {
-  const std::string src = std::string(VOLANTIS_SOURCE_DIR) + "/tests/fixtures/twenty.ved";
+  const std::string src = std::string(VOLANTIS_SOURCE_DIR) + "/tests/fixtures/twenty.csv";
   const std::string out = tmp.path() + "/edition";
   const e2e::RunResult r = e2e::RunCaptured({Tool(), "build", src, out});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -17,11 +17,12 @@ namespace fs = std::filesystem;
 
 const std::string kTwenty = test::SourceDir() + "/tests/fixtures/twenty.ved";
 
-// A new build of the twenty-item edition in a fresh directory.
-std::string BuildTwenty(const std::string& name) {
+// A new build of the twenty-item edition (or of another source) in a fresh
+// directory.
+std::string BuildTwenty(const std::string& name, const std::string& source = kTwenty) {
   const std::string dir = test::ScratchDir(name) + "/ed";
   std::string out, err;
-  EXPECT_EQ(test::Run(test::Tool() + " build " + kTwenty + " " + dir, &out, &err), 0) << err;
+  EXPECT_EQ(test::Run(test::Tool() + " build " + source + " " + dir, &out, &err), 0) << err;
   return dir;
 }
 
@@ -30,6 +31,7 @@ TEST(EditionTables, EveryEditionTheToolBuildsChecksClean) {
     std::string dir, summary;
   } cases[] = {
       {BuildTwenty("clean"), "20 items, 5 keywords, 12 geography rows, 1 name alphabet rows"},
+      {BuildTwenty("clean-csv", test::SourceDir() + "/tests/fixtures/twenty.csv"), "20 items"},
       {test::EditionDir(), "316 items, 613 keywords"},
       {VOLANTIS_SCALE_DIR, "32767 items"},
   };

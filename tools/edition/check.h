@@ -16,16 +16,23 @@ namespace vol::edition {
 // The largest file of each kind that the format allows, and why.
 struct FileLimit {
   int64_t bytes;
-  const char* why;  // "4 bytes for each of at most 32767 items"
+  std::string why;  // "4 bytes for each of at most 32767 items"
 };
-inline constexpr FileLimit kCdbLimit{int64_t{kMaxItems} * kMaxItemTextBytes,
-                                     "at most 32767 items of at most 32767 bytes"};
-inline constexpr FileLimit kRpLimit{int64_t{kOffsetRecordBytes} * kMaxItems, "4 bytes for each of at most 32767 items"};
-inline constexpr FileLimit kNpLimit{int64_t{kItemRecordBytes} * kMaxItems, "2 bytes for each of at most 32767 names"};
-inline constexpr FileLimit kKpLimit{int64_t{kItemRecordBytes} * kKeywordCapacity * (kKeywordListCapacity - 1),
-                                    "2 bytes for each further item of at most 1699 keywords "
-                                    "of at most 4250 items"};
-inline constexpr FileLimit kSourceLimit{int64_t{256} << 20, "256 MiB for an edition source"};
+inline const FileLimit kCdbLimit{int64_t{kMaxItems} * kMaxItemTextBytes,
+                                 "at most " + std::to_string(kMaxItems) + " items of at most " +
+                                     std::to_string(kMaxItemTextBytes) + " bytes"};
+inline const FileLimit kRpLimit{int64_t{kOffsetRecordBytes} * kMaxItems,
+                                std::to_string(kOffsetRecordBytes) + " bytes for each of at most " +
+                                    std::to_string(kMaxItems) + " items"};
+inline const FileLimit kNpLimit{int64_t{kItemRecordBytes} * kMaxItems,
+                                std::to_string(kItemRecordBytes) + " bytes for each of at most " +
+                                    std::to_string(kMaxItems) + " names"};
+inline const FileLimit kKpLimit{
+    int64_t{kItemRecordBytes} * kKeywordCapacity * (kKeywordListCapacity - 1),
+    std::to_string(kItemRecordBytes) + " bytes for each further item of at most " +
+        std::to_string(kKeywordCapacity) + " keywords of at most " +
+        std::to_string(kKeywordListCapacity) + " items"};
+inline const FileLimit kSourceLimit{int64_t{256} << 20, "256 MiB for an edition source"};
 
 // Reads the whole regular file at `path` into `data`. Refuses what is not a
 // regular file (a directory, a FIFO, a device) without blocking on it, and a

@@ -13,7 +13,7 @@
 namespace vol::edition {
 namespace {
 
-constexpr FileLimit kTablesFileLimit{kMaxTablesFileBytes, "the largest tables file the capacities allow"};
+const FileLimit kTablesFileLimit{kMaxTablesFileBytes, "the largest tables file the capacities allow"};
 
 std::array<const std::string*, kDescribedFiles> Contents(const EditionFiles& f) {
   return {&f.cdb, &f.rp, &f.kp, &f.np};
