@@ -119,15 +119,21 @@ int32_t RecordRun::Next() {
 }
 
 std::string DatabaseFiles::ReadText(int64_t pos, int64_t count) {
+  std::string out;
+  ReadText(pos, count, &out);
+  return out;
+}
+
+void DatabaseFiles::ReadText(int64_t pos, int64_t count, std::string* out) {
   ++reads_[kTextFile];
+  out->clear();
   if (fd_[kTextFile] < 0) Fail(kErrRead, kTextFile, "cannot read " + name_[kTextFile] + ": the file is not open");
   int64_t offset = pos - 1;
-  if (count <= 0 || offset >= length_[kTextFile]) return {};
+  if (count <= 0 || offset >= length_[kTextFile]) return;
   count = std::min(count, length_[kTextFile] - offset);
-  std::string out(static_cast<size_t>(count), '\0');
-  int64_t n = ReadAt(fd_[kTextFile], out.data(), count, offset, name_[kTextFile], kTextFile);
-  out.resize(static_cast<size_t>(n));
-  return out;
+  out->resize(static_cast<size_t>(count));
+  int64_t n = ReadAt(fd_[kTextFile], out->data(), count, offset, name_[kTextFile], kTextFile);
+  out->resize(static_cast<size_t>(n));
 }
 
 }  // namespace vol

@@ -36,6 +36,9 @@ class DatabaseFiles {
   // Up to `count` bytes of the item text file from 1-based position `pos`;
   // only the bytes that exist are returned.
   std::string ReadText(int64_t pos, int64_t count);
+  // The same read into *out, whose room is used again (one read per name
+  // of a find, without an allocation each).
+  void ReadText(int64_t pos, int64_t count, std::string* out);
 
   // Records (or item texts) read per file, for tests and benchmarks that
   // bound the work.

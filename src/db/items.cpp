@@ -27,21 +27,35 @@ void BuildCodeTable(State& s) {
   for (int i = 1; i <= kCodePairs; ++i) s.code_table[i] = std::string(CodePair(kLastPlainByte + i));
 }
 
-std::string ExpandText(std::string_view stored) {
-  std::string text;
-  text.reserve(stored.size() * 2);
+namespace {
+
+// Expands `stored` into `text`, whose room is used again. Every byte gives
+// at most two.
+void ExpandInto(std::string_view stored, std::string& text) {
+  text.resize(stored.size() * 2);
+  char* out = text.data();
   for (char c : stored) {
     auto b = static_cast<uint8_t>(c);
     if (b <= kLastPlainByte) {
-      text.push_back(c);
+      *out++ = c;
     } else if (b <= 254) {
-      text += CodePair(b);
+      const char* pair = kPairs.data() + static_cast<size_t>(b - 123) * 2;
+      *out++ = pair[0];
+      *out++ = pair[1];
     }
   }
+  text.resize(static_cast<size_t>(out - text.data()));
+}
+
+}  // namespace
+
+std::string ExpandText(std::string_view stored) {
+  std::string text;
+  ExpandInto(stored, text);
   return text;
 }
 
-void ExpandText(State& s, std::string_view stored) { s.working_text = ExpandText(stored); }
+void ExpandText(State& s, std::string_view stored) { ExpandInto(stored, s.working_text); }
 
 std::string TurnColons(std::string_view text) {
   std::string out;
@@ -86,6 +100,12 @@ std::vector<std::string> ItemLines(std::string_view text) {
 }
 
 std::string ReadStoredText(State& s, int m) {
+  std::string text;
+  ReadStoredText(s, m, &text);
+  return text;
+}
+
+void ReadStoredText(State& s, int m, std::string* out) {
   int64_t start, length;
   if (m == s.number_of_items) {
     start = s.files.ReadRecord(kOffsetFile, m, 4);
@@ -114,12 +134,12 @@ std::string ReadStoredText(State& s, int m) {
          "item " + std::to_string(m) + " is " + std::to_string(length) +
              " bytes long; an item text holds at most " + std::to_string(kMaxItemTextBytes));
   }
-  return s.files.ReadText(start, length);
+  s.files.ReadText(start, length, out);
 }
 
 void ReadItemNumber(State& s, int m) {
   s.fetched_item = m;
-  s.stored_text = ReadStoredText(s, m);
+  ReadStoredText(s, m, &s.stored_text);
   ExpandText(s, s.stored_text);
 }
 

@@ -37,6 +37,8 @@ std::vector<std::string> ItemLines(std::string_view text);
 // offset below 1, an offset that falls or a text longer than 32767 bytes
 // raises the fatal error.
 std::string ReadStoredText(State& s, int m);
+// The same into *out, whose room is used again.
+void ReadStoredText(State& s, int m, std::string* out);
 // Reads item m into the stored and working item texts and sets the fetched
 // item number (steps 3-7 of ReadItem). Shared with ReadName.
 void ReadItemNumber(State& s, int m);

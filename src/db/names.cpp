@@ -4,11 +4,13 @@
 
 namespace vol {
 
-std::string ExtractName(std::string_view text) {
+std::string_view NameIn(std::string_view text) {
   if (auto p = text.find(':'); p != std::string_view::npos) text = text.substr(0, p);
   if (auto p = text.find('*'); p != std::string_view::npos) text = text.substr(0, p);
-  return std::string(text);
+  return text;
 }
+
+std::string ExtractName(std::string_view text) { return std::string(NameIn(text)); }
 
 int ItemOfName(State& s, int k) {
   const int m = s.files.ReadRecord(kNameFile, k, 2);
@@ -20,7 +22,7 @@ void ReadName(State& s) {
   s.current_name_text.clear();
   if (s.current_name < 1 || s.current_name > s.number_of_names) s.current_name = 1;
   ReadItemNumber(s, ItemOfName(s, s.current_name));
-  s.current_name_text = ExtractName(s.working_text);
+  s.current_name_text.assign(NameIn(s.working_text));
 }
 
 }  // namespace vol
