@@ -178,6 +178,26 @@ TEST(Check, CommandLineOnADamagedCopy) {
   EXPECT_NE(err.find("cannot open " + dir + "/VDB.KP"), std::string::npos) << err;
 }
 
+// A large item text file is checked in a bounded amount of memory: one item
+// far past the browser's length, and the file's bytes as the only large
+// thing held.
+TEST(Check, LargeItemTextFileFitsInLittleMemory) {
+  const test::TempDir tmp;
+  const std::string dir = tmp.path();
+  EditionFiles f = EncodeFiles(Sample::Get().ed);
+  std::string rp(4, '\0');
+  test::SetInt32At(rp, 1, 1);
+  test::WriteEdition(dir, {f.cdb, rp, f.kp, f.np});
+  const int64_t size = int64_t{100} << 20;
+  std::filesystem::resize_file(dir + "/VDB.CDB", static_cast<uintmax_t>(size));
+  std::string out, err;
+  EXPECT_EQ(test::Run("ulimit -v 300000; " + test::Tool() + " check " + dir, &out, &err), 1) << err;
+  EXPECT_EQ(err.find("memory"), std::string::npos) << err;
+  EXPECT_NE(out.find("VDB.CDB: item 1 is " + std::to_string(size) + " bytes long; at most 32767"),
+            std::string::npos)
+      << out;
+}
+
 }  // namespace
 }  // namespace vol::edition
 

@@ -36,14 +36,29 @@ bool BeginsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// What the checks need to know of one item's text.
+struct ItemFacts {
+  size_t lines = 0;
+  std::string name;
+  std::vector<std::string> keywords;  // its words that are keywords of the table, sorted
+};
+
+// The items [lo, hi) that a geography row places at its location, and for
+// each whether its text shows that location.
+struct GeoRange {
+  int lo, hi;
+  std::string code, state;
+  std::vector<bool> at;
+};
+
 class Checker {
  public:
   Checker(const EditionFiles& f, const TablesView& t, size_t keep) : f_(f), t_(t), keep_(keep) {}
 
   CheckReport Run() {
-    items_ = DecodeItems(f_);
+    ReadItems();
     CheckOffsets();
-    if (items_.count == 0) return std::move(report_);
+    if (count_ == 0) return std::move(report_);
     CheckNames();
     CheckAlphabet();
     CheckKeywords();
@@ -58,9 +73,60 @@ class Checker {
     ++report_.count;
   }
 
-  const std::string* Text(int m) const {
-    if (m < 1 || m > items_.count || !items_.texts[m]) return nullptr;
-    return &*items_.texts[m];
+  // What the checks need of item m, when the offsets give it a place in
+  // the item text file.
+  const ItemFacts* Facts(int m) const {
+    if (m < 1 || m > count_ || !facts_[m]) return nullptr;
+    return &*facts_[m];
+  }
+
+  // The offsets, then each item expanded in turn and reduced to its facts,
+  // so that only one item's text is held at a time. An item stored longer
+  // than the browser reads is looked at as far as the browser would read
+  // it; its length is a fault of its own.
+  void ReadItems() {
+    count_ = static_cast<int>(f_.rp.size() / kOffsetRecordBytes);
+    offsets_.assign(count_ + 1, 0);
+    facts_.assign(count_ + 1, std::nullopt);
+    for (int m = 1; m <= count_; ++m) offsets_[m] = Offset(f_.rp, m);
+    std::set<std::string, std::less<>> keywords;
+    for (const auto& r : t_.keywords) keywords.emplace(r.keyword);
+    PlanGeography();
+    const int64_t len = static_cast<int64_t>(f_.cdb.size());
+    size_t next_range = 0;
+    std::vector<size_t> active;  // geography ranges that may cover the item
+    for (int m = 1; m <= count_; ++m) {
+      while (next_range < geo_order_.size() && geo_ranges_[geo_order_[next_range]].lo <= m) {
+        active.push_back(geo_order_[next_range++]);
+      }
+      std::erase_if(active, [&](size_t r) { return geo_ranges_[r].hi <= m; });
+      int64_t start = offsets_[m];
+      int64_t end = m == count_ ? len + 1 : offsets_[m + 1];
+      if (start < 1 || start > len + 1 || end < start || end > len + 1) continue;
+      const int64_t read = std::min<int64_t>(end - start, kMaxItemTextBytes);
+      const std::string text = ExpandText(
+          std::string_view(f_.cdb).substr(static_cast<size_t>(start - 1), static_cast<size_t>(read)));
+      ItemFacts& it = facts_[m].emplace();
+      it.lines = ItemLines(text).size();
+      it.name = ExtractName(text);
+      for (auto w : Words(text)) {
+        if (keywords.find(w) != keywords.end()) it.keywords.emplace_back(w);
+      }
+      std::sort(it.keywords.begin(), it.keywords.end());
+      it.keywords.erase(std::unique(it.keywords.begin(), it.keywords.end()), it.keywords.end());
+      for (size_t r : active) {
+        GeoRange& g = geo_ranges_[r];
+        bool at = false;
+        if (g.code.size() > 3) {
+          at = ShowsCountry(text, g.code);
+        } else {
+          for (const auto& [st, zip] : UsAddresses(text)) {
+            if (g.code.size() == 2 ? st == g.code : (st == g.state && zip.starts_with(g.code))) at = true;
+          }
+        }
+        g.at[static_cast<size_t>(m - g.lo)] = at;
+      }
+    }
   }
 
   void CheckOffsets() {
@@ -69,19 +135,19 @@ class Checker {
       Add("VDB.RP: its length, " + N(f_.rp.size()) +
           " bytes, is not a multiple of 4 (one 4-byte offset per item)");
     }
-    const int n = items_.count;
+    const int n = count_;
     if (n == 0) {
       Add("VDB.RP: the edition has no items");
       return;
     }
     if (n > kMaxItems) Add("VDB.RP: " + N(n) + " items; item numbers are 16-bit, at most " + N(kMaxItems));
     for (int m = 1; m <= n; ++m) {
-      int64_t off = items_.offsets[m];
+      int64_t off = offsets_[m];
       if (off < 1) {
         Add("VDB.RP: item " + N(m) + " has offset " + N(off) + ", below 1");
-      } else if (m > 1 && off < items_.offsets[m - 1]) {
+      } else if (m > 1 && off < offsets_[m - 1]) {
         Add("VDB.RP: the offset of item " + N(m) + " (" + N(off) + ") falls below that of item " +
-            N(m - 1) + " (" + N(items_.offsets[m - 1]) + ")");
+            N(m - 1) + " (" + N(offsets_[m - 1]) + ")");
       } else if (off > len + 1) {
         Add("VDB.RP: item " + N(m) + " starts at position " + N(off) +
             ", past the end of VDB.CDB (" + N(len) + " bytes)");
@@ -89,13 +155,13 @@ class Checker {
         Add("VDB.RP: item 1 starts at position " + N(off) +
             ", not 1; the bytes before it belong to no item");
       }
-      if (const std::string* t = Text(m)) {
-        int64_t stored = (m == n ? len + 1 : items_.offsets[m + 1]) - off;
+      if (const ItemFacts* t = Facts(m)) {
+        int64_t stored = (m == n ? len + 1 : offsets_[m + 1]) - off;
         if (stored > kMaxItemTextBytes) {
           Add("VDB.CDB: item " + N(m) + " is " + N(stored) + " bytes long; at most " +
               N(kMaxItemTextBytes));
         }
-        size_t lines = ItemLines(*t).size();
+        size_t lines = t->lines;
         if (static_cast<int>(lines) > kLineTableCapacity) {
           Add("VDB.CDB: item " + N(m) + " splits into " + N(lines) +
               " lines; the browser stops at more than " + N(kLineTableCapacity));
@@ -105,7 +171,7 @@ class Checker {
   }
 
   void CheckNames() {
-    const int n = items_.count;
+    const int n = count_;
     if (f_.np.size() % 2 != 0) {
       Add("VDB.NP: its length, " + N(f_.np.size()) + " bytes, is odd (2 bytes per name)");
     }
@@ -146,7 +212,7 @@ class Checker {
     // Text order of the names.
     names_.assign(n + 1, std::nullopt);
     for (int k = 1; k <= n; ++k) {
-      if (const std::string* t = Text(name_item_[k])) names_[k] = ExtractName(*t);
+      if (const ItemFacts* t = Facts(name_item_[k])) names_[k] = t->name;
       else names_ok_ = false;
     }
     for (int k = 2; k <= n; ++k) {
@@ -160,7 +226,7 @@ class Checker {
 
   void CheckAlphabet() {
     const auto& rows = t_.alphabet;
-    const int n = items_.count;
+    const int n = count_;
     const std::string where = "name alphabet table";
     if (rows.empty()) {
       Add(where + ": no rows");
@@ -215,7 +281,7 @@ class Checker {
 
   void CheckKeywords() {
     const auto& rows = t_.keywords;
-    const int n = items_.count;
+    const int n = count_;
     const size_t records = f_.kp.size() / 2;
     if (f_.kp.size() % 2 != 0) {
       Add("VDB.KP: its length, " + N(f_.kp.size()) + " bytes, is odd (2 bytes per entry)");
@@ -276,16 +342,69 @@ class Checker {
           Add(id + ": its items are not in ascending order (" + N(list[j - 1]) + " then " + N(m) +
               ")");
         }
-        if (Text(m) != nullptr && !HasWord(m, kw)) {
+        if (const ItemFacts* t = Facts(m);
+            t != nullptr && !std::binary_search(t->keywords.begin(), t->keywords.end(), kw)) {
           Add(id + ": item " + N(m) + " does not carry the keyword (it is not a word of the item)");
         }
       }
     }
   }
 
+  // The items each geography row covers, from the table alone: a state
+  // row runs past its own SCF rows to the next state or country, the last
+  // location to the sentinel's first item.
+  struct GeographyBounds {
+    size_t locations;
+    int first_none;
+  };
+  GeographyBounds Bounds() const {
+    const auto& rows = t_.geo;
+    GeographyBounds b{rows.size(), count_ + 1};
+    if (!rows.empty() && rows.back().code == ".") {
+      --b.locations;
+      b.first_none = rows.back().first_item;
+    }
+    return b;
+  }
+  int RowEnd(size_t i, const GeographyBounds& b) const {
+    const auto& rows = t_.geo;
+    int end = b.first_none;
+    for (size_t j = i + 1; j < b.locations; ++j) {
+      if (rows[i].code.size() == 2 && rows[j].code.size() == 3) continue;  // the state's own SCFs
+      end = rows[j].first_item;
+      break;
+    }
+    if (i + 1 >= b.locations) end = b.first_none;
+    return end;
+  }
+  void PlanGeography() {
+    const auto& rows = t_.geo;
+    geo_range_of_.assign(rows.size(), -1);
+    geo_ranges_.clear();
+    if (rows.empty()) return;
+    const GeographyBounds b = Bounds();
+    std::string state;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string code(rows[i].code);
+      if (i == rows.size() - 1 && code == ".") break;
+      if (code.size() == 2) state = code;
+      else if (code.size() < 2) continue;
+      const int lo = std::max(rows[i].first_item, 1);
+      const int hi = std::min(RowEnd(i, b), count_ + 1);
+      if (lo >= hi) continue;
+      geo_range_of_[i] = static_cast<int>(geo_ranges_.size());
+      geo_ranges_.push_back({lo, hi, code, code.size() == 3 ? state : std::string(),
+                             std::vector<bool>(static_cast<size_t>(hi - lo), true)});
+    }
+    geo_order_.resize(geo_ranges_.size());
+    for (size_t r = 0; r < geo_order_.size(); ++r) geo_order_[r] = r;
+    std::stable_sort(geo_order_.begin(), geo_order_.end(),
+                     [&](size_t x, size_t y) { return geo_ranges_[x].lo < geo_ranges_[y].lo; });
+  }
+
   void CheckGeography() {
     const auto& rows = t_.geo;
-    const int n = items_.count;
+    const int n = count_;
     if (rows.empty()) {
       Add("geography table: no rows");
       return;
@@ -345,31 +464,15 @@ class Checker {
         continue;
       }
       // The items of this location.
-      int end = first_none;
-      for (size_t j = i + 1; j < locations; ++j) {
-        if (code.size() == 2 && rows[j].code.size() == 3) continue;  // the state's own SCFs
-        end = rows[j].first_item;
-        break;
-      }
-      if (i + 1 >= locations) end = first_none;
-      for (int m = std::max(first, 1); m < end && m <= n; ++m) {
-        const std::string* t = Text(m);
-        if (t == nullptr) continue;
-        bool at = false;
-        if (code.size() > 3) {
-          at = ShowsCountry(*t, code);
-        } else {
-          for (const auto& [st, zip] : UsAddresses(*t)) {
-            if (code.size() == 2 ? st == code : (st == state && zip.starts_with(code))) at = true;
-          }
-        }
-        if (!at) {
-          Add(id(i) + ": item " + N(m) + " is not at that location (" +
-              (code.size() > 3 ? "no line ends with the country"
-                               : code.size() == 2 ? "it shows no address in that state"
-                                                  : "it shows no ZIP code beginning " + Q(code)) +
-              ")");
-        }
+      if (geo_range_of_[i] < 0) continue;
+      const GeoRange& g = geo_ranges_[static_cast<size_t>(geo_range_of_[i])];
+      for (int m = g.lo; m < g.hi; ++m) {
+        if (Facts(m) == nullptr || g.at[static_cast<size_t>(m - g.lo)]) continue;
+        Add(id(i) + ": item " + N(m) + " is not at that location (" +
+            (code.size() > 3 ? "no line ends with the country"
+                             : code.size() == 2 ? "it shows no address in that state"
+                                                : "it shows no ZIP code beginning " + Q(code)) +
+            ")");
       }
     }
     if (rows[0].first_item > 1 && locations > 0) {
@@ -377,23 +480,14 @@ class Checker {
     }
   }
 
-  // True when `word` is one of the words of item m's text; each item's
-  // words are sorted once, when first asked for.
-  bool HasWord(int m, const std::string& word) {
-    if (words_.empty()) words_.resize(items_.count + 1);
-    auto& w = words_[m];
-    if (w.empty()) {
-      for (auto v : Words(*Text(m))) w.emplace_back(v);
-      std::sort(w.begin(), w.end());
-      if (w.empty()) w.emplace_back();  // no words: keep one empty entry
-    }
-    return std::binary_search(w.begin(), w.end(), word);
-  }
-
   const EditionFiles& f_;
   const TablesView& t_;
-  std::vector<std::vector<std::string>> words_;
-  DecodedItems items_;
+  int count_ = 0;
+  std::vector<int64_t> offsets_;               // [1..count_]
+  std::vector<std::optional<ItemFacts>> facts_;  // [1..count_]
+  std::vector<GeoRange> geo_ranges_;           // in row order
+  std::vector<size_t> geo_order_;              // geo_ranges_ by first item
+  std::vector<int> geo_range_of_;              // geography row -> its range, or -1
   std::vector<int> name_item_;
   std::vector<std::optional<std::string>> names_;
   bool names_ok_ = false;
