@@ -369,6 +369,40 @@ TEST(Import, OutputIsWholeOrUntouched) {
   EXPECT_EQ(names, (std::vector<std::string>{"d", "new.ved", "s.csv"}));  // no temporary left
 }
 
+// Runs killed while writing leave their temporary files; the next import
+// to the same output clears them, and nothing else beside it.
+TEST(Import, ClearsTheTemporariesOfKilledRuns) {
+  const std::string dir = test::ScratchDir("killed");
+  test::WriteFile(dir + "/s.csv", kHeader + kRow);
+  const std::vector<std::string> others = {".out.ved.keep", ".out.ved.ABCDEFG", ".out.vedXABCDEF",
+                                           ".other.ved.ABCDEF", "out.ved.ABCDEF"};
+  for (const auto& n : others) test::WriteFile(dir + "/" + n, "mine");
+  fs::create_directories(dir + "/.out.ved.DIR123");
+  const std::string cmd = test::Tool() + " import " + dir + "/s.csv -o " + dir + "/out.ved";
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      n += name.size() == 15 && name.starts_with(".out.ved.") && e.is_regular_file();
+    }
+    return n;
+  };
+  int killed = 0;
+  for (int at = 1; at < 50; ++at) {
+    const std::string faulty = "LD_PRELOAD=" + std::string(VOLANTIS_FAULT_SHIM) +
+                               " FAULT_HOW=kill FAULT_AT=" + std::to_string(at) + " ";
+    if (test::Run(faulty + cmd) == 0) break;
+    killed += temporaries() > 0;
+    EXPECT_LE(temporaries(), 1) << "killed at call " << at;
+  }
+  ASSERT_GT(killed, 0) << "no kill left a temporary file";
+  ASSERT_EQ(test::Run(cmd), 0);
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_NE(test::ReadFile(dir + "/out.ved").find("| AMHERST MA 01002\n"), std::string::npos);
+  for (const auto& n : others) EXPECT_EQ(test::ReadFile(dir + "/" + n), "mine") << n;
+  EXPECT_TRUE(fs::is_directory(dir + "/.out.ved.DIR123"));
+}
+
 }  // namespace
 }  // namespace vol::edition
 

@@ -1,6 +1,8 @@
 #include "edition/cli.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +237,40 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+// True when `name` is one that mkostemp made of `prefix`: the prefix and six
+// letters or digits.
+bool TemporaryOf(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files that runs killed while writing `prefix`XXXXXX
+// in `dir` left behind: regular files of exactly that form whose writer no
+// longer holds their lock (a run still writing holds it).
+void ClearOldTemporaries(const std::string& dir, const std::string& prefix) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  const int dfd = ::dirfd(d);
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    if (TemporaryOf(e->d_name, prefix)) names.emplace_back(e->d_name);
+  }
+  for (const auto& n : names) {
+    const int fd = ::openat(dfd, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(dfd, n.c_str(), 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
 // Replaces `path` with `data`: written to a temporary file beside it first,
 // renamed over it only when complete.
 bool ReplaceFile(const std::string& path, const std::string& data, std::string& error) {
@@ -247,12 +283,14 @@ bool ReplaceFile(const std::string& path, const std::string& data, std::string& 
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   // A name of its own, created new (never a file or a link already there).
+  ClearOldTemporaries(dir, "." + base + ".");
   std::string tmp = dir + "/." + base + ".XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
     error = "cannot write " + ShownText(path) + ": " + std::strerror(errno);
     return false;
   }
+  ::flock(fd, LOCK_EX);  // held while it is written
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
