@@ -84,6 +84,14 @@ std::string Console::TakeKey() { return device_->TakeKey(); }
 void Console::WaitForKey() {
   while (!device_->KeyWaiting()) device_->WaitForKey(*this);
 }
+void Console::WaitForAnyKey() {
+  struct AnyKeyReading {
+    Device* d;
+    explicit AnyKeyReading(Device* dev) : d(dev) { d->SetReading(Reading::kAnyKey); }
+    ~AnyKeyReading() { d->SetReading(Reading::kKeys); }
+  } reading(device_);
+  WaitForKey();
+}
 void Console::Pause(double seconds) { device_->Pause(*this, seconds); }
 void Console::Beep() { device_->Beep(*this); }
 std::string Console::TimeText() { return device_->TimeText(); }

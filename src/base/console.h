@@ -48,6 +48,8 @@ class Console {
   std::string TakeKey();
   // Shows the grid and blocks until a key is waiting.
   void WaitForKey();
+  // The same, for a key that closes a page whatever it is.
+  void WaitForAnyKey();
   // Edited line input at the cursor: Backspace and Left remove the last
   // character, Esc all of them, Enter ends; at most 255 characters. The
   // device is told that a line is being read until it ends.

@@ -10,15 +10,18 @@ namespace vol {
 
 class Console;
 
-// What the program reads next: single keys, or a line of text edited at the
-// cursor (Console::ReadLine). A terminal reads some keys differently in a
-// line (Esc there is the line's own key) and shows its cursor only there.
-enum class Reading { kKeys, kLine };
+// What the program reads next: single keys, a line of text edited at the
+// cursor (Console::ReadLine), or the one key that closes a page, whichever
+// it is (Console::WaitForAnyKey). A terminal reads some keys differently in
+// a line (Esc there is the line's own key) and shows its cursor only there;
+// where any key closes, a lone Esc need not wait for a digit after it.
+enum class Reading { kKeys, kLine, kAnyKey };
 
 class Device {
  public:
   virtual ~Device() = default;
-  // Told before a line is read and again after it; keys are read otherwise.
+  // Told before a line or a page's closing key is read and again after it;
+  // keys are read otherwise.
   virtual void SetReading(Reading) {}
   // Shows the console's grid now, without waiting for a key.
   virtual void Show(const Console&) {}

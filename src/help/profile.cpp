@@ -41,7 +41,7 @@ void ShowProfile(State& s) {
   c.WriteNumber(none ? 0 : s.number_of_items - s.first_non_address + 1);
   c.MoveCursor(23, 3);
   c.WriteText("Press any key to return to the previous screen...");
-  c.WaitForKey();
+  c.WaitForAnyKey();
   s.key = c.TakeKey();
   s.key.clear();
 }

@@ -85,7 +85,7 @@ void ClearItemArea(State& s) {
 void WaitAnyKey(State& s) {
   s.con.MoveCursor(23, 7);
   s.con.WriteText("Press any key to continue...");
-  s.con.WaitForKey();
+  s.con.WaitForAnyKey();
   s.key = s.con.TakeKey();
   s.key.clear();
 }

@@ -763,12 +763,17 @@ bool Terminal::NextArrival() {
 
 long long Terminal::PendingDeadline() const {
   int wait = esc_delay_ms_;
-  if (decoder_.LoneEsc() && !decoder_.line_mode()) wait = std::max(wait, fkey_window_ms_);
+  // Where any key closes the page, Esc is taken at the escape delay: only a
+  // digit that comes within it still makes F1..F10.
+  if (decoder_.LoneEsc() && !decoder_.line_mode() && !any_key_) {
+    wait = std::max(wait, fkey_window_ms_);
+  }
   return pending_since_ms_ + wait;
 }
 
 void Terminal::SetReading(Reading r) {
   decoder_.SetLineMode(r == Reading::kLine);
+  any_key_ = r == Reading::kAnyKey;
   if (sink_) sink_->ShowCursor(r == Reading::kLine);
 }
 

@@ -91,6 +91,7 @@ class Terminal : public Device {
   bool utf8_ = true;
   int esc_delay_ms_ = 40;
   int fkey_window_ms_ = kFKeyWindowMs;
+  bool any_key_ = false;  // reading the key that closes a page
   KeyDecoder decoder_;
   long long pending_since_ms_ = 0;  // when the decoder's pending bytes came
   std::deque<std::string> keys_;   // the keys waiting now

@@ -163,6 +163,27 @@ TEST(EscInAFind, ClearsAtOnceAndTheDigitAfterItIsTyped) {
   EXPECT_FALSE(s.AltScreen());
 }
 
+// On a page that any key closes, a lone Esc closes it at the escape delay,
+// well inside a window of five seconds; back in the main menu, Esc and a
+// digit within the window are a function key again.
+TEST(EscOnAPage, ClosesAtOnceWhereAnyKeyCloses) {
+  Options o = InEdition();
+  o.env = {{"VOLANTIS_ESC_WINDOW", "5000"}};
+  Session s(o);
+  const std::string menu = ScreenAfter("");
+  ASSERT_TRUE(WaitForScreenText(s, menu)) << s.Text();
+  s.SendFKey(9);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F9"))) << s.Text();
+  ASSERT_EQ(ScreenAfter("F9 Esc"), menu);
+  const auto sent = std::chrono::steady_clock::now();
+  s.SendBytes("\x1b");
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == menu; }, 2.5)) << s.Text();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_LT(took, 2.5);
+  EscThen(s, 300, "3");
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
+}
+
 // Ending the program in the middle of a find gives the cursor back too.
 TEST(EscInAFind, TheCursorComesBackWhenTheProgramEndsInAFind) {
   for (int sig : {SIGTERM, SIGHUP}) {
