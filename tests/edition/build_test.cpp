@@ -283,5 +283,22 @@ TEST(Build, UnreadableSourceOrUnusableOutput) {
   EXPECT_EQ(test::ReadFile(dir + "/file"), "a file, not a directory");
 }
 
+// A build that fails into an OUTDIR that did not exist says that nothing was
+// made, whether the source or the writing fails.
+TEST(Build, AFailedBuildIntoANewDirectoryCreatesNothing) {
+  const test::TempDir tmp;
+  const std::string dir = tmp.path();
+  test::WriteFile(dir + "/good.ved", kGood);
+  test::WriteFile(dir + "/bad.ved", "date: X\n");
+  for (const std::string& c : {"/bad.ved " + dir + "/new", "/good.ved " + dir + "/none/new"}) {
+    std::string err;
+    EXPECT_EQ(test::Run(test::Tool() + " build " + dir + c, nullptr, &err), 1) << c;
+    EXPECT_NE(err.find("; nothing was created\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("unchanged"), std::string::npos) << err;
+  }
+  EXPECT_FALSE(fs::exists(dir + "/new"));
+  EXPECT_FALSE(fs::exists(dir + "/none"));
+}
+
 }  // namespace
 }  // namespace vol::edition

@@ -178,6 +178,18 @@ TEST(Check, CommandLineOnADamagedCopy) {
   EXPECT_NE(err.find("cannot open " + dir + "/VDB.KP"), std::string::npos) << err;
 }
 
+// The summary of a clean check counts in the singular where there is one.
+TEST(Check, SummaryOfOneItem) {
+  const test::TempDir tmp;
+  const std::string dir = tmp.path();
+  test::WriteFile(dir + "/one.ved", "date: X\nitem\nwhere: country THAILAND\n| A\n| THAILAND\n");
+  ASSERT_EQ(test::Run(test::Tool() + " build " + dir + "/one.ved " + dir + "/ed"), 0);
+  std::string out;
+  EXPECT_EQ(test::Run(test::Tool() + " check " + dir + "/ed", &out), 0) << out;
+  EXPECT_NE(out.find(": 1 item, 0 keywords, 2 geography rows, 1 name alphabet row\n"), std::string::npos)
+      << out;
+}
+
 // A large item text file is checked in a bounded amount of memory: one item
 // far past the browser's length, and the file's bytes as the only large
 // thing held.

@@ -178,7 +178,9 @@ TEST(Switch, AFailingStepLeavesThePreviousEditionAndSaysSo) {
         EXPECT_EQ(rc, 1);
         EXPECT_EQ(state, fresh ? "none" : "old");
         EXPECT_NE(err.find("Input/output error"), std::string::npos) << err;
-        EXPECT_NE(err.find("; " + s.out + " is unchanged\n"), std::string::npos) << err;
+        EXPECT_NE(err.find(fresh ? "; nothing was created\n" : "; " + s.out + " is unchanged\n"),
+                  std::string::npos)
+            << err;
         EXPECT_EQ(Leftovers(s.parent), std::vector<std::string>{});
       }
       ASSERT_EQ(test::Run(test::Tool() + " build " + (fresh ? s.newer : s.older) + " " + s.out), 0);

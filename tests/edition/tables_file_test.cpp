@@ -30,7 +30,7 @@ TEST(EditionTables, EveryEditionTheToolBuildsChecksClean) {
   struct Case {
     std::string dir, summary;
   } cases[] = {
-      {BuildTwenty("clean"), "20 items, 5 keywords, 12 geography rows, 1 name alphabet rows"},
+      {BuildTwenty("clean"), "20 items, 5 keywords, 12 geography rows, 1 name alphabet row"},
       {BuildTwenty("clean-csv", test::SourceDir() + "/tests/fixtures/twenty.csv"), "20 items"},
       {test::EditionDir(), "316 items, 613 keywords"},
       {VOLANTIS_SCALE_DIR, "32767 items"},

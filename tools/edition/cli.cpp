@@ -115,10 +115,15 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Editio
     out << "... and " << report.count - report.faults.size() << " more\n";
   }
   const TablesView& t = tables.view;
+  auto count = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
   if (report.empty()) {
     out << Printable(dir) << ": consistent with " << tables.source << ": "
-        << files.rp.size() / kOffsetRecordBytes << " items, " << t.keywords.size() << " keywords, "
-        << t.geo.size() << " geography rows, " << t.alphabet.size() << " name alphabet rows\n";
+        << count(files.rp.size() / kOffsetRecordBytes, "item", "items") << ", "
+        << count(t.keywords.size(), "keyword", "keywords") << ", "
+        << count(t.geo.size(), "geography row", "geography rows") << ", "
+        << count(t.alphabet.size(), "name alphabet row", "name alphabet rows") << "\n";
     return 0;
   }
   out << Printable(dir) << ": " << report.count
@@ -229,6 +234,17 @@ void WriteMessages(const Diagnostics& diag, std::ostream& err) {
   }
 }
 
+// What a build that fails leaves of OUTDIR, as the end of its message: an
+// existing OUTDIR unchanged, a new one not made.
+std::string LeftAlone(const std::string& outdir, bool existed) {
+  return existed ? "; " + ShownText(outdir) + " is unchanged" : "; nothing was created";
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 std::string Errors(size_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -321,12 +337,13 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   CellMap cells;
   Source src;
   if (!ReadSource(source, options, src, diag, cells, err)) return 1;
+  const bool existed = Exists(outdir);
   Edition ed;
   if (diag.empty()) ed = DeriveEdition(src, diag);
   WriteMessages(diag, err);
   if (!diag.empty()) {
-    err << "volantis-edition: " << Errors(diag.count) << " in " << ShownText(source) << "; "
-        << ShownText(outdir) << " is unchanged\n";
+    err << "volantis-edition: " << Errors(diag.count) << " in " << ShownText(source)
+        << LeftAlone(outdir, existed) << "\n";
     return 1;
   }
   const EditionFiles files = EncodeFiles(ed);
@@ -340,7 +357,7 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   const WriteResult w = WriteFileSet(outdir, outputs);
   if (!w.ok) {
     err << "volantis-edition: " << w.error;
-    if (!w.changed) err << "; " << Printable(outdir) << " is unchanged";
+    if (!w.changed) err << LeftAlone(outdir, existed);
     err << "\n";
     return 1;
   }
