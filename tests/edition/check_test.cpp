@@ -210,6 +210,26 @@ TEST(Check, LargeItemTextFileFitsInLittleMemory) {
       << out;
 }
 
+// Many items at the full length, each one long name: the names are not
+// all held at once.
+TEST(Check, ManyFullLengthItemsFitInLittleMemory) {
+  const test::TempDir tmp;
+  const std::string dir = tmp.path();
+  EditionFiles f = EncodeFiles(Sample::Get().ed);
+  const int n = 2000;
+  std::string rp(4 * n, '\0'), np(2 * n, '\0');
+  for (int m = 1; m <= n; ++m) {
+    test::SetInt32At(rp, m, 1 + (m - 1) * 32767);
+    test::SetInt16At(np, m, static_cast<int16_t>(m));
+  }
+  test::WriteEdition(dir, {f.cdb, rp, f.kp, np});
+  std::filesystem::resize_file(dir + "/VDB.CDB", uintmax_t{32767} * n);
+  std::string out, err;
+  EXPECT_EQ(test::Run("ulimit -v 150000; " + test::Tool() + " check " + dir, &out, &err), 1) << err;
+  EXPECT_EQ(err.find("memory"), std::string::npos) << err;
+  EXPECT_NE(out.find("inconsistencies"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace vol::edition
 

@@ -39,7 +39,6 @@ bool BeginsWith(std::string_view text, std::string_view prefix) {
 // What the checks need to know of one item's text.
 struct ItemFacts {
   size_t lines = 0;
-  std::string name;
   std::vector<std::string> keywords;  // its words that are keywords of the table, sorted
 };
 
@@ -80,6 +79,23 @@ class Checker {
     return &*facts_[m];
   }
 
+  // Item m's text as the checks read it; m must have facts.
+  std::string ItemText(int m) const {
+    const int64_t start = offsets_[m];
+    const int64_t end = m == count_ ? static_cast<int64_t>(f_.cdb.size()) + 1 : offsets_[m + 1];
+    const int64_t read = std::min<int64_t>(end - start, kMaxItemTextBytes);
+    return ExpandText(
+        std::string_view(f_.cdb).substr(static_cast<size_t>(start - 1), static_cast<size_t>(read)));
+  }
+
+  // Name k of the name order, taken from its item's text each time it is
+  // asked for (names may be as long as their items); nullopt when the name
+  // is no item or its item has no text.
+  std::optional<std::string> Name(int k) const {
+    if (k < 1 || k >= static_cast<int>(has_name_.size()) || !has_name_[k]) return std::nullopt;
+    return ExtractName(ItemText(name_item_[k]));
+  }
+
   // The offsets, then each item expanded in turn and reduced to its facts,
   // so that only one item's text is held at a time. An item stored longer
   // than the browser reads is looked at as far as the browser would read
@@ -103,12 +119,9 @@ class Checker {
       int64_t start = offsets_[m];
       int64_t end = m == count_ ? len + 1 : offsets_[m + 1];
       if (start < 1 || start > len + 1 || end < start || end > len + 1) continue;
-      const int64_t read = std::min<int64_t>(end - start, kMaxItemTextBytes);
-      const std::string text = ExpandText(
-          std::string_view(f_.cdb).substr(static_cast<size_t>(start - 1), static_cast<size_t>(read)));
+      const std::string text = ItemText(m);
       ItemFacts& it = facts_[m].emplace();
       it.lines = ItemLines(text).size();
-      it.name = ExtractName(text);
       for (auto w : Words(text)) {
         if (keywords.find(w) != keywords.end()) it.keywords.emplace_back(w);
       }
@@ -210,17 +223,20 @@ class Checker {
       }
     }
     // Text order of the names.
-    names_.assign(n + 1, std::nullopt);
+    has_name_.assign(n + 1, false);
     for (int k = 1; k <= n; ++k) {
-      if (const ItemFacts* t = Facts(name_item_[k])) names_[k] = t->name;
+      if (Facts(name_item_[k]) != nullptr) has_name_[k] = true;
       else names_ok_ = false;
     }
+    std::optional<std::string> before = Name(1);
     for (int k = 2; k <= n; ++k) {
-      if (names_[k - 1] && names_[k] && *names_[k] < *names_[k - 1]) {
-        Add("VDB.NP: name " + N(k - 1) + " " + Q(*names_[k - 1]) + " sorts after name " + N(k) +
-            " " + Q(*names_[k]) + "; the name order is not in text order");
+      std::optional<std::string> name = Name(k);
+      if (before && name && *name < *before) {
+        Add("VDB.NP: name " + N(k - 1) + " " + Q(*before) + " sorts after name " + N(k) + " " +
+            Q(*name) + "; the name order is not in text order");
         names_ok_ = false;
       }
+      before = std::move(name);
     }
   }
 
@@ -255,13 +271,15 @@ class Checker {
         Add(id + ": first name number " + N(first) + " is not a name (1 to " + N(n) + ")");
         continue;
       }
-      if (!names_[first]) continue;
-      if (!BeginsWith(*names_[first], p)) {
-        Add(id + ": points at name " + N(first) + " " + Q(*names_[first]) +
+      const std::optional<std::string> name = Name(first);
+      if (!name) continue;
+      const std::optional<std::string> before = first > 1 ? Name(first - 1) : std::nullopt;
+      if (!BeginsWith(*name, p)) {
+        Add(id + ": points at name " + N(first) + " " + Q(*name) +
             ", which does not begin with " + Q(p));
-      } else if (first > 1 && names_[first - 1] && BeginsWith(*names_[first - 1], p)) {
+      } else if (before && BeginsWith(*before, p)) {
         Add(id + ": points at name " + N(first) + ", but name " + N(first - 1) + " " +
-            Q(*names_[first - 1]) + " already begins with " + Q(p) +
+            Q(*before) + " already begins with " + Q(p) +
             "; a row points at the first name of its prefix");
       }
     }
@@ -269,11 +287,12 @@ class Checker {
     if (!names_ok_) return;
     std::string prev;
     for (int k = 1; k <= n; ++k) {
-      std::string p = AlphabetPrefix(*names_[k]);
+      const std::string name = *Name(k);
+      std::string p = AlphabetPrefix(name);
       if (k > 1 && p == prev) continue;
       prev = p;
       if (row_of.find(p) == row_of.end()) {
-        Add(where + ": names from " + N(k) + " on (" + Q(*names_[k]) + ") begin with " + Q(p) +
+        Add(where + ": names from " + N(k) + " on (" + Q(name) + ") begin with " + Q(p) +
             " but no row has that prefix");
       }
     }
@@ -489,7 +508,7 @@ class Checker {
   std::vector<size_t> geo_order_;              // geo_ranges_ by first item
   std::vector<int> geo_range_of_;              // geography row -> its range, or -1
   std::vector<int> name_item_;
-  std::vector<std::optional<std::string>> names_;
+  std::vector<bool> has_name_;  // [1..count_]: name k's item has a text
   bool names_ok_ = false;
   size_t keep_;
   CheckReport report_;
