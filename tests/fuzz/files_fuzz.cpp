@@ -1,12 +1,14 @@
 // Fuzz target: `volantis-edition check` and `export` in every format over
-// hostile edition files, with the tables compiled into the tool (check
-// through the command line, the exports from the tool's reading of the
-// files, so that each input costs two checks rather than four).
+// hostile edition files: the four files and the edition's tables file
+// VDB.TBL, or the tables compiled into the tool where the input has none
+// (check through the command line, the exports from the tool's reading of
+// the files, so that each input costs two checks rather than four).
 //
-// The input is the edition's files packed one after the other, separated by
-// "\n~~\n", in the order of kFiles; a file whose section is missing (fewer
-// separators) does not exist. (The packed form of program_input.h without
-// its key script, so that its inputs serve here too.)
+// The input is the packed form of program_input.h: the four files, the key
+// script (which is not used here) and VDB.TBL, one after the other and
+// separated by "\n~~\n", in the order of kFiles. A file whose section is
+// missing does not exist; the tables file is the last section and needs no
+// separator after it. So the inputs of program_fuzz serve here too.
 //
 // Findings: a sanitizer report, a crash, an exception, a hang, an exit
 // status other than 0 or 1, check and export disagreeing on whether the
@@ -25,6 +27,7 @@
 
 #include "edition/check.h"
 #include "edition/cli.h"
+#include "edition/edition_tables.h"
 #include "edition/export.h"
 #include "edition/text.h"
 #include "support/files.h"
@@ -32,9 +35,10 @@
 
 namespace {
 
-// The files of an edition in packed order; a new file of the format is one
-// more name here.
-const char* const kFiles[] = {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"};
+// The sections of the packed form in order; the empty name is the key
+// script's section, which is passed over.
+const char* const kFiles[] = {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP", "", "VDB.TBL"};
+constexpr std::string_view kTablesFile = "VDB.TBL";
 constexpr std::string_view kSeparator = "\n~~\n";
 
 std::string g_dir;
@@ -45,7 +49,9 @@ std::string g_dir;
 }
 
 void RemoveFiles() {
-  for (const char* f : kFiles) ::unlink((g_dir + "/" + f).c_str());
+  for (const char* f : kFiles) {
+    if (*f) ::unlink((g_dir + "/" + f).c_str());
+  }
 }
 
 void NoControls(const std::string& what, const std::string& out, bool crlf) {
@@ -127,8 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RemoveFiles();
   for (const char* name : kFiles) {
     size_t sep = rest.find(kSeparator);
-    if (sep == std::string_view::npos) break;
-    vol::test::WriteFile(g_dir + "/" + name, rest.substr(0, sep));
+    if (sep == std::string_view::npos) {
+      if (name == kTablesFile) vol::test::WriteFile(g_dir + "/" + name, rest);
+      break;
+    }
+    if (*name) vol::test::WriteFile(g_dir + "/" + name, rest.substr(0, sep));
     rest.remove_prefix(sep + kSeparator.size());
   }
   const char* dir = g_dir.c_str();
@@ -137,22 +146,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t lines = 0;
   for (char c : check.out) lines += c == '\n';
   if (lines > vol::edition::kFaultsKept + 2) Finding("check lists " + std::to_string(lines) + " lines");
-  // The exports, from the same reading of the files as the tool's.
-  const auto tables = vol::CompiledTables();
+  // The exports, from the same reading of the files and tables as the
+  // tool's: the edition's own VDB.TBL, or the compiled-in tables.
+  const auto compiled = vol::CompiledTables();
   vol::edition::EditionFiles files;
+  vol::edition::EditionTables tables;
   std::vector<vol::edition::ExportedItem> items;
   std::string error;
-  const bool ok = vol::edition::LoadEditionFiles(dir, files, error) &&
-                  vol::edition::ExportItems(files, tables, items, error);
+  bool ok = vol::edition::LoadEditionFiles(dir, files, error) &&
+            vol::edition::LoadEditionTables(dir, files, &compiled, tables, error);
+  if (ok && !tables.disagreements.empty()) {
+    ok = false;
+    error = tables.disagreements[0];
+  }
+  ok = ok && vol::edition::ExportItems(files, tables.view, items, error);
   if (ok != (check.status == 0)) {
     Finding(std::string("export ") + (ok ? "takes" : "refuses") + " what check " +
             (ok ? "refuses" : "passes") + ": " + error);
   }
   if (!ok) return 0;
   using vol::edition::ExportFormat;
-  for (ExportFormat f : {ExportFormat::kText, ExportFormat::kJson, ExportFormat::kCsv}) {
+  for (ExportFormat f :
+       {ExportFormat::kText, ExportFormat::kJson, ExportFormat::kCsv, ExportFormat::kVed}) {
     std::ostringstream out;
-    vol::edition::WriteExport(items, tables, f, out);
+    vol::edition::WriteExport(items, tables.view, f, out);
     const std::string what = "export format " + std::to_string(static_cast<int>(f));
     NoControls(what, out.str(), f == ExportFormat::kCsv);
     if (f == ExportFormat::kJson && !nlohmann::json::accept(out.str())) {

@@ -12,7 +12,7 @@
 # Every run starts from the seed corpus tests/fuzz/corpus/TARGET and the
 # regression inputs tests/fuzz/regressions/TARGET; program_fuzz also from the
 # build's own edition with the tour of tests/fuzz/tour.keys, files_fuzz from
-# that edition's files. A finding is written to
+# that edition's files, with its tables file and without. A finding is written to
 # DIR/findings/TARGET/ and makes the script fail; the exec count of each run
 # goes to DIR/fuzz-summary.txt.
 set -eu
@@ -52,6 +52,9 @@ run_one() {
     # The edition whose tables this build compiled in: the one consistent start.
     mkdir -p "$dir/seeds/files"
     python3 "$here/pack_seed.py" "$dir/seeds/files/edition" "$dir/edition"
+    if [ -f "$dir/edition/VDB.TBL" ]; then
+      python3 "$here/pack_seed.py" --tables "$dir/seeds/files/edition-tables" "$dir/edition"
+    fi
     set -- "$@" "$dir/seeds/files"
   fi
   [ -d "$here/regressions/$name" ] && set -- "$@" "$here/regressions/$name"
