@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "scenarios.h"
 #include "base/error.h"
+#include "scenarios.h"
 
 #ifndef VOLANTIS_BENCH_EDITION_DIR
 #error "VOLANTIS_BENCH_EDITION_DIR must name the edition the benchmarks open"

@@ -18,11 +18,10 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "harness.h"
 #include "tour.h"
@@ -114,8 +113,7 @@ int main(int argc, char** argv) {
     std::vector<Sample> before;
     for (const Target& t : targets) {
       sessions.push_back(std::make_unique<e2e::Session>(OptionsFor(t)));
-      if (!sessions.back()->WaitForScreen(t.screen, 1, 1, 30) ||
-          !sessions.back()->WaitQuiet(0.5)) {
+      if (!sessions.back()->WaitForScreen(t.screen, 1, 1, 30) || !sessions.back()->WaitQuiet(0.5)) {
         std::fprintf(stderr, "volantis_pty_bench: %s: no first screen\n", t.name.c_str());
         return 1;
       }

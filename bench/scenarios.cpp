@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/mainloop.h"
 #include "db/database.h"
 #include "db/names.h"
 #include "db/postings.h"
@@ -11,7 +12,6 @@
 #include "modes/keyword_mode.h"
 #include "modes/name_mode.h"
 #include "modes/show.h"
-#include "app/mainloop.h"
 
 namespace vol::bench {
 
@@ -68,7 +68,8 @@ std::vector<std::string> SkipCycle(int count, int* units) {
 std::vector<int> Spread(int count) {
   std::vector<int> at;
   int n = std::min(count, kFindTexts);
-  for (int i = 0; i < n; ++i) at.push_back(1 + static_cast<int>(static_cast<int64_t>(i) * count / n));
+  for (int i = 0; i < n; ++i)
+    at.push_back(1 + static_cast<int>(static_cast<int64_t>(i) * count / n));
   return at;
 }
 
@@ -96,15 +97,18 @@ void AddItemScenarios(const State& s, ScenarioList& list) {
   const int N = s.number_of_items;
   auto item_mode = [](State& st) { ItemMode(st); };
   if (N >= 2) {
-    list.Add("item.next-prev", "F3 next item, F4 previous item", {FKey(3), FKey(4)}, 2,
-             [N](State& st) { st.current_item = std::max(1, N / 2); }, item_mode);
-    list.Add("item.last-first", "F5 last item, F2 first item", {FKey(5), FKey(2)}, 2,
-             [](State& st) { st.current_item = 1; }, item_mode);
+    list.Add(
+        "item.next-prev", "F3 next item, F4 previous item", {FKey(3), FKey(4)}, 2,
+        [N](State& st) { st.current_item = std::max(1, N / 2); }, item_mode);
+    list.Add(
+        "item.last-first", "F5 last item, F2 first item", {FKey(5), FKey(2)}, 2,
+        [](State& st) { st.current_item = 1; }, item_mode);
   }
   int units = 0;
   auto item_skip = SkipCycle(N, &units);
-  list.Add("item.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", item_skip, units,
-           [](State& st) { st.current_item = 1; }, item_mode);
+  list.Add(
+      "item.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", item_skip, units,
+      [](State& st) { st.current_item = 1; }, item_mode);
 }
 
 // NAME mode.
@@ -112,26 +116,31 @@ void AddNameScenarios(State& s, ScenarioList& list) {
   const int N = s.number_of_items;
   auto name_mode = [](State& st) { NameMode(st); };
   if (N >= 2) {
-    list.Add("name.next-prev", "F3 next name, F4 previous name", {FKey(3), FKey(4)}, 2,
-             [N](State& st) { st.current_name = std::max(1, N / 2); }, name_mode);
-    list.Add("name.last-first", "F5 last name, F2 first name", {FKey(5), FKey(2)}, 2,
-             [](State& st) { st.current_name = 1; }, name_mode);
+    list.Add(
+        "name.next-prev", "F3 next name, F4 previous name", {FKey(3), FKey(4)}, 2,
+        [N](State& st) { st.current_name = std::max(1, N / 2); }, name_mode);
+    list.Add(
+        "name.last-first", "F5 last name, F2 first name", {FKey(5), FKey(2)}, 2,
+        [](State& st) { st.current_name = 1; }, name_mode);
   }
   int units = 0;
   auto name_skip = SkipCycle(N, &units);
-  list.Add("name.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", name_skip, units,
-           [](State& st) { st.current_name = 1; }, name_mode);
+  list.Add(
+      "name.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", name_skip, units,
+      [](State& st) { st.current_name = 1; }, name_mode);
   {
     // F9 from name 1 visits the first name of each first character, then
     // wraps to name 1: one press per first character of the table.
     std::set<unsigned char> firsts;
     for (int i = 1; i <= s.alphabet_count; ++i) {
-      if (!s.alphabet[i].prefix.empty()) firsts.insert(static_cast<unsigned char>(s.alphabet[i].prefix[0]));
+      if (!s.alphabet[i].prefix.empty())
+        firsts.insert(static_cast<unsigned char>(s.alphabet[i].prefix[0]));
     }
     int n = static_cast<int>(firsts.size());
     if (n >= 2) {
-      list.Add("name.letter", "F9 next alphabet letter, round the alphabet", Repeat(FKey(9), n), n,
-               [](State& st) { st.current_name = 1; }, name_mode);
+      list.Add(
+          "name.letter", "F9 next alphabet letter, round the alphabet", Repeat(FKey(9), n), n,
+          [](State& st) { st.current_name = 1; }, name_mode);
     }
   }
   {
@@ -148,8 +157,9 @@ void AddNameScenarios(State& s, ScenarioList& list) {
       ++finds;
     }
     s.current_name = saved;
-    list.Add("name.find", "F6, the first 4 letters of a name, Enter", cycle, finds,
-             [](State& st) { st.current_name = 1; }, name_mode);
+    list.Add(
+        "name.find", "F6, the first 4 letters of a name, Enter", cycle, finds,
+        [](State& st) { st.current_name = 1; }, name_mode);
   }
 }
 
@@ -160,12 +170,13 @@ void AddKeywordScenarios(State& s, ScenarioList& list) {
   if (K >= 2) {
     std::vector<std::string> cycle = Repeat(FKey(3), K - 1);
     cycle.push_back(FKey(2));
-    list.Add("keyword.walk", "F3 through every keyword, F2 first", cycle, K,
-             [](State& st) {
-               st.current_keyword = 1;
-               LoadKeywordItems(st);
-             },
-             keyword_mode);
+    list.Add(
+        "keyword.walk", "F3 through every keyword, F2 first", cycle, K,
+        [](State& st) {
+          st.current_keyword = 1;
+          LoadKeywordItems(st);
+        },
+        keyword_mode);
   }
   {
     // F9 through the longest item list of the table, round to its first item.
@@ -182,14 +193,15 @@ void AddKeywordScenarios(State& s, ScenarioList& list) {
     s.current_keyword = saved;
     LoadKeywordItems(s);
     if (best_count >= 2) {
-      list.Add("keyword.items",
-               "F9 through the items of the longest keyword (" + std::to_string(best_count) + ")",
-               Repeat(FKey(9), best_count), best_count,
-               [best](State& st) {
-                 st.current_keyword = best;
-                 LoadKeywordItems(st);
-               },
-               keyword_mode);
+      list.Add(
+          "keyword.items",
+          "F9 through the items of the longest keyword (" + std::to_string(best_count) + ")",
+          Repeat(FKey(9), best_count), best_count,
+          [best](State& st) {
+            st.current_keyword = best;
+            LoadKeywordItems(st);
+          },
+          keyword_mode);
     }
   }
   {
@@ -201,12 +213,13 @@ void AddKeywordScenarios(State& s, ScenarioList& list) {
       Append(cycle, FindKeys(text));
       ++finds;
     }
-    list.Add("keyword.find", "F6, the first 4 letters of a keyword, Enter", cycle, finds,
-             [](State& st) {
-               st.current_keyword = 1;
-               LoadKeywordItems(st);
-             },
-             keyword_mode);
+    list.Add(
+        "keyword.find", "F6, the first 4 letters of a keyword, Enter", cycle, finds,
+        [](State& st) {
+          st.current_keyword = 1;
+          LoadKeywordItems(st);
+        },
+        keyword_mode);
   }
 }
 
@@ -217,8 +230,9 @@ void AddGeoScenarios(const State& s, ScenarioList& list) {
   if (R >= 2) {
     std::vector<std::string> cycle = Repeat(FKey(3), R - 1);
     cycle.push_back(FKey(2));
-    list.Add("geo.walk", "F3 through every location, F2 first", cycle, R,
-             [](State& st) { st.current_geo = 1; }, geo_mode);
+    list.Add(
+        "geo.walk", "F3 through every location, F2 first", cycle, R,
+        [](State& st) { st.current_geo = 1; }, geo_mode);
   }
   {
     std::vector<std::string> cycle;
@@ -229,8 +243,9 @@ void AddGeoScenarios(const State& s, ScenarioList& list) {
       Append(cycle, FindKeys(code.substr(0, 20)));
       ++finds;
     }
-    list.Add("geo.find", "F6, a state, SCF or country, Enter", cycle, finds,
-             [](State& st) { st.current_geo = 1; }, geo_mode);
+    list.Add(
+        "geo.find", "F6, a state, SCF or country, Enter", cycle, finds,
+        [](State& st) { st.current_geo = 1; }, geo_mode);
   }
 }
 

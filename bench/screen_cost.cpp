@@ -335,7 +335,8 @@ size_t FullRepaintBytes(const Grid& g) {
   size_t n = 2 + 1;  // CUP to the top left
   for (int r = 1; r <= kRows; ++r) {
     if (r > 1) n += 2;  // CR LF
-    for (int c = 1; c <= kCols; ++c) n += SgrBytesFull(t, g[r - 1][c - 1]) + GlyphBytes(g[r - 1][c - 1]);
+    for (int c = 1; c <= kCols; ++c)
+      n += SgrBytesFull(t, g[r - 1][c - 1]) + GlyphBytes(g[r - 1][c - 1]);
   }
   return n;
 }

@@ -5,15 +5,13 @@
 // (the tour's is xterm-256color) can be brought from one screen to the
 // next, found by a search over every way of doing it: writing each cell
 // that looks different (its glyph or any of its colours and blinking, a
-// blank's too, as the screens are defined with them) as its UTF-8 glyph (also writing unchanged cells
-// when that is the cheapest way past them, and letting the line wrap);
-// moving the cursor with any of the entry's motions (cup, hpa, vpa, cuf,
-// cub, cud, cuu, their one-step forms, cr, home); erasing with el and ech
-// in the current attributes; repeating an ASCII character with rep; and
-// one SGR with just the attributes that change, where the entry's colour
-// and blink strings are ANSI SGRs that can be joined. Cells are reached in
-// screen order, top to bottom and left to right. The cursor is not parked
-// afterwards: the program's cursor is hidden.
+// blank's too, as the screens are defined with them) as its UTF-8 glyph (also writing unchanged
+// cells when that is the cheapest way past them, and letting the line wrap); moving the cursor with
+// any of the entry's motions (cup, hpa, vpa, cuf, cub, cud, cuu, their one-step forms, cr, home);
+// erasing with el and ech in the current attributes; repeating an ASCII character with rep; and one
+// SGR with just the attributes that change, where the entry's colour and blink strings are ANSI
+// SGRs that can be joined. Cells are reached in screen order, top to bottom and left to right. The
+// cursor is not parked afterwards: the program's cursor is hidden.
 //
 // Full repaint: the bytes of writing all 2000 cells row by row, with the
 // same colour changes and no shortcuts, as a program that resends the whole

@@ -1,21 +1,21 @@
 #include "tour.h"
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string_view>
 #include <sstream>
+#include <string_view>
 
-#include <unistd.h>
-
+#include "app/mainloop.h"
+#include "base/device.h"
+#include "base/state.h"
 #include "harness.h"
 #include "screen_cost.h"
-#include "base/device.h"
-#include "app/mainloop.h"
-#include "base/state.h"
 #include "tables/compiled.h"
 
 namespace vol::bench {
@@ -169,7 +169,9 @@ Overhead FrameOverhead(const std::string& out, bool after_reset) {
       size_t j = i + 2;
       while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7e)) ++j;
       char fin = j < out.size() ? out[j] : 0;
-      Kind k = fin == 'm' ? kAttr : std::string_view("HdGCDABf").find(fin) != std::string_view::npos ? kMotion : kDraw;
+      Kind k = fin == 'm'                                                         ? kAttr
+               : std::string_view("HdGCDABf").find(fin) != std::string_view::npos ? kMotion
+                                                                                  : kDraw;
       tokens.push_back({k, j + 1 - i});
       i = j + 1;
     } else if (b == 0x1b && i + 2 < out.size() && (out[i + 1] == '(' || out[i + 1] == ')')) {
@@ -400,12 +402,10 @@ long long DumpTotal(const std::string& path) {
 
 }  // namespace
 
-std::vector<long long> InstructionsPerStep(const std::string& valgrind,
-                                           const std::string& program,
+std::vector<long long> InstructionsPerStep(const std::string& valgrind, const std::string& program,
                                            const std::string& edition_dir,
                                            const std::vector<TourKey>& tour,
-                                           const std::vector<Frame>& frames,
-                                           std::string* error) {
+                                           const std::vector<Frame>& frames, std::string* error) {
   std::vector<long long> out;
   if (frames.size() != tour.size()) {
     *error = "the headless run does not match the tour";
@@ -450,7 +450,8 @@ std::vector<long long> InstructionsPerStep(const std::string& valgrind,
     for (size_t i = 0; i + 1 < tour.size(); ++i) {
       Send(s, tour[i].name);
       if (!s.WaitForScreen(frames[i + 1].dump, 1, 1, kSlow)) {
-        *error = "step " + std::to_string(i + 1) + " (" + tour[i].label + ") did not show its screen";
+        *error =
+            "step " + std::to_string(i + 1) + " (" + tour[i].label + ") did not show its screen";
         break;
       }
       s.WaitQuiet(0.05, false, 1);

@@ -37,8 +37,7 @@ struct Frame {
 // Plays the tour headless in `edition_dir` (with the tables compiled into
 // this binary): the frame shown at start-up, then after each key. The last
 // key (F10) ends the program and has no frame.
-std::vector<Frame> HeadlessFrames(const std::string& edition_dir,
-                                  const std::vector<TourKey>& tour);
+std::vector<Frame> HeadlessFrames(const std::string& edition_dir, const std::vector<TourKey>& tour);
 
 struct Step {
   std::string key, label;
@@ -58,13 +57,14 @@ struct Step {
 
 struct TourResult {
   bool ok = false;
-  std::string error;      // when !ok: which step and what the terminal showed
+  std::string error;        // when !ok: which step and what the terminal showed
   size_t startup_sent = 0;  // from start to the first main screen
   size_t startup_full = 0;
   int startup_writes = -1;
-  std::string startup_output;  // the bytes themselves  // write() calls up to the first main screen (-1: not counted)
-  long peak_kb = 0;         // the program's peak resident memory, after the tour
-  std::vector<Step> steps;  // one per key but the last
+  std::string startup_output;  // the bytes themselves  // write() calls up to the first main screen
+                               // (-1: not counted)
+  long peak_kb = 0;            // the program's peak resident memory, after the tour
+  std::vector<Step> steps;     // one per key but the last
 };
 
 // Runs `program` in a pseudo-terminal (80x25, TERM=xterm-256color) in
@@ -81,12 +81,10 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
 // count so far is taken (callgrind_control). Index 0 is the start-up (to
 // the first main screen), i the tour's step i. Empty, with *error, when it
 // cannot be done.
-std::vector<long long> InstructionsPerStep(const std::string& valgrind,
-                                           const std::string& program,
+std::vector<long long> InstructionsPerStep(const std::string& valgrind, const std::string& program,
                                            const std::string& edition_dir,
                                            const std::vector<TourKey>& tour,
-                                           const std::vector<Frame>& frames,
-                                           std::string* error);
+                                           const std::vector<Frame>& frames, std::string* error);
 
 // A field of /proc/PID/status in kB ("VmHWM", "VmRSS"), or a count
 // ("voluntary_ctxt_switches"); -1 when it cannot be read.

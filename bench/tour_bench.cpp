@@ -10,9 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "tour.h"
 
@@ -33,7 +32,9 @@ int main(int argc, char** argv) {
     } else if (std::strncmp(argv[i], "--valgrind=", 11) == 0) {
       valgrind = argv[i] + 11;
     } else {
-      std::fprintf(stderr, "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--valgrind=PROGRAM]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--valgrind=PROGRAM]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "volantis_tour_bench: %s\n", res.error.c_str());
     return 1;
   }
-  auto plain = vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+  auto plain =
+      vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
   if (!plain.ok) {
     std::fprintf(stderr, "volantis_tour_bench: %s\n", plain.error.c_str());
     return 1;

@@ -3,9 +3,12 @@
 //   volantis [-C DIR]                      the full screen on this terminal
 //   volantis [-C DIR] --print-screen KEYS  no terminal: play KEYS, print the screen
 //   volantis -h | --help | -V | --version
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <clocale>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,14 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "app/mainloop.h"
 #include "base/console.h"
 #include "base/device.h"
 #include "base/keyscript.h"
 #include "base/shown.h"
-#include "app/mainloop.h"
 #include "base/state.h"
 #include "tables/compiled.h"
 #include "tables/tables_file.h"
@@ -44,36 +44,37 @@ int OutputWritten(int status) {
   return status == 0 ? 1 : status;
 }
 
-constexpr const char* kUsage = "Usage: volantis [-C DIR] [--print-screen KEYS] [-h|--help] [-V|--version]\n";
+constexpr const char* kUsage =
+    "Usage: volantis [-C DIR] [--print-screen KEYS] [-h|--help] [-V|--version]\n";
 
 void PrintHelp() {
   Out(std::string(kUsage) +
       "\n"
-               "Browse the directory database VDB (VDB.CDB, VDB.RP, VDB.KP, VDB.NP) in the\n"
-               "current directory on a full screen of 80 columns and 25 rows (24 will do).\n"
-               "Its tables come from VDB.TBL beside them, or without one from the edition\n"
-               "compiled into this program (see --version).\n"
-               "\n"
-               "  -C DIR, --directory=DIR  change into DIR before opening the database\n"
-               "  --print-screen KEYS      run without a terminal: play the keys KEYS, then\n"
-               "                           print the screen as text on standard output\n"
-               "  -h, --help               show this help and exit\n"
-               "  -V, --version            show the version and exit\n"
-               "\n"
-               "Keys: F1 help, F2 ITEM, F3 NAME, F4 KEYWORD, F5 GEO, F9 profile, F10 back or\n"
-               "exit. Where a terminal takes a function key for itself, Esc and then a digit\n"
-               "(or Alt with the digit) gives F1..F10, Esc 0 being F10: the digit may follow\n"
-               "the Esc by up to a second (VOLANTIS_ESC_WINDOW sets other milliseconds); an\n"
-               "Esc with no digit after it is Esc. In a find line Esc clears the line at once\n"
-               "and a digit after it is typed. Ctrl-L redraws.\n"
-               "\n"
-               "KEYS is a list separated by blanks: F1..F12, Enter, Esc, Bksp, Tab, Left,\n"
-               "Right, Up, Down, Home, End, PgUp, PgDn, Ins, Del, and text in single or\n"
-               "double quotes, typed character by character; keys joined by + (F2+F3)\n"
-               "arrive together. Example:  volantis --print-screen \"F4 F6 'abuse' Enter\"\n"
-               "\n"
-               "Exit status: 0 after F10 (or when KEYS run out), 1 after a fatal error,\n"
-               "2 for a bad command line or an unusable terminal, 128+N after signal N.\n");
+      "Browse the directory database VDB (VDB.CDB, VDB.RP, VDB.KP, VDB.NP) in the\n"
+      "current directory on a full screen of 80 columns and 25 rows (24 will do).\n"
+      "Its tables come from VDB.TBL beside them, or without one from the edition\n"
+      "compiled into this program (see --version).\n"
+      "\n"
+      "  -C DIR, --directory=DIR  change into DIR before opening the database\n"
+      "  --print-screen KEYS      run without a terminal: play the keys KEYS, then\n"
+      "                           print the screen as text on standard output\n"
+      "  -h, --help               show this help and exit\n"
+      "  -V, --version            show the version and exit\n"
+      "\n"
+      "Keys: F1 help, F2 ITEM, F3 NAME, F4 KEYWORD, F5 GEO, F9 profile, F10 back or\n"
+      "exit. Where a terminal takes a function key for itself, Esc and then a digit\n"
+      "(or Alt with the digit) gives F1..F10, Esc 0 being F10: the digit may follow\n"
+      "the Esc by up to a second (VOLANTIS_ESC_WINDOW sets other milliseconds); an\n"
+      "Esc with no digit after it is Esc. In a find line Esc clears the line at once\n"
+      "and a digit after it is typed. Ctrl-L redraws.\n"
+      "\n"
+      "KEYS is a list separated by blanks: F1..F12, Enter, Esc, Bksp, Tab, Left,\n"
+      "Right, Up, Down, Home, End, PgUp, PgDn, Ins, Del, and text in single or\n"
+      "double quotes, typed character by character; keys joined by + (F2+F3)\n"
+      "arrive together. Example:  volantis --print-screen \"F4 F6 'abuse' Enter\"\n"
+      "\n"
+      "Exit status: 0 after F10 (or when KEYS run out), 1 after a fatal error,\n"
+      "2 for a bad command line or an unusable terminal, 128+N after signal N.\n");
 }
 
 int Usage(const std::string& problem) {
@@ -142,8 +143,8 @@ void PrintNoDatabase() {
                       "volantis -C DIR\n";
   const std::string sample = SampleEdition();
   if (!sample.empty()) {
-    words += "volantis: the sample database is in " + vol::Shown(sample) +
-             ": volantis -C " + vol::Shown(ShellWord(sample)) + "\n";
+    words += "volantis: the sample database is in " + vol::Shown(sample) + ": volantis -C " +
+             vol::Shown(ShellWord(sample)) + "\n";
   } else {
     words += "volantis: make install puts the sample database in " VOLANTIS_SAMPLE_INSTALL_DIR "\n";
   }
@@ -281,7 +282,8 @@ int main(int argc, char** argv) {
     }
   }
   if (have_dir && chdir(dir.c_str()) != 0) {
-    Err("volantis: cannot change to directory '" + vol::Shown(dir) + "': " + std::strerror(errno) + "\n");
+    Err("volantis: cannot change to directory '" + vol::Shown(dir) + "': " + std::strerror(errno) +
+        "\n");
     return 2;
   }
   // The edition's own tables when it has them (VDB.TBL), the compiled-in
@@ -291,7 +293,8 @@ int main(int argc, char** argv) {
   vol::TablesView tables;
   std::string message;
   if (!vol::ChooseTables("VDB", vol::CompiledTables, &file, &tables, &message)) {
-    Err("volantis: " + (have_dir ? vol::Shown(dir) + "/" : std::string()) + vol::Shown(message) + "\n");
+    Err("volantis: " + (have_dir ? vol::Shown(dir) + "/" : std::string()) + vol::Shown(message) +
+        "\n");
     return 1;
   }
   return print ? PrintScreen(keys, tables) : RunOnTerminal(tables);

@@ -1,5 +1,7 @@
 #include "app/mainloop.h"
 
+#include "app/startup.h"
+#include "base/error.h"
 #include "db/database.h"
 #include "help/help.h"
 #include "help/profile.h"
@@ -9,8 +11,6 @@
 #include "modes/name_mode.h"
 #include "modes/show.h"
 #include "screen/menus.h"
-#include "base/error.h"
-#include "app/startup.h"
 
 namespace vol {
 namespace {

@@ -33,7 +33,8 @@ void ShowStartScreen(State& s) {
   c.WriteText("  to return to the previous screen.");
   c.EndLine();
   c.MoveCursor(22, 4);
-  c.WriteText("Volantis " VOLANTIS_VERSION ".  No F-keys?  Esc, then 1 ... 9 or 0, gives F1 ... F10.");
+  c.WriteText("Volantis " VOLANTIS_VERSION
+              ".  No F-keys?  Esc, then 1 ... 9 or 0, gives F1 ... F10.");
   // Like the two lines above, the credit line ends its line, so a report of
   // the fatal-error stop during the opening starts in column 1.
   c.EndLine();

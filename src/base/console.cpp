@@ -147,10 +147,14 @@ std::string Console::ReadLine() {
 char ColourLetter(int fg, int bg) {
   if (bg != 0) return '?';
   switch (fg) {
-    case kNormalFg: return '.';
-    case kHighlightFg: return 'H';
-    case kInitialFg: return 'i';
-    default: return '?';
+    case kNormalFg:
+      return '.';
+    case kHighlightFg:
+      return 'H';
+    case kInitialFg:
+      return 'i';
+    default:
+      return '?';
   }
 }
 

@@ -30,8 +30,8 @@ void DatabaseFiles::Open(FileId id, const std::string& base) {
     int err = errno;
     ::close(fd);
     Fail(kErrOpen, id,
-         "cannot open " + name_[id] + " for reading: " +
-             (S_ISREG(st.st_mode) ? std::strerror(err) : "not a regular file"));
+         "cannot open " + name_[id] +
+             " for reading: " + (S_ISREG(st.st_mode) ? std::strerror(err) : "not a regular file"));
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_[id] = fd;
@@ -110,7 +110,8 @@ void DatabaseFiles::ReadRecords(FileId id, int64_t r, int size, int count, int32
 int32_t RecordRun::Next() {
   if (at_ == have_) {
     next_ += have_;
-    files_.ReadZeroFilled(id_, (next_ - 1) * size_, static_cast<int64_t>(kBlockRecords) * size_, block_);
+    files_.ReadZeroFilled(id_, (next_ - 1) * size_, static_cast<int64_t>(kBlockRecords) * size_,
+                          block_);
     have_ = kBlockRecords;
     at_ = 0;
   }
@@ -127,7 +128,8 @@ std::string DatabaseFiles::ReadText(int64_t pos, int64_t count) {
 void DatabaseFiles::ReadText(int64_t pos, int64_t count, std::string* out) {
   ++reads_[kTextFile];
   out->clear();
-  if (fd_[kTextFile] < 0) Fail(kErrRead, kTextFile, "cannot read " + name_[kTextFile] + ": the file is not open");
+  if (fd_[kTextFile] < 0)
+    Fail(kErrRead, kTextFile, "cannot read " + name_[kTextFile] + ": the file is not open");
   int64_t offset = pos - 1;
   if (count <= 0 || offset >= length_[kTextFile]) return;
   count = std::min(count, length_[kTextFile] - offset);

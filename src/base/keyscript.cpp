@@ -14,7 +14,8 @@ std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -25,10 +26,17 @@ bool TextToKeys(std::string_view text, KeyArrival* keys, std::string* bad) {
     auto b = static_cast<unsigned char>(text[i]);
     char32_t cp = b;
     size_t len = 1;
-    if (b >= 0xF0) { cp = b & 0x07; len = 4; }
-    else if (b >= 0xE0) { cp = b & 0x0F; len = 3; }
-    else if (b >= 0xC0) { cp = b & 0x1F; len = 2; }
-    else if (b >= 0x80) len = 0;
+    if (b >= 0xF0) {
+      cp = b & 0x07;
+      len = 4;
+    } else if (b >= 0xE0) {
+      cp = b & 0x0F;
+      len = 3;
+    } else if (b >= 0xC0) {
+      cp = b & 0x1F;
+      len = 2;
+    } else if (b >= 0x80)
+      len = 0;
     if (len == 0 || i + len > text.size()) {
       *bad = "a broken UTF-8 character";
       return false;
@@ -60,10 +68,10 @@ std::string KeyCodeForName(std::string_view name) {
     std::string code;
   };
   static const std::vector<Named> kNames = {
-      {"Enter", "\r"}, {"Esc", "\x1b"}, {"Bksp", "\b"}, {"Tab", "\t"},
-      {"Home", Scan(71)}, {"Up", Scan(72)}, {"PgUp", Scan(73)}, {"Left", Scan(75)},
+      {"Enter", "\r"},     {"Esc", "\x1b"},   {"Bksp", "\b"},     {"Tab", "\t"},
+      {"Home", Scan(71)},  {"Up", Scan(72)},  {"PgUp", Scan(73)}, {"Left", Scan(75)},
       {"Right", Scan(77)}, {"End", Scan(79)}, {"Down", Scan(80)}, {"PgDn", Scan(81)},
-      {"Ins", Scan(82)}, {"Del", Scan(83)},
+      {"Ins", Scan(82)},   {"Del", Scan(83)},
   };
   for (const auto& n : kNames)
     if (EqualNoCase(name, n.name)) return n.code;
@@ -72,14 +80,25 @@ std::string KeyCodeForName(std::string_view name) {
   std::string_view rest = name;
   if (rest.size() > 2 && rest[1] == '-') {
     switch (std::toupper(static_cast<unsigned char>(rest[0]))) {
-      case 'S': base = 84; f11 = 135; break;
-      case 'C': base = 94; f11 = 137; break;
-      case 'A': base = 104; f11 = 139; break;
-      default: return "";
+      case 'S':
+        base = 84;
+        f11 = 135;
+        break;
+      case 'C':
+        base = 94;
+        f11 = 137;
+        break;
+      case 'A':
+        base = 104;
+        f11 = 139;
+        break;
+      default:
+        return "";
     }
     rest.remove_prefix(2);
   }
-  if (rest.size() < 2 || rest.size() > 3 || std::toupper(static_cast<unsigned char>(rest[0])) != 'F')
+  if (rest.size() < 2 || rest.size() > 3 ||
+      std::toupper(static_cast<unsigned char>(rest[0])) != 'F')
     return "";
   int n = 0;
   for (char c : rest.substr(1)) {

@@ -1,7 +1,7 @@
 #include "db/database.h"
 
-#include "db/items.h"
 #include "base/key_read.h"
+#include "db/items.h"
 #include "tables/tables.h"
 
 namespace vol {
@@ -10,7 +10,8 @@ void OpenDatabase(State& s) {
   s.files.Open(kTextFile, s.base_name);
   s.text_length = s.files.length(kTextFile);
   s.files.Open(kOffsetFile, s.base_name);
-  s.number_of_items = static_cast<int>(std::min<int64_t>(s.files.length(kOffsetFile) / 4, INT32_MAX));
+  s.number_of_items =
+      static_cast<int>(std::min<int64_t>(s.files.length(kOffsetFile) / 4, INT32_MAX));
   s.files.Open(kPostingFile, s.base_name);
   s.files.Open(kNameFile, s.base_name);
   s.number_of_names = s.number_of_items;

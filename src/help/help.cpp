@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/menus.h"
 #include "base/key_read.h"
+#include "screen/menus.h"
 
 namespace vol {
 namespace {
@@ -63,9 +63,9 @@ struct PageKey {
   FunctionKey key;
   void (*page)(State&);
 };
-constexpr PageKey kPages[] = {{kF2, ShowItemHelpPage},     {kF3, ShowNameHelpPage},
-                              {kF4, ShowKeywordHelpPage},  {kF5, ShowGeoHelpPage},
-                              {kF6, ShowYourDatabasePage}, {kF7, ShowOrderingPage},
+constexpr PageKey kPages[] = {{kF2, ShowItemHelpPage},       {kF3, ShowNameHelpPage},
+                              {kF4, ShowKeywordHelpPage},    {kF5, ShowGeoHelpPage},
+                              {kF6, ShowYourDatabasePage},   {kF7, ShowOrderingPage},
                               {kF8, ShowOtherDatabasesPage}, {kF9, ShowAuthorPage}};
 
 }  // namespace
@@ -99,101 +99,105 @@ void ShowItemKeysPage(State& s) {
 }
 
 void ShowItemHelpPage(State& s) {
-  ShowPage(s, {
-      {1, 1, "A database is made up of ITEMs.  Each item is, in most cases, a name,"},
-      {2, 1, "address, telephone number(s), and several descriptive keywords.  Items"},
-      {3, 1, "are stored in the database in geographical order.  This means addresses"},
-      {4, 1, "with ZIP Codes are first, from lowest (Puerto Rico) to highest (Alaska),"},
-      {5, 1, "followed by foreign countries, and finally by items with no address"},
-      {6, 1, "(such as a book title with the author and publisher as part of the"},
-      {7, 1, "item--note: you can find the publishers address by using the NAME search"},
-      {8, 1, "capability!)."},
-      {10, 1, "The ITEM box is located in the upper right-hand corner of the screen."},
-      {11, 1, "The rather flat box just below the item box is the NAME box.  And just"},
-      {12, 1, "below the name box is the KEYWORD box.  The GEO box is on the bottom,"},
-      {13, 1, "right."},
-      {15, 1, "You can use any of these methods (ITEM, NAME, KEYWORD, GEO) for loca-"},
-      {16, 1, "ting things in this database."},
-      {18, 1, "A telephone number followed by (CS) is a Customer Service number, (TS)"},
-      {19, 1, "means Technical Support, and (BBS) indicates a Bulletin Board System."},
-  });
+  ShowPage(s,
+           {
+               {1, 1, "A database is made up of ITEMs.  Each item is, in most cases, a name,"},
+               {2, 1, "address, telephone number(s), and several descriptive keywords.  Items"},
+               {3, 1, "are stored in the database in geographical order.  This means addresses"},
+               {4, 1, "with ZIP Codes are first, from lowest (Puerto Rico) to highest (Alaska),"},
+               {5, 1, "followed by foreign countries, and finally by items with no address"},
+               {6, 1, "(such as a book title with the author and publisher as part of the"},
+               {7, 1, "item--note: you can find the publishers address by using the NAME search"},
+               {8, 1, "capability!)."},
+               {10, 1, "The ITEM box is located in the upper right-hand corner of the screen."},
+               {11, 1, "The rather flat box just below the item box is the NAME box.  And just"},
+               {12, 1, "below the name box is the KEYWORD box.  The GEO box is on the bottom,"},
+               {13, 1, "right."},
+               {15, 1, "You can use any of these methods (ITEM, NAME, KEYWORD, GEO) for loca-"},
+               {16, 1, "ting things in this database."},
+               {18, 1, "A telephone number followed by (CS) is a Customer Service number, (TS)"},
+               {19, 1, "means Technical Support, and (BBS) indicates a Bulletin Board System."},
+           });
 }
 
 void ShowNameHelpPage(State& s) {
   ShowPage(s, {
-      {1, 1, "The NAME of an item is the first line of that item/name & address."},
-      {2, 1, "You can move around the database on the basis of the names of items,"},
-      {3, 1, "which are stored in alphabetical order.  Names can be individual"},
-      {4, 1, "names or organization names.  For example, John Smith, would be in"},
-      {5, 1, "the database as:"},
-      {6, 1, "                    SMITH/JOHN"},
-      {8, 1, "The Smith Company would be found like this:"},
-      {10, 1, "                    SMITH CO/THE"},
-      {11, 1, "       or"},
-      {12, 1, "                    THE SMITH CO"},
-      {14, 1, "A, An, or The may be at the beginning or end of an organization"},
-      {15, 1, "name, depending on the typist's state of mind (or the organizations"},
-      {16, 1, "persistence about how their name is spelled)!  In most cases A, AN,"},
-      {17, 1, "and THE will not be at the beginning of a name."},
-  });
+                  {1, 1, "The NAME of an item is the first line of that item/name & address."},
+                  {2, 1, "You can move around the database on the basis of the names of items,"},
+                  {3, 1, "which are stored in alphabetical order.  Names can be individual"},
+                  {4, 1, "names or organization names.  For example, John Smith, would be in"},
+                  {5, 1, "the database as:"},
+                  {6, 1, "                    SMITH/JOHN"},
+                  {8, 1, "The Smith Company would be found like this:"},
+                  {10, 1, "                    SMITH CO/THE"},
+                  {11, 1, "       or"},
+                  {12, 1, "                    THE SMITH CO"},
+                  {14, 1, "A, An, or The may be at the beginning or end of an organization"},
+                  {15, 1, "name, depending on the typist's state of mind (or the organizations"},
+                  {16, 1, "persistence about how their name is spelled)!  In most cases A, AN,"},
+                  {17, 1, "and THE will not be at the beginning of a name."},
+              });
 }
 
 void ShowKeywordHelpPage(State& s) {
-  ShowPage(s, {
-      {1, 1, "By KEYWORD I mean subject, or descriptor.  When you don't know where"},
-      {2, 1, "you are, and can't remember names, then this is the method to use to"},
-      {3, 1, "find something.  Think of any subject of interest, and use the KEYWORD"},
-      {4, 1, "method by pressing the appropriate functions keys.  Use the F6 key to"},
-      {5, 1, "enter a KEYWORD of your choice.  Use the F3 key to scroll through the"},
-      {6, 1, "list of keywords.  Note that there are several hundred keywords for"},
-      {7, 1, "this database!"},
-      {9, 1, "I should say a few words about my choice of words.  The few words are"},
-      {10, 1, "that the words are my choice.  Besides, there aren't that many of them."},
-      {11, 1, "You can look through the whole list of keywords.  There's bound to be"},
-      {12, 1, "something in this list of interest to you.  Go ahead.  Try it."},
-      {14, 1, "Another possibility for keyword searches is to look for your subject"},
-      {15, 1, "using the NAME method.  Often an organization name begins with a word"},
-      {16, 1, "that describes what they do."},
-      {18, 1, "The right hand side of the KEYWORD box tells you how many items there"},
-      {19, 1, "are with that keyword.  Use the F9 key to scroll through the sublist of"},
-      {20, 1, "items with that keyword."},
-  });
+  ShowPage(s,
+           {
+               {1, 1, "By KEYWORD I mean subject, or descriptor.  When you don't know where"},
+               {2, 1, "you are, and can't remember names, then this is the method to use to"},
+               {3, 1, "find something.  Think of any subject of interest, and use the KEYWORD"},
+               {4, 1, "method by pressing the appropriate functions keys.  Use the F6 key to"},
+               {5, 1, "enter a KEYWORD of your choice.  Use the F3 key to scroll through the"},
+               {6, 1, "list of keywords.  Note that there are several hundred keywords for"},
+               {7, 1, "this database!"},
+               {9, 1, "I should say a few words about my choice of words.  The few words are"},
+               {10, 1, "that the words are my choice.  Besides, there aren't that many of them."},
+               {11, 1, "You can look through the whole list of keywords.  There's bound to be"},
+               {12, 1, "something in this list of interest to you.  Go ahead.  Try it."},
+               {14, 1, "Another possibility for keyword searches is to look for your subject"},
+               {15, 1, "using the NAME method.  Often an organization name begins with a word"},
+               {16, 1, "that describes what they do."},
+               {18, 1, "The right hand side of the KEYWORD box tells you how many items there"},
+               {19, 1, "are with that keyword.  Use the F9 key to scroll through the sublist of"},
+               {20, 1, "items with that keyword."},
+           });
 }
 
 void ShowGeoHelpPage(State& s) {
-  ShowPage(s, {
-      {1, 1, "Items are stored in this database in geographical order.  That means"},
-      {2, 1, "Zip code order for addresses in the United States, and by country for"},
-      {3, 1, "addresses outside the US.  So after US addresses you would find Austria,"},
-      {4, 1, "Canada, France, Norway, Paraguay, USSR/CIS/whatever, Zimbabwe, etc."},
-      {5, 1, "Items with no address are located after these items.  The GEO (GEOgra-"},
-      {6, 1, "phical) function allows you to move around in the database on the basis"},
-      {7, 1, "of where in the country, or rest of the world, something, some place, is"},
-      {8, 1, "located.  Using the F6 key you can enter a specific state (two character"},
-      {9, 1, "abbreviation) code, three digit SCF (first three digits of a Zip code),"},
-      {10, 1, "or the first several characters of a country name.  The program will attempt"},
-      {11, 1, "to find the first item at that location (state, Zip code, country)."},
-      {13, 1, "The GEO box is located in the lower, right corner of the screen.  The"},
-      {14, 1, "left side of the box contains the state, SCF, or country, of the cur-"},
-      {15, 1, "rent item.  The right hand side of the GEO box tells you the number of"},
-      {16, 1, "items at that location (in that state, SCF, etc)."},
-  });
+  ShowPage(
+      s,
+      {
+          {1, 1, "Items are stored in this database in geographical order.  That means"},
+          {2, 1, "Zip code order for addresses in the United States, and by country for"},
+          {3, 1, "addresses outside the US.  So after US addresses you would find Austria,"},
+          {4, 1, "Canada, France, Norway, Paraguay, USSR/CIS/whatever, Zimbabwe, etc."},
+          {5, 1, "Items with no address are located after these items.  The GEO (GEOgra-"},
+          {6, 1, "phical) function allows you to move around in the database on the basis"},
+          {7, 1, "of where in the country, or rest of the world, something, some place, is"},
+          {8, 1, "located.  Using the F6 key you can enter a specific state (two character"},
+          {9, 1, "abbreviation) code, three digit SCF (first three digits of a Zip code),"},
+          {10, 1, "or the first several characters of a country name.  The program will attempt"},
+          {11, 1, "to find the first item at that location (state, Zip code, country)."},
+          {13, 1, "The GEO box is located in the lower, right corner of the screen.  The"},
+          {14, 1, "left side of the box contains the state, SCF, or country, of the cur-"},
+          {15, 1, "rent item.  The right hand side of the GEO box tells you the number of"},
+          {16, 1, "items at that location (in that state, SCF, etc)."},
+      });
 }
 
 void ShowYourDatabasePage(State& s) {
   ShowPage(s, {
-      {3, 1, "Do you keep names, addresses, telephone numbers or other facts of your"},
-      {4, 1, "own?  A club roster, a list of suppliers, a collection of recipes?  We"},
-      {5, 1, "can turn it into a database that works just like this one."},
-      {7, 1, "Send us a sample of your data in any readable form (paper, disk or"},
-      {8, 1, "tape), together with a handling fee of 5 credits."},
-      {10, 1, "We will return a demonstration disk built from your sample, so you can"},
-      {11, 1, "see your own information at work before you decide anything."},
-      {13, 29, kPublisher},
-      {14, 29, "Custom Database Service"},
-      {15, 29, kBox},
-      {16, 29, kTown},
-  });
+                  {3, 1, "Do you keep names, addresses, telephone numbers or other facts of your"},
+                  {4, 1, "own?  A club roster, a list of suppliers, a collection of recipes?  We"},
+                  {5, 1, "can turn it into a database that works just like this one."},
+                  {7, 1, "Send us a sample of your data in any readable form (paper, disk or"},
+                  {8, 1, "tape), together with a handling fee of 5 credits."},
+                  {10, 1, "We will return a demonstration disk built from your sample, so you can"},
+                  {11, 1, "see your own information at work before you decide anything."},
+                  {13, 29, kPublisher},
+                  {14, 29, "Custom Database Service"},
+                  {15, 29, kBox},
+                  {16, 29, kTown},
+              });
 }
 
 void ShowOrderingPage(State& s) {
@@ -201,55 +205,56 @@ void ShowOrderingPage(State& s) {
   s.con.MoveCursor(3, 3);
   s.con.WriteText("This database, " + s.base_name + ", was created " + s.creation_date + ".");
   WriteLines(s, {
-      {5, 3, "You can order the latest version from:"},
-      {7, 20, kPublisher},
-      {8, 20, kBox},
-      {9, 20, kTown},
-      {11, 3, "The current edition costs 24 credits, postage included."},
-      {13, 3, "We accept cheques and money orders; please do not send cash."},
-      {15, 3, "Registered users receive each new edition at half price, and a"},
-      {16, 3, "notice by post whenever a new edition is ready."},
-  });
+                    {5, 3, "You can order the latest version from:"},
+                    {7, 20, kPublisher},
+                    {8, 20, kBox},
+                    {9, 20, kTown},
+                    {11, 3, "The current edition costs 24 credits, postage included."},
+                    {13, 3, "We accept cheques and money orders; please do not send cash."},
+                    {15, 3, "Registered users receive each new edition at half price, and a"},
+                    {16, 3, "notice by post whenever a new edition is ready."},
+                });
   WaitAnyKey(s);
 }
 
 void ShowOtherDatabasesPage(State& s) {
   ShowPage(s, {
-      {3, 3, "Lantern Hill Data Press also publishes these databases:"},
-      {5, 15, "Booklets for the Asking"},
-      {6, 15, "Help Lines Near and Far"},
-      {7, 15, "Clubs, Circles and Societies"},
-      {8, 15, "Little Presses and Their Lists"},
-      {9, 15, "Hostels, Camps and Quiet Lodgings"},
-      {10, 15, "Facts and Figures by Post"},
-      {15, 3, "A demonstration disk of any one of them costs 3 credits; all six on"},
-      {16, 3, "one disk cost 12 credits."},
-      {18, 20, kPublisher},
-      {19, 20, kBox},
-      {20, 20, kTown},
-      {21, 20, kCountry},
-  });
+                  {3, 3, "Lantern Hill Data Press also publishes these databases:"},
+                  {5, 15, "Booklets for the Asking"},
+                  {6, 15, "Help Lines Near and Far"},
+                  {7, 15, "Clubs, Circles and Societies"},
+                  {8, 15, "Little Presses and Their Lists"},
+                  {9, 15, "Hostels, Camps and Quiet Lodgings"},
+                  {10, 15, "Facts and Figures by Post"},
+                  {15, 3, "A demonstration disk of any one of them costs 3 credits; all six on"},
+                  {16, 3, "one disk cost 12 credits."},
+                  {18, 20, kPublisher},
+                  {19, 20, kBox},
+                  {20, 20, kTown},
+                  {21, 20, kCountry},
+              });
 }
 
 void ShowAuthorPage(State& s) {
-  ShowPage(s, {
-      {1, 1, "This program was written by Ada Quillfeather, who has spent more years"},
-      {2, 1, "than she cares to count collecting the kind of addresses that are hard"},
-      {3, 1, "to find: help lines, free booklets, odd clubs and the people who know"},
-      {4, 1, "one small subject very well."},
-      {6, 1, "She started the collection on index cards, moved it to a shoebox, and"},
-      {7, 1, "finally to a computer when the shoebox would no longer close.  The"},
-      {8, 1, "program grew out of the wish to find any card again in a few keystrokes:"},
-      {9, 1, "by name, by subject, or by where in the world it comes from."},
-      {11, 1, "When she is not at the keyboard she keeps bees, repairs old radios and"},
-      {12, 1, "answers letters from readers, who send in most of the new entries."},
-      {14, 1, "Corrections and suggestions for new items are always welcome.  Please"},
-      {15, 1, "write to:"},
-      {17, 1, "Ada Quillfeather, Lantern Hill Data Press"},
-      {18, 1, kBox},
-      {19, 1, kTown},
-      {21, 1, "E-mail: ada.quillfeather@lantern-hill.example"},
-  });
+  ShowPage(s,
+           {
+               {1, 1, "This program was written by Ada Quillfeather, who has spent more years"},
+               {2, 1, "than she cares to count collecting the kind of addresses that are hard"},
+               {3, 1, "to find: help lines, free booklets, odd clubs and the people who know"},
+               {4, 1, "one small subject very well."},
+               {6, 1, "She started the collection on index cards, moved it to a shoebox, and"},
+               {7, 1, "finally to a computer when the shoebox would no longer close.  The"},
+               {8, 1, "program grew out of the wish to find any card again in a few keystrokes:"},
+               {9, 1, "by name, by subject, or by where in the world it comes from."},
+               {11, 1, "When she is not at the keyboard she keeps bees, repairs old radios and"},
+               {12, 1, "answers letters from readers, who send in most of the new entries."},
+               {14, 1, "Corrections and suggestions for new items are always welcome.  Please"},
+               {15, 1, "write to:"},
+               {17, 1, "Ada Quillfeather, Lantern Hill Data Press"},
+               {18, 1, kBox},
+               {19, 1, kTown},
+               {21, 1, "E-mail: ada.quillfeather@lantern-hill.example"},
+           });
 }
 
 }  // namespace vol

@@ -1,12 +1,12 @@
 #include "modes/geo_mode.h"
 
+#include "base/text_order.h"
 #include "help/help.h"
 #include "modes/show.h"
 #include "modes/walk.h"
 #include "screen/geobox.h"
-#include "tables/locations.h"
 #include "screen/menus.h"
-#include "base/text_order.h"
+#include "tables/locations.h"
 
 namespace vol {
 

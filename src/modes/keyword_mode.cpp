@@ -1,12 +1,12 @@
 #include "modes/keyword_mode.h"
 
+#include "base/text_order.h"
 #include "db/postings.h"
 #include "help/help.h"
 #include "modes/show.h"
 #include "modes/walk.h"
 #include "screen/boxes.h"
 #include "screen/menus.h"
-#include "base/text_order.h"
 
 namespace vol {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/text_order.h"
 #include "db/names.h"
 #include "help/help.h"
 #include "modes/show.h"
 #include "modes/walk.h"
 #include "screen/boxes.h"
 #include "screen/menus.h"
-#include "base/text_order.h"
 
 namespace vol {
 
@@ -75,8 +75,10 @@ void FindName(State& s, const std::string& text) {
     int lo = 1, hi = R;
     while (lo < hi) {
       const int mid = lo + (hi - lo) / 2;
-      if (SortsBefore(row[mid].prefix, text)) lo = mid + 1;
-      else hi = mid;
+      if (SortsBefore(row[mid].prefix, text))
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     if (text == row[lo].prefix) {
       s.current_name = row[lo].first_name;

@@ -48,13 +48,13 @@ struct OwnKey {
 // What makes one mode's key loop.
 struct ModeKeys {
   void (*show_menu)(State&);
-  void (*enter)(State&);     // what entering shows after the menu, or null
-  int Layout::*marker_row;   // the row of the mode's box
+  void (*enter)(State&);      // what entering shows after the menu, or null
+  int Layout::*marker_row;    // the row of the mode's box
   void (*show_help)(State&);  // the mode's help pages
   WalkRules walk;
-  int State::*position;       // the mode's position in its list
-  int State::*length;         // the length of its list
-  void (*show)(State&);       // shows the entry at the position
+  int State::*position;  // the mode's position in its list
+  int State::*length;    // the length of its list
+  void (*show)(State&);  // shows the entry at the position
   std::span<const OwnKey> own_keys;
 };
 

@@ -18,7 +18,8 @@ void ShowItemLines(State& s, const std::vector<std::string>& lines, int item) {
   const int n = std::min(static_cast<int>(lines.size()), s.layout.ItemLines);
   for (int i = 1; i <= n; ++i) {
     s.con.MoveCursor(s.layout.ItemTextRow + i - 1, s.layout.TextColumn);
-    s.con.WriteText(std::string_view(lines[i - 1]).substr(0, static_cast<size_t>(s.layout.TextWidth)));
+    s.con.WriteText(
+        std::string_view(lines[i - 1]).substr(0, static_cast<size_t>(s.layout.TextWidth)));
   }
 }
 

@@ -14,27 +14,27 @@ struct Menu {
   int continuation_column;
 };
 
-constexpr Menu kMainMenu{{"F1  Help", "F2  Item", "F3  Name", "F4  Keyword",
-                          "F5  Geo (State/SCF/Country)", "F6  ", "F7  ", "F8  ",
-                          "F9  Database profile", "F10 Exit from this"},
-                         "program",
-                         9};
-constexpr Menu kItemMenu{{"F1  Help", "F2  First Item", "F3  Next Item", "F4  Previous Item",
-                          "F5  Last Item", "F6  ", "F7  Skip 10 Items", "F8  Skip 100 Items",
-                          "F9  ", "F10 Return to the"},
-                         "previous screen",
-                         6};
+constexpr Menu kMainMenu{
+    {"F1  Help", "F2  Item", "F3  Name", "F4  Keyword", "F5  Geo (State/SCF/Country)", "F6  ",
+     "F7  ", "F8  ", "F9  Database profile", "F10 Exit from this"},
+    "program",
+    9};
+constexpr Menu kItemMenu{
+    {"F1  Help", "F2  First Item", "F3  Next Item", "F4  Previous Item", "F5  Last Item", "F6  ",
+     "F7  Skip 10 Items", "F8  Skip 100 Items", "F9  ", "F10 Return to the"},
+    "previous screen",
+    6};
 constexpr Menu kNameMenu{{"F1  Help", "F2  First Name", "F3  Next Name", "F4  Previous Name",
                           "F5  Last Name", "F6  Find Name", "F7  Skip 10 Names",
                           "F8  Skip 100 Names", "F9  Next Alphabet Letter", "F10 Return to the"},
                          "previous screen",
                          6};
-constexpr Menu kKeywordMenu{{"F1  Help", "F2  First Keyword", "F3  Next Keyword",
-                             "F4  Previous Keyword", "F5  Last Keyword", "F6  Find Keyword",
-                             "F7  Skip 10 Keywords", "F8  Skip 100 Keywords",
-                             "F9  Next Item<--Keyword", "F10 Return to the"},
-                            "previous screen",
-                            6};
+constexpr Menu kKeywordMenu{
+    {"F1  Help", "F2  First Keyword", "F3  Next Keyword", "F4  Previous Keyword",
+     "F5  Last Keyword", "F6  Find Keyword", "F7  Skip 10 Keywords", "F8  Skip 100 Keywords",
+     "F9  Next Item<--Keyword", "F10 Return to the"},
+    "previous screen",
+    6};
 constexpr Menu kGeoMenu{{"F1  Help", "F2  First Geo", "F3  Next Geo", "F4  Previous Geo",
                          "F5  Last Geo", "F6  Find Geo", "F7  Next State", "F8  Next Country",
                          "F9  First Non-Address Item", "F10 Return to the"},

@@ -48,17 +48,11 @@ void NoteAlphabetOrder(State& s) {
     if (SortsBefore(s.alphabet[i].prefix, s.alphabet[i - 1].prefix)) s.alphabet_ascending = false;
 }
 
-void LoadKeywordTable(State& s) {
-  LoadKeywordTableFrom(s, s.tables.keywords);
-}
+void LoadKeywordTable(State& s) { LoadKeywordTableFrom(s, s.tables.keywords); }
 
-void LoadGeoTable(State& s) {
-  LoadGeoTableFrom(s, s.tables.geo);
-}
+void LoadGeoTable(State& s) { LoadGeoTableFrom(s, s.tables.geo); }
 
-void LoadNameAlphabet(State& s) {
-  LoadNameAlphabetFrom(s, s.tables.alphabet);
-}
+void LoadNameAlphabet(State& s) { LoadNameAlphabetFrom(s, s.tables.alphabet); }
 
 void AddAlphabetEndRow(State& s) {
   ++s.alphabet_count;

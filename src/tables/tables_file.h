@@ -75,8 +75,8 @@ TablesFault DecodeTablesFile(std::string_view bytes, TablesFile* out, std::strin
 // Compares the recorded sizes with the files' actual ones (negative: the
 // file could not be examined, which is not compared: opening it reports
 // it). Returns kSizes with *what naming the first file that differs.
-TablesFault CompareSizes(const TablesFile& file,
-                         const std::array<int64_t, kDescribedFiles>& actual, std::string* what);
+TablesFault CompareSizes(const TablesFile& file, const std::array<int64_t, kDescribedFiles>& actual,
+                         std::string* what);
 
 // Reads base + ".TBL" (base is "VDB" or "DIR/VDB"). Returns false when
 // there is no such file; otherwise true with *fault kNone and *out filled,

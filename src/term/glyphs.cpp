@@ -11,21 +11,36 @@ char AcsLetter(uint8_t b) {
   static_assert(sizeof kBoxes == 0x30 + 1);
   if (b >= 0xB0 && b <= 0xDF) return kBoxes[b - 0xB0];
   switch (b) {
-    case 0x04: return '`';  // ♦ diamond
-    case 0x07: return '~';  // • bullet
-    case 0x18: return '-';  // ↑
-    case 0x19: return '.';  // ↓
-    case 0x1A: return '+';  // →
-    case 0x1B: return ',';  // ←
-    case 0x9C: return '}';  // £
-    case 0xE3: return '{';  // π
-    case 0xF1: return 'g';  // ±
-    case 0xF2: return 'z';  // ≥
-    case 0xF3: return 'y';  // ≤
-    case 0xF8: return 'f';  // °
-    case 0xF9: return '~';  // ∙
-    case 0xFE: return '0';  // ■
-    default: return 0;
+    case 0x04:
+      return '`';  // ♦ diamond
+    case 0x07:
+      return '~';  // • bullet
+    case 0x18:
+      return '-';  // ↑
+    case 0x19:
+      return '.';  // ↓
+    case 0x1A:
+      return '+';  // →
+    case 0x1B:
+      return ',';  // ←
+    case 0x9C:
+      return '}';  // £
+    case 0xE3:
+      return '{';  // π
+    case 0xF1:
+      return 'g';  // ±
+    case 0xF2:
+      return 'z';  // ≥
+    case 0xF3:
+      return 'y';  // ≤
+    case 0xF8:
+      return 'f';  // °
+    case 0xF9:
+      return '~';  // ∙
+    case 0xFE:
+      return '0';  // ■
+    default:
+      return 0;
   }
 }
 

@@ -28,10 +28,14 @@ std::string FKey(int n, Mod mod) {
     return ScanKey(kCodes[static_cast<int>(mod)][n - 11]);
   }
   switch (mod) {
-    case Mod::kShift: return ScanKey(scan::kShiftF1 + n - 1);
-    case Mod::kCtrl: return ScanKey(scan::kCtrlF1 + n - 1);
-    case Mod::kAlt: return ScanKey(scan::kAltF1 + n - 1);
-    case Mod::kNone: break;
+    case Mod::kShift:
+      return ScanKey(scan::kShiftF1 + n - 1);
+    case Mod::kCtrl:
+      return ScanKey(scan::kCtrlF1 + n - 1);
+    case Mod::kAlt:
+      return ScanKey(scan::kAltF1 + n - 1);
+    case Mod::kNone:
+      break;
   }
   return ScanKey(scan::kF1 + n - 1);
 }
@@ -43,9 +47,9 @@ std::string MoveKey(int plain, Mod mod) {
     int plain, ctrl, alt;
   };
   static constexpr Row kRows[] = {
-      {scan::kHome, 119, 151}, {scan::kUp, 141, 152},   {scan::kPgUp, 132, 153},
+      {scan::kHome, 119, 151}, {scan::kUp, 141, 152},    {scan::kPgUp, 132, 153},
       {scan::kLeft, 115, 155}, {scan::kRight, 116, 157}, {scan::kEnd, 117, 159},
-      {scan::kDown, 145, 160}, {scan::kPgDn, 118, 161}, {scan::kIns, 146, 162},
+      {scan::kDown, 145, 160}, {scan::kPgDn, 118, 161},  {scan::kIns, 146, 162},
       {scan::kDel, 147, 163},
   };
   for (const Row& r : kRows) {
@@ -59,9 +63,9 @@ std::string MoveKey(int plain, Mod mod) {
 
 // Alt + a letter or - and =: the PC's Alt scan codes.
 int AltScan(char c) {
-  static constexpr char kTop[] = "qwertyuiop";   // 16..25
-  static constexpr char kMid[] = "asdfghjkl";    // 30..38
-  static constexpr char kLow[] = "zxcvbnm";      // 44..50
+  static constexpr char kTop[] = "qwertyuiop";  // 16..25
+  static constexpr char kMid[] = "asdfghjkl";   // 30..38
+  static constexpr char kLow[] = "zxcvbnm";     // 44..50
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   for (int i = 0; kTop[i]; ++i)
     if (kTop[i] == c) return 16 + i;
@@ -77,22 +81,50 @@ int AltScan(char c) {
 // A key named by the number of an ESC [ n ~ sequence, or "" for none.
 std::string TildeKey(int n, Mod mod, KeyFamily family) {
   switch (n) {
-    case 1: case 7: return MoveKey(scan::kHome, mod);
-    case 2: return MoveKey(scan::kIns, mod);
-    case 3: return MoveKey(scan::kDel, mod);
-    case 4: case 8: return MoveKey(scan::kEnd, mod);
-    case 5: return MoveKey(scan::kPgUp, mod);
-    case 6: return MoveKey(scan::kPgDn, mod);
-    case 11: case 12: case 13: case 14: case 15: return FKey(n - 10, mod);
-    case 17: case 18: case 19: case 20: case 21: return FKey(n - 11, mod);
-    case 23: case 24:
+    case 1:
+    case 7:
+      return MoveKey(scan::kHome, mod);
+    case 2:
+      return MoveKey(scan::kIns, mod);
+    case 3:
+      return MoveKey(scan::kDel, mod);
+    case 4:
+    case 8:
+      return MoveKey(scan::kEnd, mod);
+    case 5:
+      return MoveKey(scan::kPgUp, mod);
+    case 6:
+      return MoveKey(scan::kPgDn, mod);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FKey(n - 10, mod);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FKey(n - 11, mod);
+    case 23:
+    case 24:
       if (family == KeyFamily::kRxvt) return FKey(n - 22, mod == Mod::kNone ? Mod::kShift : mod);
       return FKey(n - 12, mod);
     // rxvt and the Linux console: Shift+F3..Shift+F10.
-    case 25: case 26: return FKey(n - 22, Mod::kShift);
-    case 28: case 29: return FKey(n - 23, Mod::kShift);
-    case 31: case 32: case 33: case 34: return FKey(n - 24, Mod::kShift);
-    default: return "";
+    case 25:
+    case 26:
+      return FKey(n - 22, Mod::kShift);
+    case 28:
+    case 29:
+      return FKey(n - 23, Mod::kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return FKey(n - 24, Mod::kShift);
+    default:
+      return "";
   }
 }
 
@@ -278,36 +310,76 @@ size_t KeyDecoder::DecodeCsi(std::vector<KeyEvent>& out) {
   Mod mod = XtermMod(param(1, 1));
   std::string key;
   switch (final) {
-    case '~': key = TildeKey(param(0, 0), mod, family_); break;
-    case '^': key = TildeKey(param(0, 0), Mod::kCtrl, family_); break;
-    case '@': key = TildeKey(param(0, 0), Mod::kCtrl, family_); break;
-    case '$': key = TildeKey(param(0, 0), Mod::kShift, family_); break;
-    case 'A': key = MoveKey(scan::kUp, mod); break;
-    case 'B': key = MoveKey(scan::kDown, mod); break;
-    case 'C': key = MoveKey(scan::kRight, mod); break;
-    case 'D': key = MoveKey(scan::kLeft, mod); break;
-    case 'H': key = MoveKey(scan::kHome, mod); break;
-    case 'F': key = MoveKey(scan::kEnd, mod); break;
-    case 'P': case 'Q': case 'R': case 'S': key = FKey(final - 'P' + 1, mod); break;
-    case 'Z': key = ScanKey(scan::kShiftTab); break;
+    case '~':
+      key = TildeKey(param(0, 0), mod, family_);
+      break;
+    case '^':
+      key = TildeKey(param(0, 0), Mod::kCtrl, family_);
+      break;
+    case '@':
+      key = TildeKey(param(0, 0), Mod::kCtrl, family_);
+      break;
+    case '$':
+      key = TildeKey(param(0, 0), Mod::kShift, family_);
+      break;
+    case 'A':
+      key = MoveKey(scan::kUp, mod);
+      break;
+    case 'B':
+      key = MoveKey(scan::kDown, mod);
+      break;
+    case 'C':
+      key = MoveKey(scan::kRight, mod);
+      break;
+    case 'D':
+      key = MoveKey(scan::kLeft, mod);
+      break;
+    case 'H':
+      key = MoveKey(scan::kHome, mod);
+      break;
+    case 'F':
+      key = MoveKey(scan::kEnd, mod);
+      break;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      key = FKey(final - 'P' + 1, mod);
+      break;
+    case 'Z':
+      key = ScanKey(scan::kShiftTab);
+      break;
     // rxvt: Shift+cursor keys.
-    case 'a': key = MoveKey(scan::kUp, Mod::kShift); break;
-    case 'b': key = MoveKey(scan::kDown, Mod::kShift); break;
-    case 'c': key = MoveKey(scan::kRight, Mod::kShift); break;
-    case 'd': key = MoveKey(scan::kLeft, Mod::kShift); break;
+    case 'a':
+      key = MoveKey(scan::kUp, Mod::kShift);
+      break;
+    case 'b':
+      key = MoveKey(scan::kDown, Mod::kShift);
+      break;
+    case 'c':
+      key = MoveKey(scan::kRight, Mod::kShift);
+      break;
+    case 'd':
+      key = MoveKey(scan::kLeft, Mod::kShift);
+      break;
     case 'u': {  // CSI code ; modifiers u: a key reported by its code point
       int cp = param(0, 0);
-      if (cp == 13) key = "\r";
-      else if (cp == 27) key = std::string(1, kEsc);
-      else if (cp == 127 || cp == 8) key = "\b";
-      else if (cp == 9) key = "\t";
+      if (cp == 13)
+        key = "\r";
+      else if (cp == 27)
+        key = std::string(1, kEsc);
+      else if (cp == 127 || cp == 8)
+        key = "\b";
+      else if (cp == 9)
+        key = "\t";
       else if (cp >= 0x20) {
         Char(static_cast<char32_t>(cp), out);
         return used;
       }
       break;
     }
-    default: break;  // a sequence of no key here (focus, paste marks, ...)
+    default:
+      break;  // a sequence of no key here (focus, paste marks, ...)
   }
   if (!key.empty()) out.push_back({KeyEvent::kKey, key});
   return used;
@@ -319,8 +391,10 @@ size_t KeyDecoder::DecodeSs3(std::vector<KeyEvent>& out) {
   size_t i = 2;
   int mod_param = 0;
   for (; i < buf_.size() && (IsDigit(buf_[i]) || buf_[i] == ';'); ++i) {
-    if (buf_[i] == ';') mod_param = 0;
-    else mod_param = std::min(mod_param * 10 + (buf_[i] - '0'), 1000);
+    if (buf_[i] == ';')
+      mod_param = 0;
+    else
+      mod_param = std::min(mod_param * 10 + (buf_[i] - '0'), 1000);
   }
   if (i >= buf_.size()) return 0;
   char final = buf_[i];
@@ -328,19 +402,46 @@ size_t KeyDecoder::DecodeSs3(std::vector<KeyEvent>& out) {
   Mod mod = XtermMod(mod_param);
   std::string key;
   switch (final) {
-    case 'P': case 'Q': case 'R': case 'S': key = FKey(final - 'P' + 1, mod); break;
-    case 'A': key = MoveKey(scan::kUp, mod); break;
-    case 'B': key = MoveKey(scan::kDown, mod); break;
-    case 'C': key = MoveKey(scan::kRight, mod); break;
-    case 'D': key = MoveKey(scan::kLeft, mod); break;
-    case 'H': key = MoveKey(scan::kHome, mod); break;
-    case 'F': key = MoveKey(scan::kEnd, mod); break;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      key = FKey(final - 'P' + 1, mod);
+      break;
+    case 'A':
+      key = MoveKey(scan::kUp, mod);
+      break;
+    case 'B':
+      key = MoveKey(scan::kDown, mod);
+      break;
+    case 'C':
+      key = MoveKey(scan::kRight, mod);
+      break;
+    case 'D':
+      key = MoveKey(scan::kLeft, mod);
+      break;
+    case 'H':
+      key = MoveKey(scan::kHome, mod);
+      break;
+    case 'F':
+      key = MoveKey(scan::kEnd, mod);
+      break;
     // rxvt: Ctrl+cursor keys.
-    case 'a': key = MoveKey(scan::kUp, Mod::kCtrl); break;
-    case 'b': key = MoveKey(scan::kDown, Mod::kCtrl); break;
-    case 'c': key = MoveKey(scan::kRight, Mod::kCtrl); break;
-    case 'd': key = MoveKey(scan::kLeft, Mod::kCtrl); break;
-    case 'M': key = "\r"; break;  // keypad Enter
+    case 'a':
+      key = MoveKey(scan::kUp, Mod::kCtrl);
+      break;
+    case 'b':
+      key = MoveKey(scan::kDown, Mod::kCtrl);
+      break;
+    case 'c':
+      key = MoveKey(scan::kRight, Mod::kCtrl);
+      break;
+    case 'd':
+      key = MoveKey(scan::kLeft, Mod::kCtrl);
+      break;
+    case 'M':
+      key = "\r";
+      break;  // keypad Enter
     default:
       if (final >= 'j' && final <= 'y') {  // keypad characters
         static constexpr char kKeypad[] = "*+,-./0123456789";

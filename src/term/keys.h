@@ -23,16 +23,16 @@ KeyFamily KeyFamilyForTerm(std::string_view term);
 struct KeyEvent {
   enum Kind { kKey, kRepaint };  // kRepaint: Ctrl-L, redraw the whole screen
   Kind kind = kKey;
-  std::string code;              // the key code for kKey
+  std::string code;  // the key code for kKey
   bool operator==(const KeyEvent&) const = default;
 };
 
 // PC scan codes of the keys the decoder produces.
 namespace scan {
-constexpr int kF1 = 59;         // F1..F10: 59..68
-constexpr int kShiftF1 = 84;    // 84..93
-constexpr int kCtrlF1 = 94;     // 94..103
-constexpr int kAltF1 = 104;     // 104..113
+constexpr int kF1 = 59;       // F1..F10: 59..68
+constexpr int kShiftF1 = 84;  // 84..93
+constexpr int kCtrlF1 = 94;   // 94..103
+constexpr int kAltF1 = 104;   // 104..113
 constexpr int kF11 = 133, kF12 = 134;
 constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
 constexpr int kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;

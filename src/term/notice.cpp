@@ -22,8 +22,10 @@ std::vector<std::string> Words(const std::string& text) {
 std::vector<std::string> Fill(const std::vector<std::string>& words, size_t width) {
   std::vector<std::string> lines;
   for (const auto& w : words) {
-    if (!lines.empty() && lines.back().size() + 1 + w.size() <= width) lines.back() += " " + w;
-    else lines.push_back(w);
+    if (!lines.empty() && lines.back().size() + 1 + w.size() <= width)
+      lines.back() += " " + w;
+    else
+      lines.push_back(w);
   }
   return lines;
 }

@@ -12,9 +12,7 @@ int Placement::TermRow(int r) const {
   return y;
 }
 
-bool IsBlank(const Cell& c) {
-  return (c.ch == ' ' || c.ch == 0 || c.ch == 0xFF) && c.bg == 0;
-}
+bool IsBlank(const Cell& c) { return (c.ch == ' ' || c.ch == 0 || c.ch == 0xFF) && c.bg == 0; }
 
 Placement Place(int rows, int cols, const Grid& grid) {
   Placement p;

@@ -9,10 +9,10 @@ namespace vol::term {
 
 // Where the console's rows go on a terminal of a given size.
 struct Placement {
-  bool fits = false;   // false: too small, a notice stands instead
-  int top = 0;         // terminal row (from 0) of the first console row shown
-  int left = 0;        // terminal column (from 0) of console column 1
-  int skipped_row = 0; // console row left out (0: none)
+  bool fits = false;    // false: too small, a notice stands instead
+  int top = 0;          // terminal row (from 0) of the first console row shown
+  int left = 0;         // terminal column (from 0) of console column 1
+  int skipped_row = 0;  // console row left out (0: none)
   bool operator==(const Placement&) const = default;
   // The terminal row (from 0) of console row r (from 1), or -1 when not shown.
   int TermRow(int r) const;

@@ -5,13 +5,12 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
-#include <term.h>
-
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,17 +56,19 @@ termios g_saved_termios;
 
 constexpr int kNotifySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
 // Caught even where the parent ignores them: a fault ends the process anyway.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGQUIT, SIGTRAP, SIGSYS};
 // Caught unless the parent ignores them (then they cannot end the program).
-constexpr int kEndSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+constexpr int kEndSignals[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef SIGPWR
-                               SIGPWR,
+    SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                               SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 #ifdef SIGIO
-                               SIGIO,  // the same as SIGPOLL
+    SIGIO,  // the same as SIGPOLL
 #endif
 };
 struct sigaction g_old_actions[NSIG];
@@ -78,9 +79,15 @@ char g_altstack[64 * 1024];
 void NotifyHandler(int sig) {
   int saved = errno;
   switch (sig) {
-    case SIGWINCH: g_winch = 1; break;
-    case SIGTSTP: g_tstp = 1; break;
-    case SIGCONT: g_cont = 1; break;
+    case SIGWINCH:
+      g_winch = 1;
+      break;
+    case SIGTSTP:
+      g_tstp = 1;
+      break;
+    case SIGCONT:
+      g_cont = 1;
+      break;
     default:
       if (!g_exit_signal) g_exit_signal = sig;
       break;
@@ -118,10 +125,14 @@ void Install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sa.sa_flags = flags;
-  if (handler == RestoreAndDie) sigfillset(&sa.sa_mask);
-  else sigemptyset(&sa.sa_mask);
+  if (handler == RestoreAndDie)
+    sigfillset(&sa.sa_mask);
+  else
+    sigemptyset(&sa.sa_mask);
   if (keep_ignored) {
-    if (sigaction(sig, nullptr, &g_old_actions[sig]) != 0 || g_old_actions[sig].sa_handler == SIG_IGN) return;
+    if (sigaction(sig, nullptr, &g_old_actions[sig]) != 0 ||
+        g_old_actions[sig].sa_handler == SIG_IGN)
+      return;
   }
   g_installed[sig] = sigaction(sig, &sa, &g_old_actions[sig]) == 0;
 }
@@ -215,7 +226,10 @@ void GiveBack(int fd) {
 class Terminal::Sink : public CellSink {
  public:
   Sink(bool utf8, bool colour, bool can_hide)
-      : utf8_(utf8), colour_(colour), colours16_(colour && COLORS >= 16), can_hide_(can_hide),
+      : utf8_(utf8),
+        colour_(colour),
+        colours16_(colour && COLORS >= 16),
+        can_hide_(can_hide),
         visible_(!can_hide) {
     if (!utf8_) {
       // A line-drawing character only where the terminal's own map sends a
@@ -316,8 +330,10 @@ class Terminal::Sink : public CellSink {
     }
     short cf = kPcToCurses[fg & 7];
     if (fg >= 8) {
-      if (colours16_) cf = static_cast<short>(cf + 8);
-      else a |= A_BOLD;  // eight colours: bright is bold
+      if (colours16_)
+        cf = static_cast<short>(cf + 8);
+      else
+        a |= A_BOLD;  // eight colours: bright is bold
     }
     *pair = Pair(cf, kPcToCurses[c.bg & 7]);
     return a;
@@ -344,7 +360,7 @@ class Terminal::Sink : public CellSink {
   bool can_hide_;             // the terminal can hide its cursor
   bool visible_;              // the cursor shows now
   bool show_cursor_ = false;  // a line is being read
-  chtype narrow_[256] = {};  // outside UTF-8: what each code page byte is drawn as
+  chtype narrow_[256] = {};   // outside UTF-8: what each code page byte is drawn as
   static constexpr unsigned kCached = 509;
   struct Cached {
     uint32_t key = 0;
@@ -455,7 +471,7 @@ void SetCursesModes() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  typeahead(-1);          // never cut a frame short because a key is waiting
+  typeahead(-1);  // never cut a frame short because a key is waiting
   scrollok(stdscr, FALSE);
 }
 
@@ -603,8 +619,10 @@ bool Terminal::OpenOutput() {
 }
 
 void Terminal::CloseOutput() {
-  if (curses_out_) fclose(curses_out_);  // closes curses_fd_
-  else if (curses_fd_ >= 0) close(curses_fd_);
+  if (curses_out_)
+    fclose(curses_out_);  // closes curses_fd_
+  else if (curses_fd_ >= 0)
+    close(curses_fd_);
   curses_out_ = nullptr;
   curses_fd_ = -1;
   for (int& fd : out_pipe_) {
@@ -699,7 +717,8 @@ void Terminal::Suspend() {
   GiveBack(curses_fd_);
   SendOutput();
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
-  struct sigaction dfl {}, mine {};
+  struct sigaction dfl {
+  }, mine{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, &mine);

@@ -94,16 +94,16 @@ class Terminal : public Device {
   bool any_key_ = false;  // reading the key that closes a page
   KeyDecoder decoder_;
   long long pending_since_ms_ = 0;  // when the decoder's pending bytes came
-  std::deque<std::string> keys_;   // the keys waiting now
-  std::deque<std::string> later_;  // keys held for the next arrival
+  std::deque<std::string> keys_;    // the keys waiting now
+  std::deque<std::string> later_;   // keys held for the next arrival
   Presenter presenter_;
   Sink* sink_ = nullptr;
   const Console* con_ = nullptr;  // the console last shown, for repaints
   void* screen_ = nullptr;        // the curses SCREEN
   int rows_ = 25, cols_ = 80;
-  termios prog_termios_{};        // the modes the program runs in
-  int curses_fd_ = -1;            // what curses writes to: out_pipe_[1], or the terminal
-  FILE* curses_out_ = nullptr;    // the same, as the stream curses is given
+  termios prog_termios_{};      // the modes the program runs in
+  int curses_fd_ = -1;          // what curses writes to: out_pipe_[1], or the terminal
+  FILE* curses_out_ = nullptr;  // the same, as the stream curses is given
   int out_pipe_[2] = {-1, -1};
   // Room for a frame or two; a larger one makes it grow.
   std::vector<char> out_buf_ = std::vector<char>(8 * 1024);

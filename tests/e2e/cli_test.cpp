@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -26,9 +26,7 @@ using e2e::RunResult;
 
 std::string Bin() { return e2e::VolantisBinary(); }
 
-std::string ScreenFile(const std::string& name) {
-  return vol::test::ReadScreenFile(name);
-}
+std::string ScreenFile(const std::string& name) { return vol::test::ReadScreenFile(name); }
 
 // The text part (25 lines) of an expected-screen file.
 std::string TextPart(const std::string& screen) {
@@ -45,8 +43,9 @@ std::vector<std::string> Lines(const std::string& s) {
 }
 
 size_t Glyphs(const std::string& utf8) {
-  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(),
-                                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 TEST(CommandLine, HelpAndVersion) {
@@ -97,11 +96,13 @@ TEST(CommandLine, NoDatabaseSaysWhereToFindOne) {
   EXPECT_EQ(lines[2], "volantis: cannot open VDB.CDB for reading: No such file or directory");
   char real[PATH_MAX];
   ASSERT_TRUE(realpath(empty.path().c_str(), real));
-  EXPECT_EQ(lines[3], "volantis: there is no database in " + std::string(real) + " (it has no VDB.CDB)");
+  EXPECT_EQ(lines[3],
+            "volantis: there is no database in " + std::string(real) + " (it has no VDB.CDB)");
   EXPECT_NE(lines[4].find("volantis -C DIR"), std::string::npos) << lines[4];
   const std::string prefix = "volantis: the sample database is in ";
   ASSERT_EQ(lines[5].rfind(prefix, 0), 0u) << lines[5];
-  const std::string sample = lines[5].substr(prefix.size(), lines[5].find(": volantis -C ") - prefix.size());
+  const std::string sample =
+      lines[5].substr(prefix.size(), lines[5].find(": volantis -C ") - prefix.size());
   EXPECT_EQ(lines[5], prefix + sample + ": volantis -C " + sample);
   // That is a database the program shows.
   RunResult shown = RunCaptured({Bin(), "-C", sample, "--print-screen", "F2"}, empty.path());
@@ -128,7 +129,8 @@ TEST(CommandLine, BadUsageIsStatus2WithWords) {
       {{"--print-screen"}, "'--print-screen' needs a list of keys"},
       {{"--print-screen", "F1 F99"}, "unknown key name 'F99'"},
       {{"--print-screen", "'open"}, "not closed"},
-      {{"-C", "/no/such/directory", "--print-screen", "F10"}, "cannot change to directory '/no/such/directory'"},
+      {{"-C", "/no/such/directory", "--print-screen", "F10"},
+       "cannot change to directory '/no/such/directory'"},
       // What the command line brings is shown, never obeyed by the terminal.
       {{"--print-screen", "F1 \x1b]0;PWN\x07+F2"}, "unknown key name '\\x1B]0;PWN\\x07'"},
       {{"--print-screen", "F1 \x7f"}, "unknown key name '\\x7F'"},
@@ -158,7 +160,8 @@ TEST(CommandLine, BadUsageIsStatus2WithWords) {
 
 TEST(PrintScreen, MatchesTheExpectedScreens) {
   // The help menu and a help page do not depend on the edition's contents.
-  for (auto [keys, file] : {std::pair{"F1", "help_menu.screen"}, {"F1 F9", "help_author.screen"},
+  for (auto [keys, file] : {std::pair{"F1", "help_menu.screen"},
+                            {"F1 F9", "help_author.screen"},
                             {"F1 F2", "help_item.screen"}}) {
     std::string expected = ScreenFile(file);
     ASSERT_FALSE(expected.empty()) << file;
@@ -171,7 +174,8 @@ TEST(PrintScreen, MatchesTheExpectedScreens) {
 
 TEST(PrintScreen, PrintsTwentyFiveLinesOfEighty) {
   for (const char* keys : {"", "F2 F3 F3", "F3 F6 'b' Enter", "F2+F3", "F10"}) {
-    RunResult r = RunCaptured({Bin(), "--print-screen=" + std::string(keys), "-C" + e2e::EditionDir()});
+    RunResult r =
+        RunCaptured({Bin(), "--print-screen=" + std::string(keys), "-C" + e2e::EditionDir()});
     EXPECT_EQ(r.status, 0) << keys << r.err;
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 25u) << keys;
@@ -258,7 +262,8 @@ struct Tmux {
   std::string Capture() { return Run({"capture-pane", "-p", "-N", "-t", "t"}).out; }
   // Polls until pred holds on two captures in a row.
   bool WaitFor(const std::function<bool(const std::string&)>& pred, double timeout_s = 10) {
-    auto deadline = e2e::Clock::now() + std::chrono::milliseconds(static_cast<int>(timeout_s * 1000));
+    auto deadline =
+        e2e::Clock::now() + std::chrono::milliseconds(static_cast<int>(timeout_s * 1000));
     std::string last;
     while (e2e::Clock::now() < deadline) {
       std::string now = Capture();
@@ -285,13 +290,16 @@ TEST(Tmux, KeysScreenAndExitUnderTmux) {
                        "-e", "LC_ALL=C.UTF-8", "-c", e2e::EditionDir(), "/bin/sh", "-c",
                        "\"$0\"; echo volantis-exit=$?", Bin()});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_TRUE(t.WaitFor([](const std::string& s) { return s.find("F1  Help") != std::string::npos; }))
-      << t.Capture();
+  ASSERT_TRUE(t.WaitFor([](const std::string& s) {
+    return s.find("F1  Help") != std::string::npos;
+  })) << t.Capture();
   t.Run({"send-keys", "-t", "t", "F1"});
   std::string help = RightTrimmed(TextPart(ScreenFile("help_menu.screen")));
-  ASSERT_TRUE(t.WaitFor([&](const std::string& s) { return RightTrimmed(s) == help; })) << t.Capture();
+  ASSERT_TRUE(t.WaitFor([&](const std::string& s) { return RightTrimmed(s) == help; }))
+      << t.Capture();
   t.Run({"send-keys", "-t", "t", "F10"});
-  ASSERT_TRUE(t.WaitFor([](const std::string& s) { return s.find("F1  Help") != std::string::npos; }));
+  ASSERT_TRUE(
+      t.WaitFor([](const std::string& s) { return s.find("F1  Help") != std::string::npos; }));
   t.Run({"send-keys", "-t", "t", "F10"});
   // The status comes from the shell around the program: this tmux now and
   // then misses the exit of a pane's process and never shows its status.

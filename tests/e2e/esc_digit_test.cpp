@@ -25,7 +25,8 @@ Options InEdition() {
 
 // The screen after KEYS, from --print-screen.
 std::string ScreenAfter(const std::string& keys) {
-  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
+  e2e::RunResult r =
+      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
   EXPECT_EQ(r.status, 0) << keys << ": " << r.err;
   return r.out;
 }
@@ -42,7 +43,8 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 bool TypeAlone(Session& s, const std::string& ch) {
   size_t mark = s.BytesReceived();
   s.SendBytes(ch + "\x0c");
-  return s.WaitFor([&](const Session& t) { return t.OutputSince(mark).find("Help") != std::string::npos; });
+  return s.WaitFor(
+      [&](const Session& t) { return t.OutputSince(mark).find("Help") != std::string::npos; });
 }
 
 // Esc, a pause as a person leaves between two keys, then the digit.
@@ -61,7 +63,12 @@ TEST_P(EscDigit, WorksInTheMainMenuAndInEveryMode) {
   Session s(InEdition());
   ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
   // The digits sent; the screen after each is that of the F-keys so far.
-  const std::string digits = "230" "330" "430" "530" "10";
+  const std::string digits =
+      "230"
+      "330"
+      "430"
+      "530"
+      "10";
   std::string keys;
   for (char d : digits) {
     keys += std::string(keys.empty() ? "" : " ") + "F" + (d == '0' ? "10" : std::string(1, d));
@@ -141,13 +148,16 @@ TEST(EscInAFind, ClearsAtOnceAndTheDigitAfterItIsTyped) {
   s.SendBytes("\x1b");
   const std::string cleared = ScreenAfter("F3 F6 'ab' Esc");
   ASSERT_NE(cleared, ScreenAfter("F3 F6 'ab'"));
-  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == cleared; }, 3.0)) << s.Text();
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == cleared; }, 3.0))
+      << s.Text();
   EXPECT_TRUE(s.CursorVisible());
   EXPECT_EQ(s.CursorCol(), col - 2);
   s.SendText("5");
   ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6 'ab' Esc '5'"))) << s.Text();
   // Esc and a digit in one read, as Alt with the digit sends them.
-  s.SendBytes("\x1b" "7");
+  s.SendBytes(
+      "\x1b"
+      "7");
   ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3 F6 'ab' Esc '5' Esc '7'"))) << s.Text();
   s.SendText("b");
   s.SendKey(VTERM_KEY_ENTER);
@@ -178,7 +188,8 @@ TEST(EscOnAPage, ClosesAtOnceWhereAnyKeyCloses) {
   const auto sent = std::chrono::steady_clock::now();
   s.SendBytes("\x1b");
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == menu; }, 2.5)) << s.Text();
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
   EXPECT_LT(took, 2.5);
   EscThen(s, 300, "3");
   ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();

@@ -33,12 +33,16 @@ void WriteEdition(const e2e::TempDir& dir, int n = 0, const std::string& stored 
   const std::string src = e2e::EditionDir();
   std::string cdb = e2e::ReadFile(src + "/VDB.CDB"), rp = e2e::ReadFile(src + "/VDB.RP");
   if (n > 0) {
-    auto offset = [&](size_t k) { return static_cast<int64_t>(vol::test::Int32At(rp, static_cast<int>(k) + 1)); };
+    auto offset = [&](size_t k) {
+      return static_cast<int64_t>(vol::test::Int32At(rp, static_cast<int>(k) + 1));
+    };
     const size_t items = rp.size() / 4;
     std::string new_cdb, new_rp;
     for (size_t k = 0; k < items; ++k) {
-      const int64_t start = offset(k), end = k + 1 < items ? offset(k + 1) : static_cast<int64_t>(cdb.size()) + 1;
-      const std::string text = static_cast<int>(k) + 1 == n ? stored : cdb.substr(start - 1, end - start);
+      const int64_t start = offset(k),
+                    end = k + 1 < items ? offset(k + 1) : static_cast<int64_t>(cdb.size()) + 1;
+      const std::string text =
+          static_cast<int>(k) + 1 == n ? stored : cdb.substr(start - 1, end - start);
       new_rp += vol::test::Int32Le({static_cast<int32_t>(new_cdb.size() + 1)});
       new_cdb += text;
     }
@@ -64,8 +68,8 @@ e2e::Options UnderShell(const std::string& dir, const std::string& first = "") {
 
 // The program's pid: the shell's child.
 pid_t ProgramPid(const Session& s) {
-  const std::string path = "/proc/" + std::to_string(s.pid()) + "/task/" +
-                           std::to_string(s.pid()) + "/children";
+  const std::string path =
+      "/proc/" + std::to_string(s.pid()) + "/task/" + std::to_string(s.pid()) + "/children";
   std::ifstream in(path);
   pid_t pid = 0;
   in >> pid;
@@ -150,11 +154,13 @@ TEST_P(Exits, SignalWhileWaitingGivesTheTerminalBack) {
   ExpectTerminalBack(s, dir.path(), e.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Everywhere, Exits, ::testing::Combine(::testing::ValuesIn(kWaits), ::testing::ValuesIn(kEndings)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Everywhere, Exits,
+                         ::testing::Combine(::testing::ValuesIn(kWaits),
+                                            ::testing::ValuesIn(kEndings)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 // Every signal whose default action ends a process, sent while the main
 // menu waits: the terminal is given back first, and the shell sees the
@@ -169,19 +175,21 @@ struct Fatal {
 // the process (and KILL and STOP, which nothing can catch), so that a signal
 // left out of the program's own lists shows here.
 std::vector<Fatal> FatalSignals() {
-  const std::vector<int> not_ending = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG,
+  const std::vector<int> not_ending = {SIGKILL,  SIGSTOP, SIGCHLD, SIGCONT, SIGURG,
                                        SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU};
   std::vector<Fatal> all;
   for (int s = 1; s < SIGRTMIN; ++s) {
     const char* abbrev = sigabbrev_np(s);
-    if (abbrev == nullptr || std::find(not_ending.begin(), not_ending.end(), s) != not_ending.end()) {
+    if (abbrev == nullptr ||
+        std::find(not_ending.begin(), not_ending.end(), s) != not_ending.end()) {
       continue;  // numbers without a signal of their own (the C library's own real-time ones)
     }
     std::string name = abbrev;
     for (size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(std::tolower(name[i]));
     all.push_back({name, s});
   }
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back({"Rtmin" + std::to_string(s - SIGRTMIN), s});
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+    all.push_back({"Rtmin" + std::to_string(s - SIGRTMIN), s});
   return all;
 }
 
@@ -216,7 +224,8 @@ TEST(FatalSignalIgnored, StaysIgnored) {
   GoTo(s, kWaits[0]);
   const pid_t pid = ProgramPid(s);
   ASSERT_GT(pid, 0);
-  for (int sig : {SIGUSR1, SIGPIPE, SIGALRM}) ASSERT_EQ(::kill(pid, sig), 0) << std::strerror(errno);
+  for (int sig : {SIGUSR1, SIGPIPE, SIGALRM})
+    ASSERT_EQ(::kill(pid, sig), 0) << std::strerror(errno);
   s.SendFKey(10);
   const e2e::ExitStatus st = s.WaitExit();
   ASSERT_TRUE(st.Exited(0)) << "the shell: " << st.Describe();

@@ -41,9 +41,12 @@ TEST_P(FatalStopE2E, ReportsRestoresAndExitsWithStatus1) {
   const std::string first = c.cdb.empty() ? "ALPHA*1 MAIN ST" : c.cdb;
   const std::string second = "BETA*2 MAIN ST";
   const std::vector<int32_t> offsets =
-      c.offsets.empty() ? std::vector<int32_t>{1, static_cast<int32_t>(first.size() + 1)} : c.offsets;
+      c.offsets.empty() ? std::vector<int32_t>{1, static_cast<int32_t>(first.size() + 1)}
+                        : c.offsets;
   const std::vector<std::pair<std::string, std::string>> files = {
-      {"VDB.CDB", first + second}, {"VDB.RP", vol::test::Int32Le(offsets)}, {"VDB.KP", ""},
+      {"VDB.CDB", first + second},
+      {"VDB.RP", vol::test::Int32Le(offsets)},
+      {"VDB.KP", ""},
       {"VDB.NP", vol::test::Int16Le({2, 2})}};
   for (const auto& [name, bytes] : files)
     if (name != c.missing) dir.Write(name, bytes);

@@ -1,8 +1,5 @@
 #include "harness.h"
 
-#include "base/cp437.h"
-#include "support/bytes.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -22,6 +19,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/cp437.h"
+#include "support/bytes.h"
+
 #ifndef VOLANTIS_BINARY
 #error "VOLANTIS_BINARY must name the program under test"
 #endif
@@ -38,8 +38,8 @@ double Remaining(Clock::time_point deadline) {
 }
 
 Clock::time_point After(double seconds) {
-  return Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double>(seconds));
+  return Clock::now() +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 int ColourIndex(const VTermColor& c, bool is_fg) {
@@ -150,8 +150,9 @@ Session::Session(const Options& o) : rows_(o.rows), cols_(o.cols) {
 
   std::vector<std::string> env_s;
   auto skip = [&](const std::string& name) {
-    static const char* removed[] = {"TERM", "LANG", "LC_ALL", "LINES", "COLUMNS", "NO_COLOR",
-                                    "LANGUAGE", "TMUX", "ESCDELAY", "VOLANTIS_ESC_WINDOW"};
+    static const char* removed[] = {
+        "TERM",     "LANG",     "LC_ALL", "LINES",    "COLUMNS",
+        "NO_COLOR", "LANGUAGE", "TMUX",   "ESCDELAY", "VOLANTIS_ESC_WINDOW"};
     for (const char* r : removed)
       if (name == r) return true;
     for (const auto& u : o.unset)
@@ -252,9 +253,16 @@ void Session::SendText(std::string_view utf8) {
     auto b = static_cast<unsigned char>(utf8[i]);
     char32_t cp = b;
     int len = 1;
-    if (b >= 0xF0) { cp = b & 0x07; len = 4; }
-    else if (b >= 0xE0) { cp = b & 0x0F; len = 3; }
-    else if (b >= 0xC0) { cp = b & 0x1F; len = 2; }
+    if (b >= 0xF0) {
+      cp = b & 0x07;
+      len = 4;
+    } else if (b >= 0xE0) {
+      cp = b & 0x0F;
+      len = 3;
+    } else if (b >= 0xC0) {
+      cp = b & 0x1F;
+      len = 2;
+    }
     for (int k = 1; k < len && i + k < utf8.size(); ++k)
       cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += static_cast<size_t>(len);
@@ -311,9 +319,12 @@ std::string Session::ExpandRep(const char* bytes, size_t n) {
       continue;
     }
     size_t len = 1;
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
+    if (c >= 0xF0)
+      len = 4;
+    else if (c >= 0xE0)
+      len = 3;
+    else if (c >= 0xC0)
+      len = 2;
     if (i + len > data.size()) break;
     out.append(data, i, len);
     if (c >= 0x20 && c != 0x7F) last_glyph_ = data.substr(i, len);

@@ -21,6 +21,7 @@
 // carries the path of build/volantis and links the test support library.
 #pragma once
 #include <sys/types.h>
+#include <vterm.h>
 
 #include <chrono>
 #include <functional>
@@ -29,8 +30,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <vterm.h>
 
 #include "support/files.h"
 #include "support/sample.h"
@@ -52,14 +51,14 @@ void WriteTinyEdition(const std::string& dir);
 
 struct Options {
   std::string program = VolantisBinary();
-  std::vector<std::string> args;          // arguments after the program name
-  std::string dir = ".";                  // working directory of the child
+  std::vector<std::string> args;  // arguments after the program name
+  std::string dir = ".";          // working directory of the child
   int rows = 25;
   int cols = 80;
-  std::string term = "xterm-256color";    // TERM; "" leaves TERM unset
-  std::string lang = "C.UTF-8";           // LANG and LC_ALL
+  std::string term = "xterm-256color";                   // TERM; "" leaves TERM unset
+  std::string lang = "C.UTF-8";                          // LANG and LC_ALL
   std::vector<std::pair<std::string, std::string>> env;  // further variables to set
-  std::vector<std::string> unset;         // further variables to remove
+  std::vector<std::string> unset;                        // further variables to remove
   // The child's stdout goes to this file instead of the terminal ("" = terminal).
   std::string stdout_file;
   // Feed the output to libvterm in UTF-8 mode (off: bytes 0x80-0x9F act as C1).
@@ -75,8 +74,8 @@ std::string ProgramCommandLine();
 
 // One cell as the emulated terminal shows it.
 struct CellInfo {
-  char32_t ch = U' ';       // the glyph; a blank cell reads as U' '
-  int fg = -1;              // palette index, -1 for the default colour, -2 for RGB
+  char32_t ch = U' ';  // the glyph; a blank cell reads as U' '
+  int fg = -1;         // palette index, -1 for the default colour, -2 for RGB
   int bg = -1;
   bool bold = false;
   bool blink = false;
@@ -89,9 +88,9 @@ struct CellInfo {
 
 struct ExitStatus {
   bool timed_out = false;
-  bool exited = false;      // ended by exit(); code holds the status
+  bool exited = false;  // ended by exit(); code holds the status
   int code = -1;
-  int signal = 0;           // ended by this signal
+  int signal = 0;  // ended by this signal
   bool Exited(int c) const { return !timed_out && exited && code == c; }
   bool Signalled(int s) const { return !timed_out && !exited && signal == s; }
   std::string Describe() const;
@@ -123,8 +122,7 @@ class Session {
 
   // ---- waiting (each returns false / timed_out when the deadline passes)
   // Waits until pred(*this) holds; output is read and emulated meanwhile.
-  bool WaitFor(const std::function<bool(const Session&)>& pred,
-               double timeout_s = kDefaultTimeout);
+  bool WaitFor(const std::function<bool(const Session&)>& pred, double timeout_s = kDefaultTimeout);
   // Waits until the screen text contains `needle` (UTF-8).
   bool WaitForText(std::string_view needle, double timeout_s = kDefaultTimeout);
   // Waits until Dump(top, left) equals `expected` (the expected-screen format).
@@ -133,8 +131,7 @@ class Session {
   // Waits until the program has sent no output for `quiet_s` seconds (and at
   // least one byte since the call when `need_output`); for measuring what a
   // key makes the program send. Returns false when the deadline passes.
-  bool WaitQuiet(double quiet_s, bool need_output = false,
-                 double timeout_s = kDefaultTimeout);
+  bool WaitQuiet(double quiet_s, bool need_output = false, double timeout_s = kDefaultTimeout);
   // Waits for the child to end and reads its last output. The status is
   // also kept: a second call returns it again.
   ExitStatus WaitExit(double timeout_s = kDefaultTimeout);
@@ -206,8 +203,8 @@ class Session {
   bool cursor_visible_ = true;
   int bells_ = 0;
   std::string output_;
-  std::string carry_;       // an unfinished escape sequence or character
-  std::string last_glyph_;  // the last character printed, for REP
+  std::string carry_;          // an unfinished escape sequence or character
+  std::string last_glyph_;     // the last character printed, for REP
   std::string pending_input_;  // key bytes libvterm produced, to be written
   Clock::time_point last_output_ = Clock::now();
 };

@@ -1,9 +1,9 @@
 // The harness itself, against small shell scripts: what it reads back from
 // the emulated terminal must be what the child drew.
+#include "harness.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
-
-#include "harness.h"
 
 namespace {
 
@@ -34,8 +34,9 @@ TEST(Harness, ReadsTextColoursAndAttributes) {
 
 TEST(Harness, SendsKeysAsXtermDoes) {
   // od shows the bytes the child received from F1, F5, Up and typed text.
-  e2e::Session s(Shell("stty raw -echo; echo ready; dd bs=1 count=14 2>/dev/null | od -An -c | tr -s ' '; "
-                       "stty sane; read x"));
+  e2e::Session s(
+      Shell("stty raw -echo; echo ready; dd bs=1 count=14 2>/dev/null | od -An -c | tr -s ' '; "
+            "stty sane; read x"));
   ASSERT_TRUE(s.WaitForText("ready"));
   s.SendFKey(1);
   s.SendFKey(5);
@@ -48,7 +49,8 @@ TEST(Harness, SendsKeysAsXtermDoes) {
 }
 
 TEST(Harness, TracksAltScreenCursorAndBells) {
-  e2e::Session s(Shell("printf '\\033[?1049h\\033[?25l\\a\\a'; read x; printf '\\033[?25h\\033[?1049l'"));
+  e2e::Session s(
+      Shell("printf '\\033[?1049h\\033[?25l\\a\\a'; read x; printf '\\033[?25h\\033[?1049l'"));
   ASSERT_TRUE(s.WaitFor([](const e2e::Session& t) { return t.AltScreen() && t.Bells() == 2; }));
   EXPECT_FALSE(s.CursorVisible());
   s.SendText("\n");

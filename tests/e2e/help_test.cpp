@@ -51,10 +51,14 @@ TEST(HelpInTerminal, EveryPageOpensAndClosesFromTheHelpMenu) {
   s.SendFKey(1);
   ExpectScreen(s, menu, "help menu");
   const std::vector<std::pair<int, std::string>> pages = {
-      {2, "help_item.screen"},          {3, "help_name.screen"},
-      {4, "help_keyword.screen"},       {5, "help_geo.screen"},
-      {6, "help_your_database.screen"}, {7, "help_ordering.screen"},
-      {8, "help_other_databases.screen"}, {9, "help_author.screen"},
+      {2, "help_item.screen"},
+      {3, "help_name.screen"},
+      {4, "help_keyword.screen"},
+      {5, "help_geo.screen"},
+      {6, "help_your_database.screen"},
+      {7, "help_ordering.screen"},
+      {8, "help_other_databases.screen"},
+      {9, "help_author.screen"},
   };
   for (const auto& [key, screen] : pages) {
     s.SendFKey(key);
@@ -129,8 +133,7 @@ TEST(HelpInTerminal, ProfileOpensAndClosesFromTheMainMenu) {
   EXPECT_EQ(row(2), "    Name of database: VDB");
   EXPECT_EQ(row(3), "    Date created: September 18, 1992");
   const long records = NumberAfter(row(4), "Number of records:");
-  const long rp_size =
-      static_cast<long>(std::filesystem::file_size(e2e::EditionDir() + "/VDB.RP"));
+  const long rp_size = static_cast<long>(std::filesystem::file_size(e2e::EditionDir() + "/VDB.RP"));
   EXPECT_EQ(records, rp_size / 4) << row(4);
   EXPECT_GT(NumberAfter(row(5), "Number of keywords:"), 0) << row(5);
   EXPECT_GE(NumberAfter(row(6), "Number of GEO's:"), 0) << row(6);

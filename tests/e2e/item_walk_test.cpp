@@ -11,7 +11,8 @@ namespace {
 
 // The console's screen text after `keys`, from --print-screen.
 std::string ScreenAfter(const std::string& keys) {
-  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
+  e2e::RunResult r =
+      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out;
 }
@@ -29,7 +30,9 @@ TEST(ItemWalk, F3WalksEveryItemAndStopsAtTheLast) {
   for (int n = 1; n <= items; ++n) {
     const std::string expected = ScreenAfter(keys);
     ASSERT_TRUE(s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == expected; }))
-        << "item " << n << ":\n" << s.Text() << "\nexpected:\n" << expected;
+        << "item " << n << ":\n"
+        << s.Text() << "\nexpected:\n"
+        << expected;
     keys += " F3";
     s.SendFKey(3);
   }

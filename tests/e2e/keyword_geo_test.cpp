@@ -49,7 +49,9 @@ std::vector<Visited> WalkWithF3(e2e::Session& s, int mode_key, int box_row, int 
   for (int n = 1; n <= rows; ++n) {
     const std::string expected = ScreenAfter(keys);
     EXPECT_TRUE(s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == expected; }))
-        << "row " << n << ":\n" << s.Text() << "\nexpected:\n" << expected;
+        << "row " << n << ":\n"
+        << s.Text() << "\nexpected:\n"
+        << expected;
     if (s.DumpText() != expected) return seen;
     BoxLine b = ReadBox(s, box_row);
     seen.push_back({b.text, b.count, expected});
@@ -71,7 +73,8 @@ std::vector<Visited> WalkWithF3(e2e::Session& s, int mode_key, int box_row, int 
 bool Find(e2e::Session& s, int box_row, const std::string& text) {
   s.SendFKey(6);
   if (!s.WaitFor([&](const e2e::Session& t) {
-        return t.Cell(box_row, 76).ch == U'\u2588' && t.Row(9).find("then PRESS") != std::string::npos;
+        return t.Cell(box_row, 76).ch == U'\u2588' &&
+               t.Row(9).find("then PRESS") != std::string::npos;
       })) {
     ADD_FAILURE() << "no find entry for \"" << text << "\":\n" << s.Text();
     return false;
@@ -134,7 +137,9 @@ TEST(KeywordInTerminal, EveryKeywordWalkedWithF3AndFoundWithF6) {
     const std::string expected = ScreenAfter(find + presses);
     s.SendFKey(9);
     EXPECT_TRUE(s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == expected; }))
-        << presses << ":\n" << s.Text() << "\nexpected:\n" << expected;
+        << presses << ":\n"
+        << s.Text() << "\nexpected:\n"
+        << expected;
   }
   EndProgram(s);
 }
@@ -151,10 +156,10 @@ TEST(GeoInTerminal, EveryRowShownWithItsCountAndFoundByItsCode) {
     size_t row;
     std::string code, count;
   };
-  const Known known[] = {{1, "MA", "19"},  {2, "010", "1"},  {7, "027", "1"},
-                         {22, "NY", "44"}, {23, "100", "39"}, {75, "CA", "29"},
-                         {103, "AK", "8"}, {105, "996", "2"},
-                         {106, "THAILAND", std::to_string(items - 172)}};
+  const Known known[] = {
+      {1, "MA", "19"},  {2, "010", "1"},   {7, "027", "1"},
+      {22, "NY", "44"}, {23, "100", "39"}, {75, "CA", "29"},
+      {103, "AK", "8"}, {105, "996", "2"}, {106, "THAILAND", std::to_string(items - 172)}};
   for (const Known& k : known) {
     EXPECT_EQ(seen[k.row - 1].text, k.code) << "row " << k.row;
     EXPECT_EQ(seen[k.row - 1].count, k.count) << "row " << k.row;
@@ -171,7 +176,8 @@ TEST(GeoInTerminal, EveryRowShownWithItsCountAndFoundByItsCode) {
   const std::string expected = ScreenAfter("F5 F9");
   s.SendFKey(9);
   EXPECT_TRUE(s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == expected; }))
-      << s.Text() << "\nexpected:\n" << expected;
+      << s.Text() << "\nexpected:\n"
+      << expected;
   EXPECT_EQ(ReadBox(s, 22).text, "MA");
   EndProgram(s);
 }

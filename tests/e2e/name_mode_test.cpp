@@ -12,21 +12,22 @@ namespace {
 
 // The leading parts of the sample edition's name alphabet table, in order.
 const char* const kPrefixes[] = {
-    "24", "26", "44", "AE", "AG", "AI", "AL", "AM", "AN", "AR", "AS", "AT", "AU", "AV", "B",
-    "BA", "BE", "BI", "BL", "BR", "BU", "CA", "CE", "CI", "CL", "CO", "CR", "CY", "DE", "DI",
-    "DO", "EC", "ED", "EH", "EL", "EN", "ES", "ET", "EU", "EX", "FA", "FE", "FL", "FO", "FR",
-    "GA", "GE", "GL", "GO", "GR", "HA", "HE", "HI", "HO", "HY", "I",  "I'", "IL", "IN", "IO",
-    "J",  "JA", "JB", "JO", "K-", "KE", "KO", "KT", "L",  "LA", "LE", "LO", "LU", "MA", "MI",
-    "MO", "MT", "MU", "NA", "NE", "NI", "NO", "OC", "OP", "OU", "OX", "PA", "PE", "PI", "PL",
-    "PO", "PR", "QU", "RA", "RE", "RO", "RU", "SA", "SE", "SH", "SK", "SM", "SN", "SO", "SP",
-    "ST", "SU", "TA", "TE", "TH", "TI", "TO", "TU", "TW", "UN", "UR", "US", "VA", "VE", "VO",
-    "WA", "WE", "WH", "WI", "WO", "WR", "YO", "ZA"};
+    "24", "26", "44", "AE", "AG", "AI", "AL", "AM", "AN", "AR", "AS", "AT", "AU", "AV", "B",  "BA",
+    "BE", "BI", "BL", "BR", "BU", "CA", "CE", "CI", "CL", "CO", "CR", "CY", "DE", "DI", "DO", "EC",
+    "ED", "EH", "EL", "EN", "ES", "ET", "EU", "EX", "FA", "FE", "FL", "FO", "FR", "GA", "GE", "GL",
+    "GO", "GR", "HA", "HE", "HI", "HO", "HY", "I",  "I'", "IL", "IN", "IO", "J",  "JA", "JB", "JO",
+    "K-", "KE", "KO", "KT", "L",  "LA", "LE", "LO", "LU", "MA", "MI", "MO", "MT", "MU", "NA", "NE",
+    "NI", "NO", "OC", "OP", "OU", "OX", "PA", "PE", "PI", "PL", "PO", "PR", "QU", "RA", "RE", "RO",
+    "RU", "SA", "SE", "SH", "SK", "SM", "SN", "SO", "SP", "ST", "SU", "TA", "TE", "TH", "TI", "TO",
+    "TU", "TW", "UN", "UR", "US", "VA", "VE", "VO", "WA", "WE", "WH", "WI", "WO", "WR", "YO", "ZA"};
 
 // Columns from..to of one row as UTF-8, without trailing blanks.
 std::string Span(const e2e::Session& s, int row, int from, int to) { return s.Span(row, from, to); }
 
 std::string NameBox(const e2e::Session& s) { return Span(s, 16, 33, 76); }
-bool PromptShown(const e2e::Session& s) { return Span(s, 7, 35, 76) == "Enter the NAME (or the first"; }
+bool PromptShown(const e2e::Session& s) {
+  return Span(s, 7, 35, 76) == "Enter the NAME (or the first";
+}
 
 // NAME mode waiting for a key: its menu, the marker, no find prompt, and the
 // ITEM box showing the current name's item (whose first line is the name).
@@ -66,7 +67,9 @@ class NameModeE2e : public ::testing::Test {
     EXPECT_TRUE(session_->WaitExit().Exited(0));
   }
 
-  static bool MainMenu(const e2e::Session& t) { return Span(t, 19, 3, 29) == "F9  Database profile"; }
+  static bool MainMenu(const e2e::Session& t) {
+    return Span(t, 19, 3, 29) == "F9  Database profile";
+  }
 
   // Two function keys that arrive together form one key code that the
   // program ignores, so a key whose effect may not show waits for the

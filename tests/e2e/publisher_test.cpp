@@ -18,11 +18,11 @@ std::string Spreadsheet() {
     const char* country;
   };
   const Row rows[] = {
-      {"MA", "01002", ""}, {"MA", "01002", ""}, {"MA", "01002", ""}, {"MA", "01701", ""},
-      {"NY", "10001", ""}, {"NY", "10001", ""}, {"NY", "10001", ""}, {"NM", "87327", ""},
-      {"NM", "87327", ""}, {"CA", "90210", ""}, {"CA", "90210", ""}, {"CA", "90210", ""},
-      {"", "", "THAILAND"}, {"", "", "THAILAND"}, {"", "", "PERU"}, {"", "", "PERU"},
-      {"", "", ""},        {"", "", ""},        {"", "", ""},        {"", "", ""}};
+      {"MA", "01002", ""},  {"MA", "01002", ""},  {"MA", "01002", ""}, {"MA", "01701", ""},
+      {"NY", "10001", ""},  {"NY", "10001", ""},  {"NY", "10001", ""}, {"NM", "87327", ""},
+      {"NM", "87327", ""},  {"CA", "90210", ""},  {"CA", "90210", ""}, {"CA", "90210", ""},
+      {"", "", "THAILAND"}, {"", "", "THAILAND"}, {"", "", "PERU"},    {"", "", "PERU"},
+      {"", "", ""},         {"", "", ""},         {"", "", ""},        {"", "", ""}};
   std::string csv = "\xEF\xBB\xBFname,state,zip,country,keywords,lines,date\r\n";
   for (int i = 0; i < 20; ++i) {
     const Row& r = rows[i];
@@ -62,7 +62,8 @@ bool Shows(e2e::Session& s, const std::string& dir, const std::string& keys) {
 bool Find(e2e::Session& s, int box_row, const std::string& text) {
   s.SendFKey(6);
   if (!s.WaitFor([&](const e2e::Session& t) {
-        return t.Cell(box_row, 76).ch == U'\u2588' && t.Row(9).find("then PRESS") != std::string::npos;
+        return t.Cell(box_row, 76).ch == U'\u2588' &&
+               t.Row(9).find("then PRESS") != std::string::npos;
       })) {
     ADD_FAILURE() << "no find entry for \"" << text << "\":\n" << s.Text();
     return false;
@@ -86,12 +87,15 @@ TEST(PublisherEdition, FromASpreadsheetToTheStockBrowser) {
   ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
   s.SendFKey(9);
   ASSERT_TRUE(s.WaitForText("Press any key to return")) << s.Text();
-  const std::pair<int, std::string> profile[] = {
-      {3, "    Date created: December 20, 2026"},  {4, "    Number of records: 20"},
-      {5, "    Number of keywords: 22"},            {6, "    Number of GEO's: 11"},
-      {7, "    Number of SCF's: 5"},                {8, "    Number of states: 4"},
-      {9, "    Number of countries: 2"},            {10, "    Records with an address: 16"},
-      {11, "    Records with no address: 4"}};
+  const std::pair<int, std::string> profile[] = {{3, "    Date created: December 20, 2026"},
+                                                 {4, "    Number of records: 20"},
+                                                 {5, "    Number of keywords: 22"},
+                                                 {6, "    Number of GEO's: 11"},
+                                                 {7, "    Number of SCF's: 5"},
+                                                 {8, "    Number of states: 4"},
+                                                 {9, "    Number of countries: 2"},
+                                                 {10, "    Records with an address: 16"},
+                                                 {11, "    Records with no address: 4"}};
   for (const auto& [row, text] : profile) EXPECT_EQ(Trimmed(s.Row(row)), text) << s.Text();
   s.SendFKey(10);
   ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();

@@ -20,9 +20,8 @@ using e2e::Session;
 
 // Code page 437 glyphs of bytes 0x00-0x1F (0x00 shows as a blank).
 constexpr char32_t kLowGlyphs[32] = {
-    U' ',    U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙',
-    U'♂',    U'♀', U'♪', U'♫', U'☼', U'►', U'◄', U'↕', U'‼', U'¶', U'§',
-    U'▬',    U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼'};
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼'};
 
 char32_t Glyph(unsigned char b) { return b < 32 ? kLowGlyphs[b] : static_cast<char32_t>(b); }
 
@@ -46,10 +45,14 @@ std::string Join(const std::vector<std::string>& lines) {
 // Terminal commands as item text: title, clear, leave the alternate screen,
 // show the cursor, a DCS request, a palette change, and the C0 controls that
 // move the cursor.
-const std::vector<std::string> kCommandLines = {
-    "\x1b]0;PWNED\x07",          "\x1b[2J\x1b[H",        "\x1b[?1049l\x1b[?25h",
-    "\x1bP+q544e\x1b\\",         "\x1b]4;1;#ff0000\x07", "\r\n\t\b\x0b\x0c\x0e\x0f\x1b" "c",
-    "\x1b[6n\x1b[c\x1b[>c"};
+const std::vector<std::string> kCommandLines = {"\x1b]0;PWNED\x07",
+                                                "\x1b[2J\x1b[H",
+                                                "\x1b[?1049l\x1b[?25h",
+                                                "\x1bP+q544e\x1b\\",
+                                                "\x1b]4;1;#ff0000\x07",
+                                                "\r\n\t\b\x0b\x0c\x0e\x0f\x1b"
+                                                "c",
+                                                "\x1b[6n\x1b[c\x1b[>c"};
 
 // Three items: every literal byte, terminal commands, a plain one. Their
 // names sort in this order. The posting file is the sample's, so that every
@@ -182,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(TerminalSafety, CLocale,
                          ::testing::Values("xterm-256color", "vt100", "pcansi", "ansi", "cygwin"),
                          [](const auto& info) {
                            std::string name = info.param;
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char& c : name)
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
@@ -195,9 +199,8 @@ TEST(TerminalSafety, FindsTypedWithControlCharacters) {
   o.dir = WriteHostileEdition(dir);
   Session s(o);
   ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
-  const std::string typed =
-      std::string("\x01\x02\x07\x0b\x0e\x0f\x10\x1f", 8) + "\x1b[2J" + "a\tb" + "\x1b]0;X\x07" +
-      std::string("\x00", 1) + "\x1b[6n" + "c";
+  const std::string typed = std::string("\x01\x02\x07\x0b\x0e\x0f\x10\x1f", 8) + "\x1b[2J" +
+                            "a\tb" + "\x1b]0;X\x07" + std::string("\x00", 1) + "\x1b[6n" + "c";
   // What reaches the find entry: the control characters are ignored, the
   // commands decode as no key, and the Esc that starts an OSC empties the
   // entry; what follows it is typed.
@@ -247,16 +250,21 @@ namespace {
 TEST(TerminalState, SeesWhatATerminalWouldObey) {
   // What a program may send: its screen modes, moves, colours, text.
   const std::string fine =
-      "\x1b[?1049h\x1b[22;0;0t\x1b[?1h\x1b=\x1b[?25l\x1b[1;1H\x1b[0;32m\xe2\x95\x94" "A\r\n\x1b(B\x1b[m"
+      "\x1b[?1049h\x1b[22;0;0t\x1b[?1h\x1b=\x1b[?25l\x1b[1;1H\x1b[0;32m\xe2\x95\x94"
+      "A\r\n\x1b(B\x1b[m"
       "\x07\x1b[?12l\x1b[?25h\x1b[?1049l\x1b[23;0;0t\x1b[?1l\x1b>";
   EXPECT_TRUE(e2e::ForeignControls(fine).empty());
   EXPECT_TRUE(e2e::ModesLeftChanged(fine).empty());
   EXPECT_EQ(e2e::Rings(fine), 1);
   // What no file byte or key may become.
-  for (const std::string bad :
-       {"\x1b]0;title\x07", "\x1b]4;1;#ff0000\x1b\\", "\x1bP+q544e\x1b\\", "\x1b" "c", "\x1b[c",
-        "\x1b[6n", "\x1b[8;50;100t", "\x1b[?1000h", "\x1b[20h", "\x01", "\x1b_x\x1b\\",
-        "\xc2\x9b", "\x9b" "2J", "\x1b[2 q"}) {
+  for (const std::string bad : {"\x1b]0;title\x07", "\x1b]4;1;#ff0000\x1b\\", "\x1bP+q544e\x1b\\",
+                                "\x1b"
+                                "c",
+                                "\x1b[c", "\x1b[6n", "\x1b[8;50;100t", "\x1b[?1000h", "\x1b[20h",
+                                "\x01", "\x1b_x\x1b\\", "\xc2\x9b",
+                                "\x9b"
+                                "2J",
+                                "\x1b[2 q"}) {
     EXPECT_FALSE(e2e::ForeignControls(bad).empty()) << bad.substr(1);
   }
   EXPECT_EQ(e2e::Rings("\x1b]0;x\x07"), 0);

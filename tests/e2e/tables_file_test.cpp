@@ -24,8 +24,9 @@ std::string Tool() { return VOLANTIS_EDITION_TOOL; }
 void FindInBox(e2e::Session& s, const std::string& typed, int row, const std::string& text,
                const std::string& count) {
   s.SendFKey(6);
-  ASSERT_TRUE(s.WaitFor([&](const e2e::Session& t) { return t.Row(row).find("\u2588\u2588\u2588") != std::string::npos; }))
-      << s.DumpText();
+  ASSERT_TRUE(s.WaitFor([&](const e2e::Session& t) {
+    return t.Row(row).find("\u2588\u2588\u2588") != std::string::npos;
+  })) << s.DumpText();
   s.SendText(typed);
   s.SendKey(VTERM_KEY_ENTER);
   EXPECT_TRUE(s.WaitFor([&](const e2e::Session& t) {
@@ -100,22 +101,25 @@ TEST(EditionTables, TheSampleLooksTheSameWithoutItsTablesFile) {
     fs::copy_file(sample + "/" + f, bare.path() + "/" + f);
   }
   std::vector<std::string> lists;
-  std::istringstream tour(e2e::ReadFile(std::string(VOLANTIS_SOURCE_DIR) + "/tests/fuzz/tour.keys"));
+  std::istringstream tour(
+      e2e::ReadFile(std::string(VOLANTIS_SOURCE_DIR) + "/tests/fuzz/tour.keys"));
   for (std::string l; std::getline(tour, l);) lists.push_back(l);
   ASSERT_GE(lists.size(), 5u);
-  const char* keys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Enter",
-                        "Esc", "Up", "Down", "PgUp", "PgDn", "Home", "End", "'a'", "'m'",
-                        "'co'", "'ma'", "'021'", "Bksp"};
+  const char* keys[] = {"F1",   "F2",  "F3",    "F4",  "F5",   "F6",   "F7",    "F8",
+                        "F9",   "F10", "Enter", "Esc", "Up",   "Down", "PgUp",  "PgDn",
+                        "Home", "End", "'a'",   "'m'", "'co'", "'ma'", "'021'", "Bksp"};
   std::mt19937 random(20251220);
   for (int n = 0; n < 200; ++n) {
     std::string l;
     const int length = 5 + static_cast<int>(random() % 40);
-    for (int k = 0; k < length; ++k) l += std::string(k ? " " : "") + keys[random() % std::size(keys)];
+    for (int k = 0; k < length; ++k)
+      l += std::string(k ? " " : "") + keys[random() % std::size(keys)];
     lists.push_back(l);
   }
   for (const auto& l : lists) {
     SCOPED_TRACE(l);
-    const e2e::RunResult with = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", l}, sample);
+    const e2e::RunResult with =
+        e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", l}, sample);
     const e2e::RunResult without =
         e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", l}, bare.path());
     EXPECT_EQ(with.status, without.status);
@@ -137,7 +141,8 @@ TEST(EditionTables, AnUnusableTablesFileEndsTheBrowserWithOneLine) {
     std::string file, bytes;
     const char* words;
   } cases[] = {
-      {"a flipped bit in a row", "VDB.TBL", tbl.substr(0, 100) + char(tbl[100] ^ 4) + tbl.substr(101),
+      {"a flipped bit in a row", "VDB.TBL",
+       tbl.substr(0, 100) + char(tbl[100] ^ 4) + tbl.substr(101),
        "damaged: its checksum does not match its contents"},
       {"cut short", "VDB.TBL", tbl.substr(0, tbl.size() / 2), "damaged: it is"},
       {"not a tables file", "VDB.TBL", "hello\n", "does not begin as a tables file"},

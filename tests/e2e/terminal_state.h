@@ -66,7 +66,8 @@ struct Scan {
       }
       cp = (cp << 6) | (c & 0x3F);
     }
-    if (cp >= 0x80 && cp <= 0x9F) Flag(i, "C1 control U+00" + Hex(static_cast<unsigned char>(cp)).substr(2));
+    if (cp >= 0x80 && cp <= 0x9F)
+      Flag(i, "C1 control U+00" + Hex(static_cast<unsigned char>(cp)).substr(2));
     return i + len;
   }
 
@@ -86,21 +87,50 @@ struct Scan {
     }
     const char c = out[i + 1];
     switch (c) {
-      case '[': return Csi(out, i);
-      case ']': Flag(i, "OSC (title, palette or clipboard)"); return SkipString(out, i);
-      case 'P': Flag(i, "DCS"); return SkipString(out, i);
-      case '_': Flag(i, "APC"); return SkipString(out, i);
-      case '^': Flag(i, "PM"); return SkipString(out, i);
-      case 'X': Flag(i, "SOS"); return SkipString(out, i);
-      case 'c': Flag(i, "full reset (ESC c)"); return i + 2;
-      case '=': modes["keypad"] = "ESC ="; return i + 2;
-      case '>': modes.erase("keypad"); return i + 2;
-      case '7': case '8': case 'M': case 'D': case 'E': case 'H': return i + 2;
-      case '(': case ')': case '*': case '+':
-        if (i + 2 < out.size() && (out[i + 2] == 'B' || out[i + 2] == '0' || out[i + 2] == 'U')) return i + 3;
+      case '[':
+        return Csi(out, i);
+      case ']':
+        Flag(i, "OSC (title, palette or clipboard)");
+        return SkipString(out, i);
+      case 'P':
+        Flag(i, "DCS");
+        return SkipString(out, i);
+      case '_':
+        Flag(i, "APC");
+        return SkipString(out, i);
+      case '^':
+        Flag(i, "PM");
+        return SkipString(out, i);
+      case 'X':
+        Flag(i, "SOS");
+        return SkipString(out, i);
+      case 'c':
+        Flag(i, "full reset (ESC c)");
+        return i + 2;
+      case '=':
+        modes["keypad"] = "ESC =";
+        return i + 2;
+      case '>':
+        modes.erase("keypad");
+        return i + 2;
+      case '7':
+      case '8':
+      case 'M':
+      case 'D':
+      case 'E':
+      case 'H':
+        return i + 2;
+      case '(':
+      case ')':
+      case '*':
+      case '+':
+        if (i + 2 < out.size() && (out[i + 2] == 'B' || out[i + 2] == '0' || out[i + 2] == 'U'))
+          return i + 3;
         Flag(i, "a character set designation");
         return i + 3;
-      default: Flag(i, std::string("ESC ") + (c >= 0x20 && c < 0x7F ? std::string(1, c) : Hex(c))); return i + 2;
+      default:
+        Flag(i, std::string("ESC ") + (c >= 0x20 && c < 0x7F ? std::string(1, c) : Hex(c)));
+        return i + 2;
     }
   }
 
@@ -137,7 +167,8 @@ struct Scan {
       case 'h':
       case 'l':
         for (const auto& m : nums) {
-          static const std::set<std::string> kPrivate = {"1", "7", "12", "25", "47", "1047", "1048", "1049"};
+          static const std::set<std::string> kPrivate = {"1",  "7",    "12",   "25",
+                                                         "47", "1047", "1048", "1049"};
           if (priv && params[0] == '?' && kPrivate.count(m)) {
             modes["?" + m] = seq;
           } else if (!priv && m == "4") {
@@ -152,7 +183,8 @@ struct Scan {
           Flag(i, seq);
           break;
         }
-        static const std::set<std::string> kResets = {"", "0", "10", "22", "23", "24", "25", "27", "28", "29", "39", "49"};
+        static const std::set<std::string> kResets = {"",   "0",  "10", "22", "23", "24",
+                                                      "25", "27", "28", "29", "39", "49"};
         bool reset = true;
         for (const auto& p : nums) reset = reset && kResets.count(p) > 0;
         if (reset) {
@@ -164,10 +196,15 @@ struct Scan {
       }
       case 't':
         // The title stack of xterm's smcup and rmcup: saved and restored.
-        if (priv || (plain != "22;0;0" && plain != "23;0;0" && plain != "22" && plain != "23")) Flag(i, seq);
+        if (priv || (plain != "22;0;0" && plain != "23;0;0" && plain != "22" && plain != "23"))
+          Flag(i, seq);
         break;
-      case 'c': Flag(i, seq + " (asks for device attributes)"); break;
-      case 'n': Flag(i, seq + " (asks for a status report)"); break;
+      case 'c':
+        Flag(i, seq + " (asks for device attributes)");
+        break;
+      case 'n':
+        Flag(i, seq + " (asks for a status report)");
+        break;
       default: {
         static const std::string kMoves = "@ABCDEFGHIJKLMPSTXZ`abdefrsu";
         if (priv || kMoves.find(final) == std::string::npos) Flag(i, seq);

@@ -26,7 +26,8 @@ Options InEdition() {
 
 // The main screen as text, from --print-screen with no keys.
 std::string MainScreenText() {
-  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", ""}, e2e::EditionDir());
+  e2e::RunResult r =
+      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", ""}, e2e::EditionDir());
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out;
 }
@@ -53,7 +54,8 @@ std::string Words(const Session& s) {
 }
 
 bool WaitForWords(Session& s, const std::string& words, double timeout_s = e2e::kDefaultTimeout) {
-  return s.WaitFor([&](const Session& t) { return Words(t).find(words) != std::string::npos; }, timeout_s);
+  return s.WaitFor([&](const Session& t) { return Words(t).find(words) != std::string::npos; },
+                   timeout_s);
 }
 
 bool Restored(const Session& s) { return !s.AltScreen() && s.CursorVisible(); }
@@ -61,7 +63,8 @@ bool Restored(const Session& s) { return !s.AltScreen() && s.CursorVisible(); }
 // True when some SGR sequence in the output sets a foreground or background colour.
 bool SetsAColour(const std::string& out) {
   static const std::regex sgr("\x1b\\[([0-9;]*)m");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator();
+       ++it) {
     std::string params = (*it)[1];
     size_t pos = 0;
     while (pos <= params.size()) {
@@ -69,7 +72,8 @@ bool SetsAColour(const std::string& out) {
       if (end == std::string::npos) end = params.size();
       std::string p = params.substr(pos, end - pos);
       int v = p.empty() ? 0 : std::stoi(p);
-      if ((v >= 30 && v <= 38) || (v >= 40 && v <= 48) || (v >= 90 && v <= 97) || (v >= 100 && v <= 107))
+      if ((v >= 30 && v <= 38) || (v >= 40 && v <= 48) || (v >= 90 && v <= 97) ||
+          (v >= 100 && v <= 107))
         return true;
       pos = end + 1;
     }
@@ -81,7 +85,8 @@ TEST(Terminal, ShowsTheConsoleAndEndsOnF10) {
   std::string expected = MainScreenText();
   Session s(InEdition());
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == expected; }))
-      << s.Text() << "\nexpected:\n" << expected;
+      << s.Text() << "\nexpected:\n"
+      << expected;
   EXPECT_TRUE(s.AltScreen());
   EXPECT_FALSE(s.CursorVisible());
   // The frame is drawn in the normal colour, green on black.
@@ -111,7 +116,8 @@ TEST(Terminal, TheStartScreenIsSentBeforeTheMainScreen) {
 
 TEST(Terminal, TheScreenIsTheConsoleCellForCell) {
   // Text and colours after F2 (ITEM mode: the marker is highlighted).
-  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", "F2"}, e2e::EditionDir());
+  e2e::RunResult r =
+      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", "F2"}, e2e::EditionDir());
   ASSERT_EQ(r.status, 0);
   Session s(InEdition());
   ASSERT_TRUE(s.WaitForText(kMenuLine));
@@ -148,7 +154,8 @@ TEST(Terminal, ALargeTerminalShowsTheScreenCentred) {
   o.cols = 100;
   Session s(o);
   // (40 - 25) / 2 = 7 rows and (100 - 80) / 2 = 10 columns before it.
-  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText(8, 11) == expected; })) << s.Text();
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText(8, 11) == expected; }))
+      << s.Text();
   for (int r : {1, 7, 33, 40}) EXPECT_EQ(s.Row(r), std::string(100, ' ')) << r;
   for (int r = 8; r <= 32; ++r) {
     EXPECT_EQ(s.Row(r).substr(0, 10), std::string(10, ' '));
@@ -163,14 +170,17 @@ TEST(Terminal, ASmallTerminalGetsANoticeUntilItGrows) {
   o.rows = 20;
   o.cols = 70;
   Session s(o);
-  ASSERT_TRUE(WaitForWords(s, "at least 80 columns and 24 rows; this one has 70 columns and 20 rows"))
+  ASSERT_TRUE(
+      WaitForWords(s, "at least 80 columns and 24 rows; this one has 70 columns and 20 rows"))
       << s.Text();
   // Keys typed now do not reach the program: F2 would enter ITEM mode.
   // Ctrl-L after it redraws the notice, which shows that F2 has been read.
   s.SendFKey(2);
   size_t mark = s.BytesReceived();
   s.SendBytes("\x0c");
-  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.OutputSince(mark).find("80 columns") != std::string::npos; }));
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) {
+    return t.OutputSince(mark).find("80 columns") != std::string::npos;
+  }));
   s.Resize(25, 80);
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == expected; })) << s.Text();
   s.SendFKey(10);
@@ -193,11 +203,13 @@ TEST(Terminal, AResizeStormKeepsTheScreen) {
   std::string expected = MainScreenText();
   Session s(InEdition());
   ASSERT_TRUE(s.WaitForText(kMenuLine));
-  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", "F2"}, e2e::EditionDir());
+  e2e::RunResult r =
+      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", "F2"}, e2e::EditionDir());
   const std::string item_mode = r.out;
   s.SendFKey(2);  // ITEM mode, so that the position must survive
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == item_mode; }));
-  const int sizes[][2] = {{24, 80}, {5, 5}, {1, 1}, {50, 200}, {23, 79}, {25, 80}, {30, 81}, {25, 80}};
+  const int sizes[][2] = {{24, 80}, {5, 5},   {1, 1},   {50, 200},
+                          {23, 79}, {25, 80}, {30, 81}, {25, 80}};
   for (int round = 0; round < 5; ++round)
     for (const auto& sz : sizes) s.Resize(sz[0], sz[1]);
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == item_mode; })) << s.Text();
@@ -211,18 +223,30 @@ TEST(Terminal, AResizeStormKeepsTheScreen) {
 TEST(Terminal, EscDigitIsAFunctionKey) {
   Session s(InEdition());
   ASSERT_TRUE(s.WaitForText(kMenuLine));
-  s.SendBytes("\x1b" "2");  // F2: ITEM mode
+  s.SendBytes(
+      "\x1b"
+      "2");  // F2: ITEM mode
   ASSERT_TRUE(s.WaitForText("First Item")) << s.Text();
-  s.SendBytes("\x1b" "0");  // F10: back to the main menu
-  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Text().find("First Item") == std::string::npos; }));
+  s.SendBytes(
+      "\x1b"
+      "0");  // F10: back to the main menu
+  ASSERT_TRUE(
+      s.WaitFor([](const Session& t) { return t.Text().find("First Item") == std::string::npos; }));
   std::string main_screen = MainScreenText();
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == main_screen; }));
-  s.SendBytes("\x1b" "1");  // F1: the help menu, which covers the whole screen
-  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Text().find(kMenuLine) == std::string::npos; }))
-      << s.Text();
-  s.SendBytes("\x1b" "0");  // F10: leave the help menu
+  s.SendBytes(
+      "\x1b"
+      "1");  // F1: the help menu, which covers the whole screen
+  ASSERT_TRUE(s.WaitFor([](const Session& t) {
+    return t.Text().find(kMenuLine) == std::string::npos;
+  })) << s.Text();
+  s.SendBytes(
+      "\x1b"
+      "0");  // F10: leave the help menu
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == main_screen; })) << s.Text();
-  s.SendBytes("\x1b" "0");  // F10: end
+  s.SendBytes(
+      "\x1b"
+      "0");  // F10: end
   e2e::ExitStatus st = s.WaitExit();
   EXPECT_TRUE(st.Exited(0)) << st.Describe() << "\n" << s.Text();
 }
@@ -288,7 +312,8 @@ TEST(Terminal, OutsideUtf8LinesComeFromTheLineDrawingSet) {
   // Not one byte of UTF-8 (or any byte above 0x7F) went out.
   for (unsigned char c : s.Output()) ASSERT_LT(c, 0x80);
   s.SendFKey(10);
-  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Text().find("First Item") == std::string::npos; }));
+  ASSERT_TRUE(
+      s.WaitFor([](const Session& t) { return t.Text().find("First Item") == std::string::npos; }));
   s.SendFKey(10);
   EXPECT_TRUE(s.WaitExit().Exited(0));
 }
@@ -312,16 +337,19 @@ TEST(Terminal, NoColorKeepsBlinkAndBold) {
 
 TEST(Terminal, UnknownTermIsOneLineAndStatus2) {
   // A TERM holding terminal commands is named, not obeyed.
-  for (auto [term, shown] : {std::pair{"no-such-terminal", "no-such-terminal"},
-                             std::pair{"no-such\x1b]0;PWN\x07\x1b[2J", "no-such\\x1B]0;PWN\\x07\\x1B[2J"}}) {
+  for (auto [term, shown] :
+       {std::pair{"no-such-terminal", "no-such-terminal"},
+        std::pair{"no-such\x1b]0;PWN\x07\x1b[2J", "no-such\\x1B]0;PWN\\x07\\x1B[2J"}}) {
     SCOPED_TRACE(shown);
     Options o = InEdition();
     o.term = term;
     Session s(o);
     e2e::ExitStatus st = s.WaitExit();
     EXPECT_TRUE(st.Exited(2)) << st.Describe();
-    EXPECT_NE(s.Text().find("volantis: unknown terminal type '" + std::string(shown) + "' (set TERM"),
-              std::string::npos) << s.Text();
+    EXPECT_NE(
+        s.Text().find("volantis: unknown terminal type '" + std::string(shown) + "' (set TERM"),
+        std::string::npos)
+        << s.Text();
     EXPECT_EQ(std::count(s.Output().begin(), s.Output().end(), '\n'), 1) << s.Text();
     EXPECT_FALSE(s.AltScreen());
     EXPECT_EQ(s.Output().find("\x1b"), std::string::npos);  // nothing was drawn
@@ -336,7 +364,8 @@ TEST(Terminal, StdoutNotATerminalIsOneLineAndStatus2) {
   e2e::ExitStatus st = s.WaitExit();
   EXPECT_TRUE(st.Exited(2)) << st.Describe();
   EXPECT_NE(s.Text().find("volantis: standard input and output must be a terminal"),
-            std::string::npos) << s.Text();
+            std::string::npos)
+      << s.Text();
   EXPECT_EQ(std::count(s.Output().begin(), s.Output().end(), '\n'), 1) << s.Text();
   EXPECT_EQ(e2e::ReadFile(o.stdout_file), "");
 }
@@ -378,8 +407,9 @@ TEST(Terminal, CtrlZSuspendsAndFgRepaints) {
   EXPECT_TRUE(s.CursorVisible());
   s.Scribble("\x1b[2J");
   s.SendText("fg\r");
-  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.AltScreen() && t.DumpText() == expected; }))
-      << s.Text();
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) {
+    return t.AltScreen() && t.DumpText() == expected;
+  })) << s.Text();
   EXPECT_FALSE(s.CursorVisible());
   s.SendFKey(10);
   // Typing is safe once the shell prompts again (unread bytes are dropped
@@ -488,7 +518,8 @@ TEST(Terminal, FunctionKeysOfEachTerminalFamily) {
     ASSERT_TRUE(s.WaitForText(help_line)) << s.Text();
     s.SendBytes(c.f10);
     ASSERT_TRUE(s.WaitFor([&](const Session& t) {
-      return t.Text().find(help_line) == std::string::npos && t.Text().find("F10 Exit from this") != std::string::npos;
+      return t.Text().find(help_line) == std::string::npos &&
+             t.Text().find("F10 Exit from this") != std::string::npos;
     })) << s.Text();
     s.SendBytes(c.f10);
     e2e::ExitStatus st = s.WaitExit();
@@ -532,13 +563,15 @@ TEST(Terminal, ControlBytesFromTheDatabaseAreGlyphs) {
   hostile += "Y*\x1b[2J\x1b]0;T\x07\x1b[?1049l\x1b[1m";
   e2e::TempDir dir;
   EditionWithItem1(dir.path(), hostile);
-  e2e::RunResult printed = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", ""}, dir.path());
+  e2e::RunResult printed =
+      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", ""}, dir.path());
   ASSERT_EQ(printed.status, 0) << printed.err;
   Options o;
   o.dir = dir.path();
   Session s(o);
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == printed.out; }))
-      << s.Text() << "\nexpected:\n" << printed.out;
+      << s.Text() << "\nexpected:\n"
+      << printed.out;
   // The ITEM box: X, the glyphs of bytes 1..31 and Y; then the sequences
   // as plain text, ESC as ← and BEL as •.
   EXPECT_NE(s.Row(3).find("X☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼Y"), std::string::npos) << s.Row(3);
@@ -565,12 +598,15 @@ TEST(Terminal, CleanUnderValgrind) {
   s.SendFKey(2);
   ASSERT_TRUE(s.WaitForText("First Item", 30));
   s.Resize(40, 120);
-  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Row(8).find("╔") != std::string::npos; }, 30));
+  ASSERT_TRUE(
+      s.WaitFor([](const Session& t) { return t.Row(8).find("╔") != std::string::npos; }, 30));
   s.Resize(10, 40);
   ASSERT_TRUE(WaitForWords(s, "this one has 40 columns and 10 rows", 30)) << s.Text();
   s.Resize(25, 80);
   ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Row(1).find("╔") == 0; }, 30));
-  s.SendBytes("\x0c\x1b" "0");  // Ctrl-L, then F10 back to the main menu
+  s.SendBytes(
+      "\x0c\x1b"
+      "0");  // Ctrl-L, then F10 back to the main menu
   ASSERT_TRUE(s.WaitForText("F10 Exit from this", 30)) << s.Text();
   s.SendFKey(10);
   e2e::ExitStatus st = s.WaitExit(60);

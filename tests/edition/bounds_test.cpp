@@ -2,7 +2,6 @@
 // format allows, a bounded list of faults, and no end by an exception, even
 // under a memory limit.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "support.h"
@@ -24,8 +23,7 @@ std::string SampleCopy(const std::string& name) {
 // The tool under a memory limit (KiB of address space) and a time limit, so
 // that a read without bounds fails the test instead of the machine.
 int Tool(const std::string& args, std::string* out, std::string* err, int kib = 400000) {
-  return test::Run("ulimit -v " + std::to_string(kib) + "; timeout 60 " + test::Tool() + " " +
-                       args,
+  return test::Run("ulimit -v " + std::to_string(kib) + "; timeout 60 " + test::Tool() + " " + args,
                    out, err);
 }
 
@@ -80,7 +78,8 @@ TEST(Bounds, AFileLongerThanTheFormatAllowsIsRefusedBeforeItIsRead) {
   const Case cases[] = {
       {ed + "/VDB.RP", 40'000'000, "check " + ed,
        "VDB.RP: 40000000 bytes; the format allows at most 131068 bytes"},
-      {ed + "/VDB.NP", 65'536, "check " + ed, "VDB.NP: 65536 bytes; the format allows at most 65534"},
+      {ed + "/VDB.NP", 65'536, "check " + ed,
+       "VDB.NP: 65536 bytes; the format allows at most 65534"},
       {ed + "/VDB.CDB", 1'073'676'290, "export " + ed, "at most 1073676289 bytes"},
       {src, 300'000'000, "build " + src + " " + ed + "/out", "at most 268435456 bytes"},
   };
@@ -109,10 +108,12 @@ TEST(Bounds, CheckListsTheFirstFaultsAndCountsTheRest) {
   ASSERT_EQ(lines.size(), kFaultsKept + 2) << out.substr(0, 400);
   EXPECT_EQ(lines[0], "VDB.RP: item 1 has offset 0, below 1");
   unsigned long more = 0, total = 0;
-  ASSERT_EQ(std::sscanf(lines[kFaultsKept].c_str(), "... and %lu more", &more), 1) << lines[kFaultsKept];
+  ASSERT_EQ(std::sscanf(lines[kFaultsKept].c_str(), "... and %lu more", &more), 1)
+      << lines[kFaultsKept];
   const std::string summary = lines.back();
   ASSERT_EQ(summary.rfind(ed + ": ", 0), 0u) << summary;
-  ASSERT_EQ(std::sscanf(summary.c_str() + ed.size() + 2, "%lu inconsistencies", &total), 1) << summary;
+  ASSERT_EQ(std::sscanf(summary.c_str() + ed.size() + 2, "%lu inconsistencies", &total), 1)
+      << summary;
   EXPECT_GE(total, 32767u);
   EXPECT_EQ(total, kFaultsKept + more);
 }
@@ -123,7 +124,9 @@ TEST(Bounds, OutOfMemoryIsAMessageAndStatusOne) {
   fs::resize_file(ed + "/VDB.CDB", 1'000'000'000);
   std::string out, err;
   EXPECT_EQ(Tool("check " + ed, &out, &err, 300000), 1) << err;
-  EXPECT_EQ(err, "volantis-edition: out of memory: the files need more memory than this process may use\n");
+  EXPECT_EQ(
+      err,
+      "volantis-edition: out of memory: the files need more memory than this process may use\n");
   EXPECT_EQ(out, "");
 }
 

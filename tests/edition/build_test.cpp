@@ -96,7 +96,10 @@ TEST(Build, TableLiteralsHoldAnyByte) {
   Edition e;
   e.date = "D";
   e.alphabet.push_back({std::string("\"\\?\x01", 4), 1});
-  e.alphabet.push_back({std::string("\xff" "7", 2), 2});
+  e.alphabet.push_back({std::string("\xff"
+                                    "7",
+                                    2),
+                        2});
   e.geo.push_back({".", 1});
   const std::string src = TableSource(e, "x");
   EXPECT_NE(src.find("{\"\\042\\134\\077\\001\"sv, 1}"), std::string::npos) << src;
@@ -116,9 +119,10 @@ TEST(Build, AHostileSourcePathReachesNeitherTheGeneratedCodeNorTheTerminal) {
   ASSERT_EQ(BuildCommand(src, dir + "/out", err), 0) << err.str();
   // Compiled and run, the tables are the edition's and nothing else runs.
   const std::string main_cpp = dir + "/main.cpp";
-  test::WriteFile(main_cpp,
-                 "#include <cstdio>\n#include \"tables/compiled.h\"\n"
-                 "int main() { std::printf(\"%zu keywords\\n\", vol::CompiledTables().keywords.size()); }\n");
+  test::WriteFile(
+      main_cpp,
+      "#include <cstdio>\n#include \"tables/compiled.h\"\n"
+      "int main() { std::printf(\"%zu keywords\\n\", vol::CompiledTables().keywords.size()); }\n");
   std::string out, cerr;
   ASSERT_EQ(test::Run(std::string(VOLANTIS_CXX) + " -std=c++20 -I'" + test::SourceDir() +
                           "/src' -o '" + dir + "/tables' '" + main_cpp + "' '" + dir +
@@ -142,41 +146,45 @@ TEST(Build, AHostileSourcePathReachesNeitherTheGeneratedCodeNorTheTerminal) {
 }
 
 TEST(Build, BadSourcesAreNamedByFileAndLine) {
-  const std::string head = "date: September 18, 1992\nitem\nwhere: MA 01002\n| ACME\n| AMHERST MA 01002\n";
+  const std::string head =
+      "date: September 18, 1992\nitem\nwhere: MA 01002\n| ACME\n| AMHERST MA 01002\n";
   struct Case {
     std::string source;
     std::string line;   // "bad.ved:N:" expected in the message
     std::string words;  // a part of the message
   };
   const Case cases[] = {
-      {head + "| CAF\xc3\xa9\n", "bad.ved:6:6:", "\"\u00e9\" (U+00E9) cannot be stored in an item text"},
+      {head + "| CAF\xc3\xa9\n",
+       "bad.ved:6:6:", "\"\u00e9\" (U+00E9) cannot be stored in an item text"},
       {head + "| A {BRACE}\n", "bad.ved:6:5:", "\"{\" cannot be stored"},
-      {head + "| \u263a\n", "bad.ved:6:3:", "\"\u263a\" (U+263A) is the glyph of code page 437 byte 1"},
+      {head + "| \u263a\n",
+       "bad.ved:6:3:", "\"\u263a\" (U+263A) is the glyph of code page 437 byte 1"},
       {head + "| CAF\xc3\n", "bad.ved:6:6:", "byte \\xC3 is not part of a UTF-8 character"},
-      {"date: X\nitem\nwhere: none\n| Acme\n", "bad.ved:4:4:",
-       "the name \"Acme\" has lower-case letters, but the find"},
-      {"date: X\nitem\nwhere: country Thailand\n| A\n| Thailand\n", "bad.ved:3:",
-       "write the country's name in capitals, here \"THAILAND\""},
+      {"date: X\nitem\nwhere: none\n| Acme\n",
+       "bad.ved:4:4:", "the name \"Acme\" has lower-case letters, but the find"},
+      {"date: X\nitem\nwhere: country Thailand\n| A\n| Thailand\n",
+       "bad.ved:3:", "write the country's name in capitals, here \"THAILAND\""},
       {head + "| " + std::string(45, 'X') + "\n", "bad.ved:6:", "display line of 45 characters"},
       {head + "| 9-5*SAT\n", "bad.ved:6:", "marks a line end"},
       {head + "| HOURS: 9-5\n", "bad.ved:6:", "marks a line end"},
       {head + "| A\tB\n", "bad.ved:6:", "control character"},
-      {head + "| 3\n| 4\n| 5\n| 6\n| 7\n| 8\n| 9\n| 10\n| 11\n| 12\n", "bad.ved:2:",
-       "12 display lines"},
-      {head + "| 3\n| 4\n| 5\n| 6\n| 7\n| 8\n| 9\n| 10\nkeywords: BOOKS\n", "bad.ved:2:",
-       "12 display lines (10 written, 2 for its keywords)"},
-      {head + "keywords: BOOK_CLUB\n", "bad.ved:6:11:", "keyword \"BOOK_CLUB\": \"_\" is not a keyword"},
+      {head + "| 3\n| 4\n| 5\n| 6\n| 7\n| 8\n| 9\n| 10\n| 11\n| 12\n",
+       "bad.ved:2:", "12 display lines"},
+      {head + "| 3\n| 4\n| 5\n| 6\n| 7\n| 8\n| 9\n| 10\nkeywords: BOOKS\n",
+       "bad.ved:2:", "12 display lines (10 written, 2 for its keywords)"},
+      {head + "keywords: BOOK_CLUB\n",
+       "bad.ved:6:11:", "keyword \"BOOK_CLUB\": \"_\" is not a keyword"},
       {head + "keywords: books\n", "bad.ved:6:", "not a keyword character"},
       {head + "keywords: " + std::string(28, 'K') + "\n", "bad.ved:6:", "has 28 characters"},
       {head + "keywords: BOOKS FREE\nkeywords: BOOKS\n", "bad.ved:7:", "\"BOOKS\" is given twice"},
       {"date: X\nitem\nwhere: XX 01002\n| A\n| A XX 01002\n", "bad.ved:3:", "unknown state \"XX\""},
-      {"date: X\nitem\nwhere: MA 90210\n| A\n| A MA 90210\n", "bad.ved:3:",
-       "ZIP code \"90210\" does not fit the state \"MA\"; it belongs to CA"},
+      {"date: X\nitem\nwhere: MA 90210\n| A\n| A MA 90210\n",
+       "bad.ved:3:", "ZIP code \"90210\" does not fit the state \"MA\"; it belongs to CA"},
       {"date: X\nitem\nwhere: MA 0100\n| A\n", "bad.ved:3:", "is not 5 digits"},
-      {"date: X\nitem\nwhere: MA 01002\n| A\n| AMHERST 01002\n", "bad.ved:3:",
-       "no display line shows the address \"MA 01002\""},
-      {"date: X\nitem\nwhere: country PERU\n| A\n| LIMA\n", "bad.ved:3:",
-       "no display line ends with the country \"PERU\""},
+      {"date: X\nitem\nwhere: MA 01002\n| A\n| AMHERST 01002\n",
+       "bad.ved:3:", "no display line shows the address \"MA 01002\""},
+      {"date: X\nitem\nwhere: country PERU\n| A\n| LIMA\n",
+       "bad.ved:3:", "no display line ends with the country \"PERU\""},
       {"date: X\nitem\nwhere: country UK\n| A\n| UK\n", "bad.ved:3:", "more than 3 characters"},
       {"date: X\nitem\nwhere: MA 01002\n|\n| AMHERST MA 01002\n", "bad.ved:4:", "may not be empty"},
       {"date: X\nitem\n| A\n", "bad.ved:2:", "no \"where:\" line"},
@@ -199,7 +207,9 @@ TEST(Build, BadSourcesAreNamedByFileAndLine) {
 // act on the terminal the message is read on, so it is shown as \xNN.
 TEST(Build, MessagesQuoteControlBytesAsEscapes) {
   const std::string head = "date: X\nitem\n";
-  const std::string hostile = "\x1b]0;T\x07\x9b" "2J";
+  const std::string hostile =
+      "\x1b]0;T\x07\x9b"
+      "2J";
   const std::string sources[] = {
       head + "where: none\nkeywords: AB" + hostile + "\n| A\n",
       head + "where: country AB" + hostile + "\n| A\n",

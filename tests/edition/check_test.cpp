@@ -13,7 +13,6 @@ namespace {
 
 using test::Sample;
 
-
 // Replaces `from` by `to` in item n's text and encodes the files again.
 EditionFiles WithText(int n, const std::string& from, const std::string& to) {
   Edition e = Sample::Get().ed;
@@ -46,18 +45,22 @@ TEST(Check, EachDamageIsNamed) {
   const std::vector<Case> cases = {
       {"offset 0", [](EditionFiles& f, auto&) { test::SetInt32At(f.rp, 5, 0); },
        "VDB.RP: item 5 has offset 0, below 1"},
-      {"falling offset", [](EditionFiles& f, auto&) { test::SetInt32At(f.rp, 10, test::Int32At(f.rp, 9) - 1); },
+      {"falling offset",
+       [](EditionFiles& f, auto&) { test::SetInt32At(f.rp, 10, test::Int32At(f.rp, 9) - 1); },
        "the offset of item 10"},
       {"item past the end",
        [](EditionFiles& f, auto&) {
-         test::SetInt32At(f.rp, static_cast<int>(f.rp.size() / 4), static_cast<int32_t>(f.cdb.size()) + 5);
+         test::SetInt32At(f.rp, static_cast<int>(f.rp.size() / 4),
+                          static_cast<int32_t>(f.cdb.size()) + 5);
        },
        "past the end of VDB.CDB"},
       {"first item not at 1", [](EditionFiles& f, auto&) { test::SetInt32At(f.rp, 1, 2); },
        "item 1 starts at position 2, not 1"},
       {"odd offset file", [](EditionFiles& f, auto&) { f.rp += '\1'; }, "not a multiple of 4"},
-      {"no items", [](EditionFiles& f, auto&) { f.rp.clear(); }, "VDB.RP: the edition has no items"},
-      {"name twice", [](EditionFiles& f, auto&) { test::SetInt16At(f.np, 2, test::Int16At(f.np, 1)); },
+      {"no items", [](EditionFiles& f, auto&) { f.rp.clear(); },
+       "VDB.RP: the edition has no items"},
+      {"name twice",
+       [](EditionFiles& f, auto&) { test::SetInt16At(f.np, 2, test::Int16At(f.np, 1)); },
        "not a permutation"},
       {"names out of order",
        [](EditionFiles& f, auto&) {
@@ -79,7 +82,8 @@ TEST(Check, EachDamageIsNamed) {
       {"posting of an item without the keyword",
        [](EditionFiles& f, auto&) { test::SetInt16At(f.kp, 1, 1); },  // item 1 has no 800 number
        "row 2 \"800#\": item 1 does not carry the keyword"},
-      {"posting 0", [](EditionFiles& f, auto&) { test::SetInt16At(f.kp, 1, 0); }, "holds 0, which is no item"},
+      {"posting 0", [](EditionFiles& f, auto&) { test::SetInt16At(f.kp, 1, 0); },
+       "holds 0, which is no item"},
       {"keyword gone from a text",
        [](EditionFiles& f, auto&) { f = WithText(126, "ZUNI-PUEBLO", "ZUNI-PUEBLA"); },
        "row 613 \"ZUNI-PUEBLO\": item 126 does not carry the keyword"},
@@ -89,8 +93,7 @@ TEST(Check, EachDamageIsNamed) {
       {"address in another state",
        [](EditionFiles& f, auto&) { f = WithText(20, "NH 03060", "VT 03060"); },
        "geography row 8 \"NH\": item 20 is not at that location"},
-      {"country not shown",
-       [](EditionFiles& f, auto&) { f = WithText(173, "*THAILAND", "*"); },
+      {"country not shown", [](EditionFiles& f, auto&) { f = WithText(173, "*THAILAND", "*"); },
        "\"THAILAND\": item 173 is not at that location"},
       {"text of 101 lines",
        [n](EditionFiles& f, auto&) { f = WithText(n, "9", "9" + std::string(100, '*')); },
@@ -105,11 +108,15 @@ TEST(Check, EachDamageIsNamed) {
        [](auto&, test::OwnedTables& t) { std::swap(t.alphabet[5], t.alphabet[6]); },
        "the prefixes are not in ascending text order"},
       {"alphabet row past the names",
-       [n](auto&, test::OwnedTables& t) { t.alphabet.back().first_name = static_cast<int16_t>(n + 1); },
+       [n](auto&, test::OwnedTables& t) {
+         t.alphabet.back().first_name = static_cast<int16_t>(n + 1);
+       },
        "is not a name"},
-      {"keywords swapped", [](auto&, test::OwnedTables& t) { std::swap(t.keywords[20], t.keywords[21]); },
+      {"keywords swapped",
+       [](auto&, test::OwnedTables& t) { std::swap(t.keywords[20], t.keywords[21]); },
        "not in ascending text order"},
-      {"continuation not whole", [](auto&, test::OwnedTables& t) { t.keywords[1].continuation = 1.5f; },
+      {"continuation not whole",
+       [](auto&, test::OwnedTables& t) { t.keywords[1].continuation = 1.5f; },
        "is not a whole number"},
       {"first item past the end",
        [n](auto&, test::OwnedTables& t) { t.keywords[0].first_item = static_cast<int16_t>(n + 1); },
@@ -121,7 +128,8 @@ TEST(Check, EachDamageIsNamed) {
        "falls below the row before"},
       {"geo without sentinel", [](auto&, test::OwnedTables& t) { t.geo.pop_back(); },
        "is not the sentinel row"},
-      {"state row without its SCF", [](auto&, test::OwnedTables& t) { t.geo.erase(t.geo.begin() + 1); },
+      {"state row without its SCF",
+       [](auto&, test::OwnedTables& t) { t.geo.erase(t.geo.begin() + 1); },
        "followed at once by its first SCF row"},
       {"geo row one item early", [](auto&, test::OwnedTables& t) { t.geo[105].first_item = 172; },
        "\"THAILAND\": item 172 is not at that location"},
@@ -186,7 +194,8 @@ TEST(Check, SummaryOfOneItem) {
   ASSERT_EQ(test::Run(test::Tool() + " build " + dir + "/one.ved " + dir + "/ed"), 0);
   std::string out;
   EXPECT_EQ(test::Run(test::Tool() + " check " + dir + "/ed", &out), 0) << out;
-  EXPECT_NE(out.find(": 1 item, 0 keywords, 2 geography rows, 1 name alphabet row\n"), std::string::npos)
+  EXPECT_NE(out.find(": 1 item, 0 keywords, 2 geography rows, 1 name alphabet row\n"),
+            std::string::npos)
       << out;
 }
 

@@ -1,11 +1,12 @@
 // volantis-edition export: the sample edition written as JSON, CSV and
 // text and read back; the command line's usage and exit statuses.
+#include "edition/export.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "edition/export.h"
 #include "edition/text.h"
 #include "support.h"
 
@@ -73,7 +74,8 @@ std::vector<std::string> SplitOn(const std::string& s, char sep) {
 // Name number of each item (1-based, at [item - 1]).
 std::vector<int> NameNumbers(const Edition& ed) {
   std::vector<int> nn(ed.items.size());
-  for (size_t k = 0; k < ed.name_order.size(); ++k) nn[ed.name_order[k] - 1] = static_cast<int>(k + 1);
+  for (size_t k = 0; k < ed.name_order.size(); ++k)
+    nn[ed.name_order[k] - 1] = static_cast<int>(k + 1);
   return nn;
 }
 
@@ -83,9 +85,8 @@ const char* Kind(Location::Kind k) {
 
 TEST(Export, JsonOfTheSampleReadsBack) {
   std::string out, err;
-  ASSERT_EQ(test::Run(test::Tool() + " export " + test::EditionDir() + " --format json", &out,
-                      &err),
-            0)
+  ASSERT_EQ(
+      test::Run(test::Tool() + " export " + test::EditionDir() + " --format json", &out, &err), 0)
       << err;
   const auto j = nlohmann::json::parse(out);
   const Edition& ed = Sample::Get().ed;
@@ -114,16 +115,15 @@ TEST(Export, JsonOfTheSampleReadsBack) {
 
 TEST(Export, CsvOfTheSampleReadsBack) {
   std::string out, err;
-  ASSERT_EQ(test::Run(test::Tool() + " export --format=csv " + test::EditionDir(), &out, &err),
-            0)
+  ASSERT_EQ(test::Run(test::Tool() + " export --format=csv " + test::EditionDir(), &out, &err), 0)
       << err;
   const auto rows = ParseCsv(out);
   const Edition& ed = Sample::Get().ed;
   const auto nn = NameNumbers(ed);
   ASSERT_EQ(rows.size(), ed.items.size() + 1);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"item", "name_number", "name", "location", "state",
-                                               "scf", "zip", "country", "keywords", "lines",
-                                               "date"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"item", "name_number", "name", "location", "state", "scf",
+                                      "zip", "country", "keywords", "lines", "date"}));
   bool comma = false;
   for (size_t i = 0; i < ed.items.size(); ++i) {
     const auto& r = rows[i + 1];
@@ -209,9 +209,9 @@ TEST(ExportCharacters, EveryByteIsItsGlyphAndReadsBack) {
   EXPECT_EQ(TextGlyphs(std::string("a\\x1B\0\x1b", 7)), "a\\\\x1B\\0\u2190");
   // What is no export character is refused, with its place.
   const std::pair<std::string, std::string> bad[] = {
-      {"AB\u20AC", "character 3 (U+20AC)"}, {"\u00E9\u20AC", "character 2 (U+20AC)"}, {"A\x1b", "character 2 (U+001B)"},
-      {"A\xc3", "byte 2 is not UTF-8"},     {"\xc0\x81", "byte 1 is not UTF-8"},
-      {"\xed\xa0\x80", "byte 1 is not UTF-8"}};
+      {"AB\u20AC", "character 3 (U+20AC)"}, {"\u00E9\u20AC", "character 2 (U+20AC)"},
+      {"A\x1b", "character 2 (U+001B)"},    {"A\xc3", "byte 2 is not UTF-8"},
+      {"\xc0\x81", "byte 1 is not UTF-8"},  {"\xed\xa0\x80", "byte 1 is not UTF-8"}};
   for (const auto& [in, words] : bad) {
     SCOPED_TRACE(in);
     EXPECT_FALSE(FromGlyphs(in, back, error));
@@ -221,10 +221,17 @@ TEST(ExportCharacters, EveryByteIsItsGlyphAndReadsBack) {
 
 TEST(ExportCharacters, CsvCellsThatLookLikeFormulasAreMarkedAsText) {
   const std::pair<std::string, std::string> cases[] = {
-      {"=HYPERLINK(1)", "'=HYPERLINK(1)"}, {"+1 CLUB", "'+1 CLUB"}, {"-5", "'-5"},
-      {"@SUM(A1)", "'@SUM(A1)"},           {"\tX", "'\tX"},         {"\rX", "'\rX"},
-      {"'QUOTED", "''QUOTED"},             {"''", "'''"},           {"A=B", "A=B"},
-      {"", ""},                            {"ACME", "ACME"},
+      {"=HYPERLINK(1)", "'=HYPERLINK(1)"},
+      {"+1 CLUB", "'+1 CLUB"},
+      {"-5", "'-5"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tX", "'\tX"},
+      {"\rX", "'\rX"},
+      {"'QUOTED", "''QUOTED"},
+      {"''", "'''"},
+      {"A=B", "A=B"},
+      {"", ""},
+      {"ACME", "ACME"},
   };
   for (const auto& [value, cell] : cases) {
     SCOPED_TRACE(value);
@@ -331,8 +338,9 @@ TEST(Export, RefusesAnEditionThatDisagreesWithTheTables) {
 // never a silent success: a script must not take a lost export for one.
 TEST(CommandLine, OutputThatCannotBeWrittenFails) {
   const std::string ed = test::EditionDir();
-  for (const std::string& args : std::vector<std::string>{"--help", "--version", "check " + ed, "export " + ed,
-                                 "export " + ed + " --format csv", "info " + ed}) {
+  for (const std::string& args :
+       std::vector<std::string>{"--help", "--version", "check " + ed, "export " + ed,
+                                "export " + ed + " --format csv", "info " + ed}) {
     SCOPED_TRACE(args);
     std::string out, err;
     EXPECT_EQ(test::Run("(" + test::Tool() + " " + args + " >/dev/full)", &out, &err), 1);

@@ -93,7 +93,9 @@ int link(const char* a, const char* b) {
   return Fails() ? -1 : Next<int (*)(const char*, const char*)>("link")(a, b);
 }
 int linkat(int da, const char* a, int db, const char* b, int f) {
-  return Fails() ? -1 : Next<int (*)(int, const char*, int, const char*, int)>("linkat")(da, a, db, b, f);
+  return Fails()
+             ? -1
+             : Next<int (*)(int, const char*, int, const char*, int)>("linkat")(da, a, db, b, f);
 }
 int rename(const char* a, const char* b) {
   return Fails() ? -1 : Next<int (*)(const char*, const char*)>("rename")(a, b);
@@ -103,7 +105,8 @@ int renameat(int da, const char* a, int db, const char* b) {
 }
 int renameat2(int da, const char* a, int db, const char* b, unsigned f) {
   return Fails() ? -1
-                 : Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(da, a, db, b, f);
+                 : Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
+                       da, a, db, b, f);
 }
 int unlink(const char* p) { return Fails() ? -1 : Next<int (*)(const char*)>("unlink")(p); }
 int unlinkat(int d, const char* p, int f) {

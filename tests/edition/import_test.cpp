@@ -1,16 +1,16 @@
 // From a spreadsheet to an edition: the CSV reader, import's messages by
 // row and column, the options that fold and transliterate, and the round
 // trip export -> import -> build that gives the very same files.
-#include <gtest/gtest.h>
+#include "edition/import.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "db/items.h"
 #include "edition/chars.h"
 #include "edition/cli.h"
 #include "edition/csv.h"
 #include "edition/export.h"
-#include "edition/import.h"
-#include "db/items.h"
 #include "edition/text.h"
 #include "support.h"
 
@@ -29,7 +29,10 @@ TEST(Csv, ReadsRfc4180) {
       {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, {1, 2}},
       {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}, {1, 2}},
       {"a\rb\r", {{"a"}, {"b"}}, {1, 2}},
-      {"\xEF\xBB\xBF" "a,\n", {{"a", ""}}, {1}},
+      {"\xEF\xBB\xBF"
+       "a,\n",
+       {{"a", ""}},
+       {1}},
       {"\"x,y\",\"he said \"\"hi\"\"\"\n", {{"x,y", "he said \"hi\""}}, {1}},
       // A line break inside quotes belongs to the cell; the row is one row.
       {"\"two\nlines\",z\r\n\"l1\r\nl2\",\"\"\n", {{"two\nlines", "z"}, {"l1\r\nl2", ""}}, {1, 2}},
@@ -96,8 +99,8 @@ TEST(WrittenLines, TakeOffTheKeywordLinesBuildAdds) {
   };
   const Case cases[] = {
       {{"NAME", "ADDR"}, {"B", "A"}},
-      {{"NAME", "", "A"}, {"A"}},          // a last line that is a keyword
-      {{"NAME", ""}, {"A"}},               // an empty last line
+      {{"NAME", "", "A"}, {"A"}},  // a last line that is a keyword
+      {{"NAME", ""}, {"A"}},       // an empty last line
       {{"NAME", "", ""}, {"A", "B"}},
       {{"NAME", "A B"}, {}},
       {{"NAME"}, {"K1234567890123456789012", "K2234567890123456789012", "K3"}},  // wrapped
@@ -186,11 +189,11 @@ TEST(RoundTrip, ThroughTheCommandLine) {
   const std::string dir = test::ScratchDir("cli");
   const std::string t = test::Tool();
   std::string err;
-  ASSERT_EQ(test::Run(t + " export --format csv " + test::EditionDir() + " >" + dir +
-                          "/s.csv && " + t + " import " + dir + "/s.csv -o " + dir + "/s.ved && " +
-                          t + " build " + dir + "/s.ved " + dir + "/out && " + t +
-                          " export --format=ved " + test::EditionDir() + " >" + dir +
-                          "/e.ved && " + t + " build " + dir + "/e.ved " + dir + "/out2",
+  ASSERT_EQ(test::Run(t + " export --format csv " + test::EditionDir() + " >" + dir + "/s.csv && " +
+                          t + " import " + dir + "/s.csv -o " + dir + "/s.ved && " + t + " build " +
+                          dir + "/s.ved " + dir + "/out && " + t + " export --format=ved " +
+                          test::EditionDir() + " >" + dir + "/e.ved && " + t + " build " + dir +
+                          "/e.ved " + dir + "/out2",
                       nullptr, &err),
             0)
       << err;
@@ -226,38 +229,39 @@ TEST(Import, FaultsNameTheCell) {
       {"state,zip\r\n", "imp.csv:1:1:", "no column \"lines\""},
       {"location;state;lines\r\n", "imp.csv:1:1:", "separated by \";\""},
       {kHeader + "us,MA,01002\r\n", "imp.csv:2:3:", "the row has 3 cells, the header 8"},
-      {kHeader + "usa,MA,01002,,,\"ACME\nAMHERST MA 01002\",,D\r\n", "imp.csv:2:1:",
-       "location \"usa\": write us, country or none"},
+      {kHeader + "usa,MA,01002,,,\"ACME\nAMHERST MA 01002\",,D\r\n",
+       "imp.csv:2:1:", "location \"usa\": write us, country or none"},
       {kHeader + "us,MA,,,,\"ACME\nAMHERST MA 01002\",,D\r\n", "imp.csv:2:3:", "needs a ZIP code"},
-      {kHeader + "us,ma,01002,,,\"ACME\nAMHERST ma 01002\",,D\r\n", "imp.csv:2:2:",
-       "unknown state \"ma\"; write it in capitals, \"MA\""},
-      {kHeader + "us,MA,90210,,,\"ACME\nAMHERST MA 90210\",,D\r\n", "imp.csv:2:3:",
-       "does not fit the state \"MA\"; it belongs to CA"},
-      {kHeader + ",,,Thailand,,\"ACME\nBANGKOK Thailand\",,D\r\n", "imp.csv:2:4:",
-       "write the country's name in capitals, here \"THAILAND\""},
-      {kHeader + "us,MA,01002,THAILAND,,\"ACME\nAMHERST MA 01002\",,D\r\n", "imp.csv:2:4:",
-       "a US location has no country"},
-      {kHeader + "none,,,,books,ACME,,D\r\n", "imp.csv:2:5:",
-       "keyword \"books\": \"b\" is not a keyword character"},
+      {kHeader + "us,ma,01002,,,\"ACME\nAMHERST ma 01002\",,D\r\n",
+       "imp.csv:2:2:", "unknown state \"ma\"; write it in capitals, \"MA\""},
+      {kHeader + "us,MA,90210,,,\"ACME\nAMHERST MA 90210\",,D\r\n",
+       "imp.csv:2:3:", "does not fit the state \"MA\"; it belongs to CA"},
+      {kHeader + ",,,Thailand,,\"ACME\nBANGKOK Thailand\",,D\r\n",
+       "imp.csv:2:4:", "write the country's name in capitals, here \"THAILAND\""},
+      {kHeader + "us,MA,01002,THAILAND,,\"ACME\nAMHERST MA 01002\",,D\r\n",
+       "imp.csv:2:4:", "a US location has no country"},
+      {kHeader + "none,,,,books,ACME,,D\r\n",
+       "imp.csv:2:5:", "keyword \"books\": \"b\" is not a keyword character"},
       {kHeader + "none,,,,,\"ACME\nCAF\u00C9\",,D\r\n", "imp.csv:2:6: line 2:",
        "\"\u00C9\" (U+00C9) cannot be stored in an item text; an item text holds blanks, letters"},
       {kHeader + "none,,,,,\"ACME\n\u263A\",,D\r\n", "imp.csv:2:6: line 2:",
        "\"\u263A\" (U+263A) is the glyph of code page 437 byte 1, a control character"},
-      {kHeader + "none,,,,,\"Acme\nX\",,D\r\n", "imp.csv:2:6: line 1:",
-       "the name \"Acme\" has lower-case letters, but the find"},
-      {kHeader + "none,,,,,\"ACME\nX\",ACME INC,D\r\n", "imp.csv:2:7:",
-       "the name \"ACME INC\" is not the first line \"ACME\""},
-      {kHeader + "us,MA,01002,,,\"ACME\nAMHERST 01002\",,D\r\n", "imp.csv:2:1:",
-       "no display line shows the address \"MA 01002\""},
-      {kHeader + "us,\"M\nA\",01002,,,ACME,,D\r\n", "imp.csv:2:2:", "a line break in the state cell"},
+      {kHeader + "none,,,,,\"Acme\nX\",,D\r\n",
+       "imp.csv:2:6: line 1:", "the name \"Acme\" has lower-case letters, but the find"},
+      {kHeader + "none,,,,,\"ACME\nX\",ACME INC,D\r\n",
+       "imp.csv:2:7:", "the name \"ACME INC\" is not the first line \"ACME\""},
+      {kHeader + "us,MA,01002,,,\"ACME\nAMHERST 01002\",,D\r\n",
+       "imp.csv:2:1:", "no display line shows the address \"MA 01002\""},
+      {kHeader + "us,\"M\nA\",01002,,,ACME,,D\r\n",
+       "imp.csv:2:2:", "a line break in the state cell"},
       // A state cell cannot make the location a country.
-      {kHeader + "us,country,PERU,,,\"ACME\nLIMA PERU\",,D\r\n", "imp.csv:2:2:",
-       "the state \"country\" is one word of two letters"},
+      {kHeader + "us,country,PERU,,,\"ACME\nLIMA PERU\",,D\r\n",
+       "imp.csv:2:2:", "the state \"country\" is one word of two letters"},
       {kHeader + "none,,,,,ACME,,\r\n", "imp.csv:", "no row gives the edition's creation date"},
-      {kHeader + kRow + "none,,,,,ACME,,\"June 2, 1993\"\r\n", "imp.csv:3:8:",
-       "the date \"June 2, 1993\" differs from \"June 1, 1993\" in row 2"},
-      {kHeader + "none,,,,,\"ACME\n" + std::string(45, 'X') + "\",,D\r\n", "imp.csv:2:6: line 2:",
-       "display line of 45 characters"},
+      {kHeader + kRow + "none,,,,,ACME,,\"June 2, 1993\"\r\n",
+       "imp.csv:3:8:", "the date \"June 2, 1993\" differs from \"June 1, 1993\" in row 2"},
+      {kHeader + "none,,,,,\"ACME\n" + std::string(45, 'X') + "\",,D\r\n",
+       "imp.csv:2:6: line 2:", "display line of 45 characters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.csv);
@@ -302,9 +306,8 @@ TEST(Import, UpperFoldsNamesOrEveryLine) {
   const std::string csv = kHeader + "none,,,,,\"Acme Books\nBy Mail\",,D\r\n";
   const std::string dir = test::ScratchDir("upper");
   test::WriteFile(dir + "/u.csv", csv);
-  for (auto [upper, lines] :
-       {std::pair{SourceOptions::Upper::kNames, "| ACME BOOKS\n| By Mail\n"},
-        std::pair{SourceOptions::Upper::kAll, "| ACME BOOKS\n| BY MAIL\n"}}) {
+  for (auto [upper, lines] : {std::pair{SourceOptions::Upper::kNames, "| ACME BOOKS\n| By Mail\n"},
+                              std::pair{SourceOptions::Upper::kAll, "| ACME BOOKS\n| BY MAIL\n"}}) {
     std::ostringstream out, err;
     SourceOptions o;
     o.upper = upper;
@@ -312,8 +315,10 @@ TEST(Import, UpperFoldsNamesOrEveryLine) {
     EXPECT_TRUE(out.str().ends_with(lines)) << out.str();
   }
   std::string out, err;
-  ASSERT_EQ(test::Run(test::Tool() + " build --upper=all " + dir + "/u.csv " + dir + "/out",
-                      &out, &err), 0) << err;
+  ASSERT_EQ(
+      test::Run(test::Tool() + " build --upper=all " + dir + "/u.csv " + dir + "/out", &out, &err),
+      0)
+      << err;
   EXPECT_NE(ExpandText(test::ReadFile(dir + "/out/VDB.CDB")).find("ACME BOOKS*BY MAIL"),
             std::string::npos);
 }
@@ -334,10 +339,11 @@ TEST(Import, AsciiSpellsWhatCannotBeStoredAndSaysSo) {
             std::string::npos)
       << out.str();
   const std::string e = err.str();
-  EXPECT_NE(e.find("a.csv:2:5: \"\u00C9\" (U+00C9) written as \"E\" (3 times)"),
-            std::string::npos) << e;
+  EXPECT_NE(e.find("a.csv:2:5: \"\u00C9\" (U+00C9) written as \"E\" (3 times)"), std::string::npos)
+      << e;
   EXPECT_NE(e.find("a.csv:2:6: line 3: \"\u00E9\" (U+00E9) written as \"e\" (2 times)"),
-            std::string::npos) << e;
+            std::string::npos)
+      << e;
   EXPECT_NE(e.find("a.csv:2:4: \"\u00D4\" (U+00D4) written as \"O\""), std::string::npos) << e;
   // Without --ascii the same spreadsheet is refused, with the way out named.
   const std::string refused = ImportFails(csv);

@@ -1,22 +1,21 @@
 // Shared helpers of the edition tests: paths, files, the sample edition.
 #pragma once
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/rows.h"
 #include "edition/check.h"
 #include "edition/derive.h"
 #include "edition/source.h"
-#include "base/rows.h"
 #include "support/edition.h"
 #include "support/sample.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 namespace vol::edition::test {
 

@@ -123,8 +123,8 @@ TEST(Switch, AKillAtAnyStepLeavesThePreviousEditionOrTheNewOne) {
       ASSERT_LT(at, 200) << "the build never ends";
       SCOPED_TRACE("killed at step " + std::to_string(at));
       std::string err;
-      const int rc = test::Run(Faulty("kill", at) + test::Tool() + " build " + s.newer + " " + s.out,
-                               nullptr, &err);
+      const int rc = test::Run(
+          Faulty("kill", at) + test::Tool() + " build " + s.newer + " " + s.out, nullptr, &err);
       const std::string state = State(s);
       if (rc == 0) {  // past its last step: nothing was killed
         EXPECT_EQ(Read(s.out), s.new_tree);
@@ -158,8 +158,9 @@ TEST(Switch, AFailingStepLeavesThePreviousEditionAndSaysSo) {
       SCOPED_TRACE("failing at step " + std::to_string(at));
       fs::remove(mark);
       std::string err;
-      const int rc = test::Run(
-          Faulty("EIO", at, mark) + test::Tool() + " build " + s.newer + " " + s.out, nullptr, &err);
+      const int rc =
+          test::Run(Faulty("EIO", at, mark) + test::Tool() + " build " + s.newer + " " + s.out,
+                    nullptr, &err);
       if (!fs::exists(mark)) {  // past its last step
         EXPECT_EQ(rc, 0) << err;
         EXPECT_EQ(Read(s.out), s.new_tree);
@@ -197,8 +198,10 @@ TEST(Switch, ADirectoryWhereAFileGoesIsRefusedBeforeAnythingChanges) {
   const Tree before = Read(s.out);
   std::string err;
   EXPECT_EQ(test::Run(test::Tool() + " build " + s.newer + " " + s.out, nullptr, &err), 1);
-  EXPECT_EQ(err, "volantis-edition: " + s.out + "/VDB.KP is a directory, where build writes a file; "
-                 "move it away; " + s.out + " is unchanged\n");
+  EXPECT_EQ(err, "volantis-edition: " + s.out +
+                     "/VDB.KP is a directory, where build writes a file; "
+                     "move it away; " +
+                     s.out + " is unchanged\n");
   EXPECT_EQ(Read(s.out), before);
   EXPECT_EQ(Leftovers(s.parent), std::vector<std::string>{});
 }
@@ -208,11 +211,12 @@ TEST(Switch, ADirectoryWhereAFileGoesIsRefusedBeforeAnythingChanges) {
 TEST(Switch, ABuildFromInsideOutdirSaysHowToSeeTheNewFiles) {
   Scene s = Prepare("inside", false);
   std::string err;
-  ASSERT_EQ(test::Run("cd " + s.out + " && " + test::Tool() + " build " + s.newer + " .", nullptr,
-                      &err),
-            0);
-  EXPECT_EQ(err, "volantis-edition: . is written; it is a new directory, so a shell working in "
-                 "it sees the new files only after changing into it again (cd \"$PWD\")\n");
+  ASSERT_EQ(
+      test::Run("cd " + s.out + " && " + test::Tool() + " build " + s.newer + " .", nullptr, &err),
+      0);
+  EXPECT_EQ(err,
+            "volantis-edition: . is written; it is a new directory, so a shell working in "
+            "it sees the new files only after changing into it again (cd \"$PWD\")\n");
   EXPECT_EQ(Read(s.out), s.new_tree);
   EXPECT_EQ(Leftovers(s.parent), std::vector<std::string>{});
 }
@@ -247,9 +251,11 @@ TEST(Switch, ALeftoverThatCannotBeClearedIsKeptAndNamed) {
   EXPECT_EQ(Read(s.out), s.new_tree);
   EXPECT_EQ(test::ReadFile(left + "/docs/b.txt"), "the user's older document");
   EXPECT_FALSE(fs::exists(left + "/VDB.CDB"));
-  EXPECT_EQ(err, "volantis-edition: " + s.out + " is written; a directory that an earlier build "
-                 "left is kept as " + left + ", with what could not go back into " + s.out +
-                 "; look through it and remove it\n");
+  EXPECT_EQ(err, "volantis-edition: " + s.out +
+                     " is written; a directory that an earlier build "
+                     "left is kept as " +
+                     left + ", with what could not go back into " + s.out +
+                     "; look through it and remove it\n");
 }
 
 // Temporary files that an older version of the tool left in OUTDIR go.

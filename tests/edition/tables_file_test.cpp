@@ -44,7 +44,8 @@ TEST(EditionTables, EveryEditionTheToolBuildsChecksClean) {
   }
   // The builder without compiled-in tables reads an edition by its VDB.TBL.
   std::string out, err;
-  EXPECT_EQ(test::Run(std::string(VOLANTIS_BOOTSTRAP_TOOL) + " check " + cases[0].dir, &out, &err), 0)
+  EXPECT_EQ(test::Run(std::string(VOLANTIS_BOOTSTRAP_TOOL) + " check " + cases[0].dir, &out, &err),
+            0)
       << out << err;
 }
 
@@ -52,7 +53,8 @@ TEST(EditionTables, ExportReadsTheEditionsOwnTables) {
   const std::string dir = BuildTwenty("export");
   std::string out, err;
   ASSERT_EQ(test::Run(test::Tool() + " export " + dir + " --format json", &out, &err), 0) << err;
-  EXPECT_NE(out.find("\"creation_date\": \"March 3, 2025\""), std::string::npos) << out.substr(0, 300);
+  EXPECT_NE(out.find("\"creation_date\": \"March 3, 2025\""), std::string::npos)
+      << out.substr(0, 300);
   EXPECT_NE(out.find("ZITHER-MAKERS"), std::string::npos);
   EXPECT_NE(out.find("CANADA"), std::string::npos);
 }
@@ -73,10 +75,12 @@ TEST(EditionTables, WithoutATablesFileTheCompiledInTablesAreUsedAndNamed) {
   const std::string twenty = BuildTwenty("bare-twenty");
   fs::remove(twenty + "/VDB.TBL");
   EXPECT_EQ(test::Run(test::Tool() + " check " + twenty, &out, &err), 1);
-  EXPECT_NE(out.find("inconsistencies with the tables compiled into this program"), std::string::npos)
+  EXPECT_NE(out.find("inconsistencies with the tables compiled into this program"),
+            std::string::npos)
       << out.substr(out.size() > 300 ? out.size() - 300 : 0);
   EXPECT_EQ(test::Run(std::string(VOLANTIS_BOOTSTRAP_TOOL) + " check " + twenty, &out, &err), 1);
-  EXPECT_NE(err.find("has no VDB.TBL, and this program has no tables compiled in"), std::string::npos)
+  EXPECT_NE(err.find("has no VDB.TBL, and this program has no tables compiled in"),
+            std::string::npos)
       << err;
 }
 
@@ -96,8 +100,7 @@ TEST(EditionTables, FilesThatNoLongerAgreeAreNamed) {
        "VDB.TBL: the contents of VDB.CDB are not those it was written for", false, 0},
       {"an item offset added", "VDB.RP", [](std::string& b) { b += b.substr(b.size() - 4); },
        "VDB.TBL: it was written for a VDB.RP of 80 bytes, and VDB.RP has 84", false, 1},
-      {"two names swapped", "VDB.NP",
-       [](std::string& b) { std::swap(b[0], b[2]); },
+      {"two names swapped", "VDB.NP", [](std::string& b) { std::swap(b[0], b[2]); },
        "VDB.TBL: the contents of VDB.NP are not those it was written for", false, 0},
       {"VDB.TBL cut short", "VDB.TBL", [](std::string& b) { b.resize(b.size() - 1); },
        "VDB.TBL: damaged: it is", true, 1},
@@ -125,20 +128,24 @@ TEST(EditionTables, InfoTellsWhatTheEditionIs) {
   const std::string dir = BuildTwenty("info");
   std::string out, err;
   ASSERT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 0) << err;
-  EXPECT_EQ(out,
-            "edition:          " + dir + "\n"
-            "created:          March 3, 2025\n"
-            "items:            20\n"
-            "keywords:         5\n"
-            "geography rows:   12 (the sentinel row included)\n"
-            "alphabet rows:    1 (without the end row)\n"
-            "tables from:      " + dir + "/VDB.TBL (format version 1)\n"
-            "file sizes:       agree with VDB.TBL\n");
+  EXPECT_EQ(out, "edition:          " + dir +
+                     "\n"
+                     "created:          March 3, 2025\n"
+                     "items:            20\n"
+                     "keywords:         5\n"
+                     "geography rows:   12 (the sentinel row included)\n"
+                     "alphabet rows:    1 (without the end row)\n"
+                     "tables from:      " +
+                     dir +
+                     "/VDB.TBL (format version 1)\n"
+                     "file sizes:       agree with VDB.TBL\n");
   // Sizes that differ are named; nothing but the sizes is read.
   test::WriteFile(dir + "/VDB.KP", "xx");
   EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 1);
-  EXPECT_NE(out.find("file sizes:       differ: it was written for a VDB.KP of 70 bytes, and VDB.KP has 2"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find(
+          "file sizes:       differ: it was written for a VDB.KP of 70 bytes, and VDB.KP has 2"),
+      std::string::npos)
       << out;
   // Without VDB.TBL: the compiled-in edition, and nothing to compare.
   fs::remove(dir + "/VDB.TBL");

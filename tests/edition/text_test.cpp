@@ -1,12 +1,13 @@
 // The two-character compression against the browser's own expansion.
+#include "edition/text.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "db/items.h"
-#include "edition/text.h"
 #include "base/console.h"
 #include "base/state.h"
+#include "db/items.h"
 #include "support.h"
 
 namespace vol::edition {
@@ -55,16 +56,16 @@ TEST(Compress, CraftedTexts) {
   const std::string cases[] = {
       "",
       "A",
-      "**",          // a pair of line marks (code 141)
+      "**",  // a pair of line marks (code 141)
       "A**B",
-      ":9",          // ":" and a digit (code 178)
-      "*8",          // "*" and a digit (code 197)
-      "S*",          // a letter and "*" (code 237)
+      ":9",  // ":" and a digit (code 178)
+      "*8",  // "*" and a digit (code 197)
+      "S*",  // a letter and "*" (code 237)
       "THINGS*:9*8**S*:",
-      "INE",         // "IN"+"E" or "I"+"NE": either way two bytes
-      "ERS",         // "ER"+"S" or "E"+"RS"
-      "SE ",         // "SE"+" " or "S"+"E "
-      "z{",          // "{" is byte 123: not storable literally
+      "INE",  // "IN"+"E" or "I"+"NE": either way two bytes
+      "ERS",  // "ER"+"S" or "E"+"RS"
+      "SE ",  // "SE"+" " or "S"+"E "
+      "z{",   // "{" is byte 123: not storable literally
   };
   for (const auto& t : cases) {
     if (t.find('{') != std::string::npos) {
@@ -108,8 +109,8 @@ TEST(Expand, StoredBytes) {
   };
   const Case cases[] = {
       {{'\173', ' ', '\175'}, "IN S "},  // 123, 32, 125: five characters
-      {{'\215'}, "**"},                   // 141
-      {{'\377'}, ""},                     // 255 stands for nothing
+      {{'\215'}, "**"},                  // 141
+      {{'\377'}, ""},                    // 255 stands for nothing
       {{'A', '\377', 'B'}, "AB"},
       {"", ""},
   };

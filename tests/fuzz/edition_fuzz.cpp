@@ -18,6 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/mainloop.h"
+#include "base/error.h"
+#include "base/text_order.h"
 #include "db/database.h"
 #include "db/items.h"
 #include "db/names.h"
@@ -27,11 +30,8 @@
 #include "edition/source.h"
 #include "modes/show.h"
 #include "screen/geobox.h"
-#include "tables/locations.h"
-#include "base/error.h"
-#include "app/mainloop.h"
-#include "base/text_order.h"
 #include "support/edition.h"
+#include "tables/locations.h"
 
 namespace {
 
@@ -96,8 +96,8 @@ void Browse(const vol::edition::Edition& ed) {
       ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
     }
   } catch (const FatalError& e) {
-    Finding("the browser stops on the built edition with code " + std::to_string(e.code) +
-            " at " + std::to_string(e.location) + ": " + e.words);
+    Finding("the browser stops on the built edition with code " + std::to_string(e.code) + " at " +
+            std::to_string(e.location) + ": " + e.words);
   }
 }
 
@@ -146,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string written = SourceText(src);
       Diagnostics again;
       Source back = ParseSource(written, "fuzz.ved", again);
-      if (!again.empty()) Finding("import wrote a source that does not read back: " + again.messages[0]);
+      if (!again.empty())
+        Finding("import wrote a source that does not read back: " + again.messages[0]);
       if (SourceText(back) != written) Finding("import wrote a source that reads back otherwise");
       BuildAndBrowse(src, diag);
     }

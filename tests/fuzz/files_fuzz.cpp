@@ -145,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NoControls("check", check.out + check.err, false);
   size_t lines = 0;
   for (char c : check.out) lines += c == '\n';
-  if (lines > vol::edition::kFaultsKept + 2) Finding("check lists " + std::to_string(lines) + " lines");
+  if (lines > vol::edition::kFaultsKept + 2)
+    Finding("check lists " + std::to_string(lines) + " lines");
   // The exports, from the same reading of the files and tables as the
   // tool's: the edition's own VDB.TBL, or the compiled-in tables.
   const auto compiled = vol::CompiledTables();

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.KeepArrivals(kMaxArrivals);
   const auto out = vol::fuzz::RunProgramInput(in, g_dir);
   if (!out.refused.empty()) {
-    if (out.refused.rfind("VDB.TBL: ", 0) != 0) Finding("a refusal that names no file: " + out.refused);
+    if (out.refused.rfind("VDB.TBL: ", 0) != 0)
+      Finding("a refusal that names no file: " + out.refused);
     for (unsigned char c : out.refused) {
       if (c < 0x20 || c >= 0x7F) Finding("a refusal carries byte " + std::to_string(c));
     }

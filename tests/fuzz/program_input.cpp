@@ -8,14 +8,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/mainloop.h"
 #include "base/console.h"
 #include "base/device.h"
 #include "base/error.h"
-#include "app/mainloop.h"
 #include "base/state.h"
+#include "support/files.h"
 #include "tables/compiled.h"
 #include "tables/tables_file.h"
-#include "support/files.h"
 
 namespace vol::fuzz {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app/mainloop.h"
+#include "base/device.h"
+#include "base/text_order.h"
 #include "db/database.h"
 #include "db/names.h"
 #include "db/postings.h"
 #include "modes/name_mode.h"
-#include "base/device.h"
-#include "app/mainloop.h"
-#include "base/text_order.h"
 #include "support/headless.h"
 #include "tables/compiled.h"
 #include "tour.h"
@@ -89,9 +89,9 @@ TEST(CountedBudget, NameFindReadsAtMostSeventeenNamesAndTheTwoOfTheClosingStep) 
       worst = text;
     }
   }
-  std::cout << PERF_EDITION << " edition: " << s.number_of_names << " names, "
-            << s.alphabet_count << " alphabet rows; most names read by one find: " << most
-            << " (\"" << worst << "\"); finds by names read:";
+  std::cout << PERF_EDITION << " edition: " << s.number_of_names << " names, " << s.alphabet_count
+            << " alphabet rows; most names read by one find: " << most << " (\"" << worst
+            << "\"); finds by names read:";
   for (const auto& [n, count] : histogram) std::cout << " " << n << ":" << count;
   std::cout << "\n";
 }
@@ -157,15 +157,15 @@ TEST(CountedBudget, BytesPerKeyOnTheTourHeldToWhatCursesSends) {
     overhead += st.overhead;
     EXPECT_TRUE(WithinBudget(st.sent, st.least))
         << st.label << " (" << st.key << "): " << st.sent << " bytes sent (" << st.overhead
-        << " of them cursor parking and attribute resets), least " << st.least
-        << ", full repaint " << st.full << ": " << bench::Escaped(st.output);
+        << " of them cursor parking and attribute resets), least " << st.least << ", full repaint "
+        << st.full << ": " << bench::Escaped(st.output);
   }
   std::cout << PERF_EDITION << " edition, tour of " << res.steps.size() << " keys: " << sent
             << " bytes sent (" << overhead << " of them cursor parking and attribute resets "
-            << "around the frames), least " << least << ", full repaints " << full
-            << "; start-up " << res.startup_sent << " bytes (a full repaint: "
-            << res.startup_full << ")\n";
-  EXPECT_LE(sent * 100, least * 115) << "the whole tour: " << sent << " bytes sent, least " << least;
+            << "around the frames), least " << least << ", full repaints " << full << "; start-up "
+            << res.startup_sent << " bytes (a full repaint: " << res.startup_full << ")\n";
+  EXPECT_LE(sent * 100, least * 115)
+      << "the whole tour: " << sent << " bytes sent, least " << least;
 }
 
 // A frame torn over several writes reaches a remote terminal in several
@@ -178,8 +178,7 @@ TEST(CountedBudget, EveryFrameGoesOutInOneWrite) {
   EXPECT_EQ(res.startup_writes, 2) << "writes up to the first main screen";
   for (const bench::Step& st : res.steps) {
     EXPECT_EQ(st.writes, st.sent > 0 ? 1 : 0)
-        << st.label << " (" << st.key << "): " << st.sent << " bytes in " << st.writes
-        << " writes";
+        << st.label << " (" << st.key << "): " << st.sent << " bytes in " << st.writes << " writes";
   }
 }
 

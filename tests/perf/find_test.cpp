@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/device.h"
 #include "db/database.h"
 #include "modes/keyword_mode.h"
 #include "modes/name_mode.h"
-#include "base/device.h"
 #include "support/headless.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
@@ -29,7 +29,8 @@ TEST(KeywordFind, HalvingChoosesTheRowTheScanChooses) {
     texts.push_back(kw + "!");
     texts.push_back(kw + "~");
     for (size_t n = 1; n < kw.size() && n <= 4; ++n) texts.push_back(kw.substr(0, n));
-    if (!kw.empty()) texts.push_back(kw.substr(0, kw.size() - 1) + static_cast<char>(kw.back() - 1));
+    if (!kw.empty())
+      texts.push_back(kw.substr(0, kw.size() - 1) + static_cast<char>(kw.back() - 1));
   }
   for (const std::string& text : texts) {
     s.keywords_ascending = false;
@@ -75,7 +76,8 @@ TEST(KeywordFind, ATableOutOfOrderIsScanned) {
   ScriptDevice device;
   Console con(&device);
   State s(con, CompiledTables());
-  LoadKeywordTableFrom(s, std::vector<KeywordRow>{{"ALPHA", 1, 0}, {"GAMMA", 2, 0}, {"BETA", 3, 0}});
+  LoadKeywordTableFrom(s,
+                       std::vector<KeywordRow>{{"ALPHA", 1, 0}, {"GAMMA", 2, 0}, {"BETA", 3, 0}});
   EXPECT_FALSE(s.keywords_ascending);
   LoadKeywordTableFrom(s, std::vector<KeywordRow>{{"ALPHA", 1, 0}, {"BETA", 3, 0}, {"BETA", 2, 0}});
   EXPECT_TRUE(s.keywords_ascending);

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "db/items.h"
-#include "support/sample.h"
-#include "support/edition.h"
-#include "sample.h"
 #include "base/error.h"
+#include "db/items.h"
+#include "sample.h"
+#include "support/edition.h"
+#include "support/sample.h"
 
 namespace vol {
 namespace {
@@ -23,11 +23,11 @@ enum { kCdb = 0, kRp = 1, kKp = 2, kNp = 3 };
 // What the intact sample edition holds, for placing damages.
 struct Facts {
   test::EditionFiles f;
-  int items = 0;                    // number of items
-  std::vector<int32_t> offsets;     // item offsets, [n - 1] for item n
-  int first_run_keyword = 0;        // the lowest keyword number with a posting run
-  int last_run_keyword = 0;         // the keyword whose run ends the posting file
-  int first_run_end = 0;            // record of the first run's negative entry
+  int items = 0;                 // number of items
+  std::vector<int32_t> offsets;  // item offsets, [n - 1] for item n
+  int first_run_keyword = 0;     // the lowest keyword number with a posting run
+  int last_run_keyword = 0;      // the keyword whose run ends the posting file
+  int first_run_end = 0;         // record of the first run's negative entry
   // An item in the middle that the tour first reads when ITEM mode's walk
   // reaches it, right after the item before it: start-up reads only item 1
   // and the items of the first and the last name.
@@ -131,32 +131,75 @@ struct Case {
 
 const Case kCases[] = {
     // Missing files: the first one that cannot be opened is reported.
-    {"CdbMissing", [](MaybeFiles& f, const Facts&) { f[kCdb].reset(); return Outcome{kErrOpen, 1}; }},
-    {"RpMissing", [](MaybeFiles& f, const Facts&) { f[kRp].reset(); return Outcome{kErrOpen, 2}; }},
-    {"KpMissing", [](MaybeFiles& f, const Facts&) { f[kKp].reset(); return Outcome{kErrOpen, 3}; }},
-    {"NpMissing", [](MaybeFiles& f, const Facts&) { f[kNp].reset(); return Outcome{kErrOpen, 4}; }},
+    {"CdbMissing",
+     [](MaybeFiles& f, const Facts&) {
+       f[kCdb].reset();
+       return Outcome{kErrOpen, 1};
+     }},
+    {"RpMissing",
+     [](MaybeFiles& f, const Facts&) {
+       f[kRp].reset();
+       return Outcome{kErrOpen, 2};
+     }},
+    {"KpMissing",
+     [](MaybeFiles& f, const Facts&) {
+       f[kKp].reset();
+       return Outcome{kErrOpen, 3};
+     }},
+    {"NpMissing",
+     [](MaybeFiles& f, const Facts&) {
+       f[kNp].reset();
+       return Outcome{kErrOpen, 4};
+     }},
 
     // Emptied files. No text: every item is empty. No offsets: no items, and
     // reading the last name at start-up meets item 1's offset of 0. No
     // postings: the first run read never ends. No name order: every name
     // number reads item 1.
-    {"CdbEmptied", [](MaybeFiles& f, const Facts&) { f[kCdb] = ""; return kNormal; }},
-    {"RpEmptied", [](MaybeFiles& f, const Facts&) { f[kRp] = ""; return Outcome{kErrOffsetBelowOne, 1}; }},
+    {"CdbEmptied",
+     [](MaybeFiles& f, const Facts&) {
+       f[kCdb] = "";
+       return kNormal;
+     }},
+    {"RpEmptied",
+     [](MaybeFiles& f, const Facts&) {
+       f[kRp] = "";
+       return Outcome{kErrOffsetBelowOne, 1};
+     }},
     {"KpEmptied",
      [](MaybeFiles& f, const Facts& x) {
        f[kKp] = "";
        return Outcome{kErrKeywordList, x.first_run_keyword};
      }},
-    {"NpEmptied", [](MaybeFiles& f, const Facts&) { f[kNp] = ""; return kNormal; }},
+    {"NpEmptied",
+     [](MaybeFiles& f, const Facts&) {
+       f[kNp] = "";
+       return kNormal;
+     }},
 
     // Truncated files. A text cut anywhere only shortens or empties items.
-    {"CdbTruncatedByOneByte", [](MaybeFiles& f, const Facts&) { f[kCdb]->pop_back(); return kNormal; }},
+    {"CdbTruncatedByOneByte",
+     [](MaybeFiles& f, const Facts&) {
+       f[kCdb]->pop_back();
+       return kNormal;
+     }},
     {"CdbTruncatedToHalf",
-     [](MaybeFiles& f, const Facts&) { f[kCdb]->resize(f[kCdb]->size() / 2); return kNormal; }},
-    {"CdbTruncatedToOneByte", [](MaybeFiles& f, const Facts&) { f[kCdb]->resize(1); return kNormal; }},
+     [](MaybeFiles& f, const Facts&) {
+       f[kCdb]->resize(f[kCdb]->size() / 2);
+       return kNormal;
+     }},
+    {"CdbTruncatedToOneByte",
+     [](MaybeFiles& f, const Facts&) {
+       f[kCdb]->resize(1);
+       return kNormal;
+     }},
     // A last record cut short is no item: the item before it runs to the end
     // of the text and so takes in the last item's lines too.
-    {"RpTruncatedByOneByte", [](MaybeFiles& f, const Facts&) { f[kRp]->pop_back(); return kNormal; }},
+    {"RpTruncatedByOneByte",
+     [](MaybeFiles& f, const Facts&) {
+       f[kRp]->pop_back();
+       return kNormal;
+     }},
     {"RpTruncatedToOneOffset",
      [](MaybeFiles& f, const Facts& x) {
        // Item 1 is then the whole text file: short enough for one item, but
@@ -195,9 +238,16 @@ const Case kCases[] = {
        return Outcome{kErrKeywordList, FirstRunCutAt(x, records)};
      }},
     // A name order entry cut to its low byte names an item, or none.
-    {"NpTruncatedByOneByte", [](MaybeFiles& f, const Facts&) { f[kNp]->pop_back(); return kNormal; }},
+    {"NpTruncatedByOneByte",
+     [](MaybeFiles& f, const Facts&) {
+       f[kNp]->pop_back();
+       return kNormal;
+     }},
     {"NpTruncatedToHalf",
-     [](MaybeFiles& f, const Facts&) { f[kNp]->resize(f[kNp]->size() / 2); return kNormal; }},
+     [](MaybeFiles& f, const Facts&) {
+       f[kNp]->resize(f[kNp]->size() / 2);
+       return kNormal;
+     }},
 
     // Bytes flipped at chosen places.
     {"CdbHighBitFlippedEvery97Bytes",
@@ -206,9 +256,15 @@ const Case kCases[] = {
        return kNormal;
      }},
     {"RpFirstOffsetSignFlipped",
-     [](MaybeFiles& f, const Facts&) { (*f[kRp])[3] ^= '\x80'; return Outcome{kErrOffsetBelowOne, 1}; }},
+     [](MaybeFiles& f, const Facts&) {
+       (*f[kRp])[3] ^= '\x80';
+       return Outcome{kErrOffsetBelowOne, 1};
+     }},
     {"RpSecondOffsetSignFlipped",
-     [](MaybeFiles& f, const Facts&) { (*f[kRp])[7] ^= '\x80'; return Outcome{kErrOffsetFalls, 1}; }},
+     [](MaybeFiles& f, const Facts&) {
+       (*f[kRp])[7] ^= '\x80';
+       return Outcome{kErrOffsetFalls, 1};
+     }},
     {"RpMiddleOffsetSignFlipped",
      [](MaybeFiles& f, const Facts& x) {
        (*f[kRp])[4 * static_cast<size_t>(x.quiet_item) - 1] ^= '\x80';
@@ -234,9 +290,15 @@ const Case kCases[] = {
     // is read first of all; any other item is first read after the item
     // before it, whose length is then negative.
     {"RpFirstOffsetZero",
-     [](MaybeFiles& f, const Facts&) { test::SetInt32At(*f[kRp], 1, 0); return Outcome{kErrOffsetBelowOne, 1}; }},
+     [](MaybeFiles& f, const Facts&) {
+       test::SetInt32At(*f[kRp], 1, 0);
+       return Outcome{kErrOffsetBelowOne, 1};
+     }},
     {"RpFirstOffsetMinusOne",
-     [](MaybeFiles& f, const Facts&) { test::SetInt32At(*f[kRp], 1, -1); return Outcome{kErrOffsetBelowOne, 1}; }},
+     [](MaybeFiles& f, const Facts&) {
+       test::SetInt32At(*f[kRp], 1, -1);
+       return Outcome{kErrOffsetBelowOne, 1};
+     }},
     {"RpFirstOffsetLowest",
      [](MaybeFiles& f, const Facts&) {
        test::SetInt32At(*f[kRp], 1, INT32_MIN);

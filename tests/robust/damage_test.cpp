@@ -1,18 +1,17 @@
 // Small editions damaged in one precise way, where the outcome is exact.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
 
-#include <gtest/gtest.h>
-
+#include "base/error.h"
 #include "db/items.h"
 #include "program_input.h"
-#include "base/error.h"
-#include "support/headless.h"
 #include "support/edition.h"
+#include "support/headless.h"
 
 namespace vol {
 namespace {

@@ -3,17 +3,16 @@
 // whenever the program waits for a key it holds each file open exactly once,
 // for reading only.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 
-#include "support/edition.h"
 #include "sample.h"
+#include "support/edition.h"
 #include "support/headless.h"
 #include "support/proc.h"
 #include "tables/compiled.h"

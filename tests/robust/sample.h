@@ -26,8 +26,8 @@ using MaybeFiles = std::array<std::optional<std::string>, 4>;
 
 inline fuzz::RunOutcome RunEdition(const MaybeFiles& files, const std::vector<std::string>& keys) {
   TempDir dir;
-  fuzz::ProgramInput in = fuzz::ParseProgramInput(fuzz::PackProgramInput({"", "", "", ""},
-                                                                         fuzz::KeyScript(keys)));
+  fuzz::ProgramInput in =
+      fuzz::ParseProgramInput(fuzz::PackProgramInput({"", "", "", ""}, fuzz::KeyScript(keys)));
   in.files = files;
   return fuzz::RunProgramInput(in, dir.path());
 }

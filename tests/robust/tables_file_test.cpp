@@ -1,24 +1,23 @@
 // VDB.TBL: the sample's tables file holds exactly the compiled-in tables
 // and describes the sample's four files; each damage to it is refused with
 // its own words, and never read as tables.
+#include "tables/tables_file.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "base/files.h"
 #include "base/format.h"
-#include "support/sample.h"
-#include "support/edition.h"
 #include "sample.h"
+#include "support/edition.h"
+#include "support/sample.h"
 #include "tables/compiled.h"
-#include "tables/tables_file.h"
 
 namespace vol {
 namespace {
 
-std::string SampleTablesFile() {
-  return test::ReadFile(test::EditionDir() + "/VDB.TBL");
-}
+std::string SampleTablesFile() { return test::ReadFile(test::EditionDir() + "/VDB.TBL"); }
 
 // The checksum made right again after a damage inside what it covers, so
 // that the check behind it is the one that speaks.
@@ -69,7 +68,8 @@ TEST(TablesFile, TheSampleHoldsTheCompiledInTablesAndDescribesItsFiles) {
 
 TEST(TablesFile, EveryFieldSurvivesEncoding) {
   Tables t;
-  t.keywords = {{"A", 1, 0}, {std::string(kLineWidth, 'K'), 32767, -32767}, {"\xff\x01", -5, 70000}};
+  t.keywords = {
+      {"A", 1, 0}, {std::string(kLineWidth, 'K'), 32767, -32767}, {"\xff\x01", -5, 70000}};
   t.geo = {{"MA", 1}, {".", 3}};
   t.alphabet = {{"A", 1}, {"B ", 2}};
   t.creation_date = "June 1, 1993";

@@ -10,7 +10,9 @@ namespace vol::test {
 
 inline std::vector<std::string> Tour(int items, int keywords, int geo_rows) {
   std::vector<std::string> k;
-  auto add = [&](std::initializer_list<const char*> keys) { k.insert(k.end(), keys.begin(), keys.end()); };
+  auto add = [&](std::initializer_list<const char*> keys) {
+    k.insert(k.end(), keys.begin(), keys.end());
+  };
   auto repeat = [&](const char* key, int n) { k.insert(k.end(), static_cast<size_t>(n), key); };
 
   // The help menu: each page, closed by a key, and back.
@@ -44,8 +46,8 @@ inline std::vector<std::string> Tour(int items, int keywords, int geo_rows) {
   repeat("F7", 60);
   add({"F2"});
   repeat("F8", 60);
-  add({"F9", "F5", "F4", "F6", "'ma'", "Enter", "F6", "'015'", "Enter", "F6", "'thailand'",
-       "Enter", "F6", "'?!'", "Enter", "F6", "Enter", "F10"});
+  add({"F9", "F5", "F4", "F6", "'ma'", "Enter", "F6", "'015'", "Enter", "F6", "'thailand'", "Enter",
+       "F6", "'?!'", "Enter", "F6", "Enter", "F10"});
   // The profile page, the unused keys, and the end.
   add({"F9", "Enter", "F6", "F7", "F8", "'q'", "Esc", "F10"});
   return k;

@@ -1,9 +1,9 @@
 // The scripted tour over the sample edition, and every fuzz seed and
 // regression input through the whole program. memcheck.tour runs these
 // under valgrind.
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "sample.h"
 

@@ -36,7 +36,8 @@ size_t At(const std::string& bytes, int n, size_t size) {
 
 uint32_t Unsigned(const std::string& bytes, size_t at, size_t size) {
   uint32_t v = 0;
-  for (size_t i = 0; i < size; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+  for (size_t i = 0; i < size; ++i)
+    v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
   return v;
 }
 
@@ -50,8 +51,12 @@ int16_t Int16At(const std::string& bytes, int n) {
   return static_cast<int16_t>(Unsigned(bytes, At(bytes, n, 2), 2));
 }
 
-void SetInt32At(std::string& bytes, int n, int32_t v) { bytes.replace(At(bytes, n, 4), 4, Int32Le({v})); }
+void SetInt32At(std::string& bytes, int n, int32_t v) {
+  bytes.replace(At(bytes, n, 4), 4, Int32Le({v}));
+}
 
-void SetInt16At(std::string& bytes, int n, int16_t v) { bytes.replace(At(bytes, n, 2), 2, Int16Le({v})); }
+void SetInt16At(std::string& bytes, int n, int16_t v) {
+  bytes.replace(At(bytes, n, 2), 2, Int16Le({v}));
+}
 
 }  // namespace vol::test

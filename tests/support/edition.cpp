@@ -5,8 +5,8 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "db/names.h"
 #include "base/text_order.h"
+#include "db/names.h"
 
 namespace vol::test {
 

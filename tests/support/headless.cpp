@@ -6,8 +6,8 @@
 
 #include "app/mainloop.h"
 #include "db/database.h"
-#include "support/files.h"
 #include "modes/show.h"
+#include "support/files.h"
 #include "tables/tables.h"
 
 namespace vol::test {
@@ -25,8 +25,7 @@ void Headless::OpenAtMainScreen(const std::string& dir) {
 }
 
 void Headless::OpenWith(const std::string& dir, const std::vector<KeywordRow>& keywords,
-                        const std::vector<GeoRow>& geo,
-                        const std::vector<AlphabetRow>& alphabet) {
+                        const std::vector<GeoRow>& geo, const std::vector<AlphabetRow>& alphabet) {
   Open(dir);
   LoadKeywordTableFrom(s, keywords);
   LoadGeoTableFrom(s, geo);

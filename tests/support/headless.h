@@ -35,8 +35,7 @@ struct Headless {
   // Opens dir/VDB.* and then replaces the tables by the given rows, adding
   // the alphabet end row again (positions back to 1).
   void OpenWith(const std::string& dir, const std::vector<KeywordRow>& keywords,
-                const std::vector<GeoRow>& geo,
-                const std::vector<AlphabetRow>& alphabet);
+                const std::vector<GeoRow>& geo, const std::vector<AlphabetRow>& alphabet);
   // Open(dir), then the main screen drawn in the normal colour, as the
   // program stands when the start screen has gone.
   void OpenAtMainScreen(const std::string& dir);

@@ -42,6 +42,6 @@ inline constexpr SampleFacts kSample{613, 107, 128, "September 18, 1992"};
 
 // Skips the running test (or fixture set-up) unless the build's edition is
 // the sample edition.
-#define SKIP_UNLESS_SAMPLE_EDITION()         \
-  if (!::vol::test::SampleBuiltIn())         \
+#define SKIP_UNLESS_SAMPLE_EDITION() \
+  if (!::vol::test::SampleBuiltIn()) \
   GTEST_SKIP() << "this build's edition is not the sample edition"

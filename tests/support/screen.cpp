@@ -35,9 +35,12 @@ std::string DumpSlice(const std::string& dump, int row, int first, int last) {
   for (size_t i = 0; i < line.size();) {
     size_t len = 1;
     const auto b = static_cast<unsigned char>(line[i]);
-    if (b >= 0xF0) len = 4;
-    else if (b >= 0xE0) len = 3;
-    else if (b >= 0xC0) len = 2;
+    if (b >= 0xF0)
+      len = 4;
+    else if (b >= 0xE0)
+      len = 3;
+    else if (b >= 0xC0)
+      len = 2;
     ++col;
     if (col >= first && col <= last) out += line.substr(i, len);
     i += len;

@@ -108,10 +108,22 @@ TEST(KeyDecoder, TableOfTerminalSequences) {
       {"linux F6", "\x1b[17~", {S(64)}, KeyFamily::kRxvt},
       {"linux Home", "\x1b[1~", {S(71)}, KeyFamily::kRxvt},
       // Alt+digit (Esc, digit): F1 .. F10.
-      {"Esc 1", "\x1b" "1", {S(59)}},
-      {"Esc 5", "\x1b" "5", {S(63)}},
-      {"Esc 9", "\x1b" "9", {S(67)}},
-      {"Esc 0", "\x1b" "0", {S(68)}},
+      {"Esc 1",
+       "\x1b"
+       "1",
+       {S(59)}},
+      {"Esc 5",
+       "\x1b"
+       "5",
+       {S(63)}},
+      {"Esc 9",
+       "\x1b"
+       "9",
+       {S(67)}},
+      {"Esc 0",
+       "\x1b"
+       "0",
+       {S(68)}},
       {"Alt+x", "\x1bx", {S(45)}},
       {"Alt+Q", "\x1bQ", {S(16)}},
       // Ordinary keys.
@@ -139,8 +151,14 @@ TEST(KeyDecoder, TableOfTerminalSequences) {
       {"no cp437 glyph (euro) ignored", "\xe2\x82\xac", {}},
       {"emoji ignored", "\xf0\x9f\x98\x80", {}},
       {"low glyph smiley is not typed text", "\xe2\x98\xba", {}},
-      {"stray continuation byte dropped", "\x80" "a", {"a"}},
-      {"broken UTF-8 keeps the next key", "\xc3" "a", {"a"}},
+      {"stray continuation byte dropped",
+       "\x80"
+       "a",
+       {"a"}},
+      {"broken UTF-8 keeps the next key",
+       "\xc3"
+       "a",
+       {"a"}},
       {"overlong slash ignored", "\xe0\x80\xaf", {}},
       {"unfinished UTF-8 dropped at flush", "\xe2\x82", {}},
       // Sequences that are no key are swallowed whole, never typed.
@@ -158,7 +176,9 @@ TEST(KeyDecoder, TableOfTerminalSequences) {
 
 TEST(KeyDecoder, SeveralKeysFromOneReadStaySeparate) {
   EXPECT_EQ(Decode("\x1bOQ\x1bOR"), (std::vector<std::string>{S(60), S(61)}));
-  EXPECT_EQ(Decode("\x1b[15~a\r\x1b" "1"), (std::vector<std::string>{S(63), "a", "\r", S(59)}));
+  EXPECT_EQ(Decode("\x1b[15~a\r\x1b"
+                   "1"),
+            (std::vector<std::string>{S(63), "a", "\r", S(59)}));
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsWaitsForTheRest) {
@@ -187,11 +207,20 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsWaitsForTheRest) {
 // after it, in one read or not, are both kept; sequences still decode.
 TEST(KeyDecoder, InLineModeEscAndACharacterAreTwoKeys) {
   const std::vector<Case> cases = {
-      {"Esc 1", "\x1b" "1", {kEscKey, "1"}},
-      {"Esc 0", "\x1b" "0", {kEscKey, "0"}},
+      {"Esc 1",
+       "\x1b"
+       "1",
+       {kEscKey, "1"}},
+      {"Esc 0",
+       "\x1b"
+       "0",
+       {kEscKey, "0"}},
       {"Esc q (Alt+Q outside a line)", "\x1bq", {kEscKey, "q"}},
       {"Esc Esc", "\x1b\x1b", {kEscKey, kEscKey}},
-      {"Esc, then Esc 2", "\x1b\x1b" "2", {kEscKey, kEscKey, "2"}},
+      {"Esc, then Esc 2",
+       "\x1b\x1b"
+       "2",
+       {kEscKey, kEscKey, "2"}},
       {"F1 as SS3", "\x1bOP", {S(59)}},
       {"F5 as CSI", "\x1b[15~", {S(63)}},
       {"Left", "\x1b[D", {S(75)}},

@@ -29,11 +29,20 @@ TEST(KeyScript, NamesAndText) {
   EXPECT_EQ(Parse("F1 F10 Enter Esc Bksp"),
             (std::vector<KeyArrival>{{Scan(59)}, {Scan(68)}, {"\r"}, {"\x1b"}, {"\b"}}));
   EXPECT_EQ(Parse("Left Right Up Down Home End PgUp PgDn Ins Del"),
-            (std::vector<KeyArrival>{{Scan(75)}, {Scan(77)}, {Scan(72)}, {Scan(80)}, {Scan(71)},
-                                     {Scan(79)}, {Scan(73)}, {Scan(81)}, {Scan(82)}, {Scan(83)}}));
-  EXPECT_EQ(Parse("f2 ENTER s-F1 C-F10 A-F3 F11 F12"),
-            (std::vector<KeyArrival>{{Scan(60)}, {"\r"}, {Scan(84)}, {Scan(103)}, {Scan(106)},
-                                     {Scan(133)}, {Scan(134)}}));
+            (std::vector<KeyArrival>{{Scan(75)},
+                                     {Scan(77)},
+                                     {Scan(72)},
+                                     {Scan(80)},
+                                     {Scan(71)},
+                                     {Scan(79)},
+                                     {Scan(73)},
+                                     {Scan(81)},
+                                     {Scan(82)},
+                                     {Scan(83)}}));
+  EXPECT_EQ(
+      Parse("f2 ENTER s-F1 C-F10 A-F3 F11 F12"),
+      (std::vector<KeyArrival>{
+          {Scan(60)}, {"\r"}, {Scan(84)}, {Scan(103)}, {Scan(106)}, {Scan(133)}, {Scan(134)}}));
   // Text: one arrival per character, code page 437 bytes; both quotes.
   EXPECT_EQ(Parse("'ab c' \"d'\""),
             (std::vector<KeyArrival>{{"a"}, {"b"}, {" "}, {"c"}, {"d"}, {"'"}}));

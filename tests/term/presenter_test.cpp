@@ -30,9 +30,7 @@ struct Recorder : CellSink {
     cursor_y = y;
     cursor_x = x;
   }
-  void Reset() {
-    *this = Recorder{};
-  }
+  void Reset() { *this = Recorder{}; }
 };
 
 struct PresenterTest : ::testing::Test {
@@ -83,8 +81,8 @@ TEST_F(PresenterTest, ALargerTerminalCentresTheScreen) {
   EXPECT_EQ(p.Present(con, 40, 100, sink), kRows * kCols);
   EXPECT_EQ(sink.clears, 1);
   std::set<std::pair<int, int>> at(sink.puts.begin(), sink.puts.end());
-  EXPECT_TRUE(at.count({7, 10}));    // console (1, 1)
-  EXPECT_TRUE(at.count({31, 89}));   // console (25, 80)
+  EXPECT_TRUE(at.count({7, 10}));   // console (1, 1)
+  EXPECT_TRUE(at.count({31, 89}));  // console (25, 80)
   EXPECT_FALSE(at.count({6, 10}));
   EXPECT_FALSE(at.count({7, 9}));
   // Odd sizes round down: (26 - 25) / 2 = 0, (81 - 80) / 2 = 0.
@@ -158,11 +156,11 @@ TEST(Glyphs, EveryByteHasAPrintableStandIn) {
     EXPECT_LT(c, 0x7F) << b;
   }
   EXPECT_EQ(AsciiStandIn('A'), 'A');
-  EXPECT_EQ(AsciiStandIn(0x10), '>');   // ►
-  EXPECT_EQ(AsciiStandIn(0x82), 'e');   // é
-  EXPECT_EQ(AsciiStandIn(0xCD), '-');   // ═
-  EXPECT_EQ(AsciiStandIn(0xBA), '|');   // ║
-  EXPECT_EQ(AsciiStandIn(0xC9), '+');   // ╔
+  EXPECT_EQ(AsciiStandIn(0x10), '>');  // ►
+  EXPECT_EQ(AsciiStandIn(0x82), 'e');  // é
+  EXPECT_EQ(AsciiStandIn(0xCD), '-');  // ═
+  EXPECT_EQ(AsciiStandIn(0xBA), '|');  // ║
+  EXPECT_EQ(AsciiStandIn(0xC9), '+');  // ╔
   EXPECT_EQ(AsciiStandIn(0x00), ' ');
   EXPECT_EQ(AsciiStandIn(0xFF), ' ');
 }
@@ -174,10 +172,9 @@ TEST(Glyphs, BoxDrawingUsesTheLineSet) {
   } cases[] = {
       {0xC9, 'l'}, {0xBB, 'k'}, {0xC8, 'm'}, {0xBC, 'j'}, {0xCD, 'q'}, {0xBA, 'x'},  // double
       {0xDA, 'l'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xD9, 'j'}, {0xC4, 'q'}, {0xB3, 'x'},  // single
-      {0xC3, 't'}, {0xB4, 'u'}, {0xC2, 'w'}, {0xC1, 'v'}, {0xC5, 'n'},
-      {0xCC, 't'}, {0xB9, 'u'}, {0xCB, 'w'}, {0xCA, 'v'}, {0xCE, 'n'},
-      {0xB0, 'a'}, {0xDB, '0'}, {0xF8, 'f'}, {0xF1, 'g'}, {0x1A, '+'}, {0x1B, ','},
-      {'A', 0},    {0x82, 0},   {0x10, 0},   {0x00, 0},
+      {0xC3, 't'}, {0xB4, 'u'}, {0xC2, 'w'}, {0xC1, 'v'}, {0xC5, 'n'}, {0xCC, 't'}, {0xB9, 'u'},
+      {0xCB, 'w'}, {0xCA, 'v'}, {0xCE, 'n'}, {0xB0, 'a'}, {0xDB, '0'}, {0xF8, 'f'}, {0xF1, 'g'},
+      {0x1A, '+'}, {0x1B, ','}, {'A', 0},    {0x82, 0},   {0x10, 0},   {0x00, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(AcsLetter(c.byte), c.acs) << int(c.byte);
   // Every letter is one the line-drawing set defines.

@@ -73,7 +73,8 @@ struct EndLineCase {
 };
 
 TEST_F(ConsoleFixture, EndLineScrollsRowsOneToTwentyFourOnly) {
-  for (EndLineCase c : {EndLineCase{1, 2, false}, {23, 24, false}, {24, 24, true}, {25, 24, true}}) {
+  for (EndLineCase c :
+       {EndLineCase{1, 2, false}, {23, 24, false}, {24, 24, true}, {25, 24, true}}) {
     con.ClearScreen();
     con.MoveCursor(1, 1);
     con.WriteText("first");
@@ -111,8 +112,8 @@ TEST_F(ConsoleFixture, NextZoneAndPadToColumn) {
     int from;
     int row_after;
     int col_after;
-  } zones[] = {{1, 5, 15}, {5, 5, 15}, {15, 5, 29}, {20, 5, 29}, {43, 5, 57}, {56, 5, 57},
-               {57, 6, 1}, {70, 6, 1}};
+  } zones[] = {{1, 5, 15},  {5, 5, 15},  {15, 5, 29}, {20, 5, 29},
+               {43, 5, 57}, {56, 5, 57}, {57, 6, 1},  {70, 6, 1}};
   for (auto& z : zones) {
     con.MoveCursor(5, z.from);
     con.NextZone();

@@ -8,12 +8,12 @@
 #include "modes/geo_mode.h"
 #include "modes/show.h"
 #include "screen/geobox.h"
-#include "tables/locations.h"
-#include "support/sample.h"
-#include "support/headless.h"
-#include "support/screen.h"
 #include "support/edition.h"
+#include "support/headless.h"
+#include "support/sample.h"
+#include "support/screen.h"
 #include "tables/compiled.h"
+#include "tables/locations.h"
 #include "tables/tables.h"
 
 namespace vol {
@@ -281,10 +281,10 @@ TEST(GeoSample, ValuesOfTheGeoBox) {
     std::string code;
     int count;
   };
-  const Case cases[] = {{1, "MA", 19},    {2, "010", 1},   {7, "027", 1},
-                        {22, "NY", 44},   {23, "100", 39}, {75, "CA", 29},
-                        {103, "AK", 8},   {105, "996", 2},
-                        {106, "THAILAND", s.number_of_items - 172}};
+  const Case cases[] = {
+      {1, "MA", 19},  {2, "010", 1},   {7, "027", 1},
+      {22, "NY", 44}, {23, "100", 39}, {75, "CA", 29},
+      {103, "AK", 8}, {105, "996", 2}, {106, "THAILAND", s.number_of_items - 172}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     s.current_geo = c.row;
@@ -298,10 +298,10 @@ TEST(GeoSample, ValuesOfTheGeoBox) {
 TEST(GeoSample, FindsAndMoves) {
   SKIP_UNLESS_SAMPLE_EDITION();
   struct Case {
-    int from;                        // the current geo row before the keys
+    int from;  // the current geo row before the keys
     std::vector<std::string> keys;
-    int row;                         // the current geo row afterwards
-    int item;                        // the item shown
+    int row;   // the current geo row afterwards
+    int item;  // the item shown
   };
   const Case cases[] = {
       {50, {"F6", "'ny'", "Enter"}, 22, 30},

@@ -1,5 +1,7 @@
 // The help menu and its pages, reached from the main menu and from the modes
 // of the whole program, headless, over the sample edition.
+#include "help/help.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "help/help.h"
 #include "app/mainloop.h"
 #include "support/headless.h"
 #include "support/screen.h"
@@ -45,10 +46,14 @@ struct MenuPage {
 };
 
 const MenuPage kMenuPages[] = {
-    {"F2", "help_item.screen"},          {"F3", "help_name.screen"},
-    {"F4", "help_keyword.screen"},       {"F5", "help_geo.screen"},
-    {"F6", "help_your_database.screen"}, {"F7", "help_ordering.screen"},
-    {"F8", "help_other_databases.screen"}, {"F9", "help_author.screen"},
+    {"F2", "help_item.screen"},
+    {"F3", "help_name.screen"},
+    {"F4", "help_keyword.screen"},
+    {"F5", "help_geo.screen"},
+    {"F6", "help_your_database.screen"},
+    {"F7", "help_ordering.screen"},
+    {"F8", "help_other_databases.screen"},
+    {"F9", "help_author.screen"},
 };
 
 TEST(HelpMenu, EachSubjectKeyShowsItsPageAndAnyKeyBringsTheMenuBack) {
@@ -67,8 +72,8 @@ TEST(HelpMenu, IgnoresF1AndKeysOtherThanF2ToF10) {
   const std::string menu = test::ReadScreenFile("help_menu.screen");
   const std::string main_screen = ScreenAfter({});
   const std::vector<std::vector<std::string>> arrivals = {
-      {F(1)}, {"x"}, {test::kEnter}, {test::kEsc}, {std::string{'\0', char(133)}},  // F11
-      {F(2), F(3)},                                                                // two at once
+      {F(1)},         {"x"}, {test::kEnter}, {test::kEsc}, {std::string{'\0', char(133)}},  // F11
+      {F(2), F(3)},  // two at once
       {F(10), F(10)},
   };
   for (const auto& keys : arrivals) {
@@ -167,7 +172,8 @@ TEST(HelpPages, PublisherPagesKeepTheirLayout) {
   };
   std::map<int, int> your, order, other, author;
   your = rows_at(rows_at(rows_at(rows_at({}, 3, 5, 1), 7, 8, 1), 10, 11, 1), 13, 16, 29);
-  order = rows_at(rows_at({{3, 3}, {5, 3}, {11, 3}, {13, 3}, {15, 3}, {16, 3}}, 7, 9, 20), 23, 23, 7);
+  order =
+      rows_at(rows_at({{3, 3}, {5, 3}, {11, 3}, {13, 3}, {15, 3}, {16, 3}}, 7, 9, 20), 23, 23, 7);
   your[23] = 7;
   other = rows_at(rows_at(rows_at({{3, 3}}, 5, 10, 15), 15, 16, 3), 18, 21, 20);
   other[23] = 7;
@@ -190,8 +196,7 @@ TEST(HelpPages, PublisherPagesKeepTheirLayout) {
         EXPECT_EQ(first, std::string::npos) << "row " << r << ": " << text;
         continue;
       }
-      const bool optional =
-          std::find(p.optional.begin(), p.optional.end(), r) != p.optional.end();
+      const bool optional = std::find(p.optional.begin(), p.optional.end(), r) != p.optional.end();
       if (first == std::string::npos && optional) continue;
       EXPECT_EQ(first, static_cast<size_t>(it->second - 1)) << "row " << r << ": " << text;
     }

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "db/items.h"
-#include "run_support.h"
 #include "modes/show.h"
+#include "run_support.h"
+#include "screen/menus.h"
 #include "support/edition.h"
 #include "support/headless.h"
 #include "support/screen.h"
-#include "screen/menus.h"
 
 namespace vol {
 namespace {
@@ -44,16 +44,35 @@ struct KeyCase {
 TEST_F(ItemModeTest, KeyTable) {
   const KeyCase cases[] = {
       // F2 first, F3 next, F4 previous, F5 last: no wrap, no clamping.
-      {1, F(2), 1},     {250, F(2), 1},   {500, F(2), 1},
-      {1, F(3), 2},     {499, F(3), 500}, {500, F(3), 500},
-      {1, F(4), 1},     {2, F(4), 1},     {500, F(4), 499},
-      {1, F(5), 500},   {499, F(5), 500}, {500, F(5), 500},
+      {1, F(2), 1},
+      {250, F(2), 1},
+      {500, F(2), 1},
+      {1, F(3), 2},
+      {499, F(3), 500},
+      {500, F(3), 500},
+      {1, F(4), 1},
+      {2, F(4), 1},
+      {500, F(4), 499},
+      {1, F(5), 500},
+      {499, F(5), 500},
+      {500, F(5), 500},
       // F7 and F8 only move when the target lies before the last item.
-      {489, F(7), 499}, {490, F(7), 490}, {495, F(7), 495}, {1, F(7), 11},
-      {399, F(8), 499}, {400, F(8), 400}, {450, F(8), 450}, {1, F(8), 101},
+      {489, F(7), 499},
+      {490, F(7), 490},
+      {495, F(7), 495},
+      {1, F(7), 11},
+      {399, F(8), 499},
+      {400, F(8), 400},
+      {450, F(8), 450},
+      {1, F(8), 101},
       // F6, F9 and any other key do nothing.
-      {7, F(6), 7},     {7, F(9), 7},     {7, "a", 7},      {7, "\r", 7},
-      {7, "\x1b", 7},   {7, std::string{'\0', 72}, 7},      {7, std::string{'\0', '\x85'}, 7},
+      {7, F(6), 7},
+      {7, F(9), 7},
+      {7, "a", 7},
+      {7, "\r", 7},
+      {7, "\x1b", 7},
+      {7, std::string{'\0', 72}, 7},
+      {7, std::string{'\0', '\x85'}, 7},
   };
   for (const auto& c : cases) {
     ShowAt(c.n);
@@ -64,7 +83,9 @@ TEST_F(ItemModeTest, KeyTable) {
     const std::string where = "n=" + std::to_string(c.n) + " key " + std::to_string(c.key.back());
     EXPECT_EQ(s.current_item, c.expected) << where;
     EXPECT_TRUE(s.key.empty()) << where;
-    EXPECT_EQ(Cells(s.con, 3, 33, 76).substr(0, 9), ("ITEM " + std::to_string(c.expected) + "    ").substr(0, 9)) << where;
+    EXPECT_EQ(Cells(s.con, 3, 33, 76).substr(0, 9),
+              ("ITEM " + std::to_string(c.expected) + "    ").substr(0, 9))
+        << where;
     // A move reads the item once; no move reads nothing and repaints nothing.
     EXPECT_EQ(s.files.reads(kTextFile), c.expected == c.n ? 0u : 1u) << where;
     // Only the ITEM box and the menu area change; NAME, KEYWORD and GEO stay.

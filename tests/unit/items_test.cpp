@@ -7,8 +7,8 @@
 #include <cctype>
 
 #include "base/error.h"
-#include "support/headless.h"
 #include "support/edition.h"
+#include "support/headless.h"
 
 namespace vol {
 namespace {
@@ -35,8 +35,7 @@ struct ThreeItems : ::testing::Test {
 TEST_F(ThreeItems, OffsetsGiveEachItemItsBytesAndTheLastRunsToTheEnd) {
   ASSERT_EQ(h.s.text_length, 120);
   ASSERT_EQ(h.s.number_of_items, 3);
-  const std::string expected[] = {std::string(39, 'a'), std::string(55, 'b'),
-                                  std::string(26, 'c')};
+  const std::string expected[] = {std::string(39, 'a'), std::string(55, 'b'), std::string(26, 'c')};
   for (int n = 1; n <= 3; ++n) {
     h.s.current_item = n;
     h.s.files.ResetCounters();
@@ -107,11 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetCase{"an empty last item", {1, 10}, "ABCDEFGHI", 2, ""},
         OffsetCase{"a text past the end is cut there", {1, 5, 50}, "ABCDEFGHI", 2, "EFGHI"},
         OffsetCase{"a last item starting past the end is empty", {1, 50}, "ABCDEFGHI", 2, ""},
-        OffsetCase{"a middle item starting past the end is empty", {1, 50, 60}, "ABCDEFGHI",
-                   2, ""}),
+        OffsetCase{
+            "a middle item starting past the end is empty", {1, 50, 60}, "ABCDEFGHI", 2, ""}),
     [](const auto& info) {
       std::string name;
-      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      for (char c : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
 
@@ -122,10 +122,12 @@ TEST(ItemReader, ExpansionIsOnePassOverTheCodeTable) {
     std::string stored, working;
   } cases[] = {
       {"\x7b\x20\x7d", "IN S "},  // 123, blank, 125: five characters
-      {"A\x8d" "B", "A**B"},      // 141 is "**"
-      {"\xb2\xc5\xed", ":9*8S*"}, // pairs that hold line marks
-      {"\xfe\xff\xfe", "PLPL"},   // 254 is the last pair, 255 stands for nothing
-      {"az{|}", "azINERS "},      // up to 122 ("z") stands for itself; "{" is 123
+      {"A\x8d"
+       "B",
+       "A**B"},                    // 141 is "**"
+      {"\xb2\xc5\xed", ":9*8S*"},  // pairs that hold line marks
+      {"\xfe\xff\xfe", "PLPL"},    // 254 is the last pair, 255 stands for nothing
+      {"az{|}", "azINERS "},       // up to 122 ("z") stands for itself; "{" is 123
       {std::string("\0\x01\x1b\x7a", 4), std::string("\0\x01\x1b\x7a", 4)},
       {"", ""},
   };

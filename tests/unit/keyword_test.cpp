@@ -6,17 +6,17 @@
 #include <map>
 #include <set>
 
+#include "base/error.h"
+#include "base/text_order.h"
 #include "db/items.h"
 #include "db/postings.h"
 #include "modes/keyword_mode.h"
-#include "screen/boxes.h"
 #include "modes/show.h"
-#include "base/error.h"
-#include "base/text_order.h"
-#include "support/sample.h"
-#include "support/headless.h"
-#include "support/screen.h"
+#include "screen/boxes.h"
 #include "support/edition.h"
+#include "support/headless.h"
+#include "support/sample.h"
+#include "support/screen.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
 
@@ -67,7 +67,8 @@ struct PostingFixture {
 
   PostingFixture() {
     std::vector<int16_t> posts = {2, -3, -6, 130, -140, 7};
-    for (int r = kBigFirst; r < kBigLast; ++r) posts.push_back(static_cast<int16_t>(1000 + r - kBigFirst));
+    for (int r = kBigFirst; r < kBigLast; ++r)
+      posts.push_back(static_cast<int16_t>(1000 + r - kBigFirst));
     posts.push_back(-99);
     posts.push_back(7);
     test::EditionFiles f = test::MakeEdition({"ITEM ONE", "ITEM TWO", "ITEM THREE"}, posts);
@@ -95,10 +96,10 @@ TEST(KeywordPostings, LoadsEachKindOfRow) {
     uint64_t records_read;
   };
   const Case cases[] = {
-      {1, {5}, 0},                 // continuation 0
-      {2, {3, 7}, 0},              // negative: the second item, no file access
-      {3, {1, 2, 3}, 2},           // positive, a run of two
-      {4, {4, 6}, 1},              // the run's first record is already negative
+      {1, {5}, 0},        // continuation 0
+      {2, {3, 7}, 0},     // negative: the second item, no file access
+      {3, {1, 2, 3}, 2},  // positive, a run of two
+      {4, {4, 6}, 1},     // the run's first record is already negative
       {5, {126, 130, 140}, 2},
   };
   for (const Case& c : cases) {
@@ -239,12 +240,11 @@ struct SmallKeywords {
   Headless h;
 
   SmallKeywords() {
-    test::WriteEdition(dir.path(),
-                       test::MakeEdition({"FIRST CO*A ST", "SECOND CO", "THIRD CO", "FOURTH CO",
-                                          "FIFTH CO", "SIXTH CO"},
-                                         {3, 4, -6}));
-    h.OpenWith(dir.path(), {{"MANY", 1, 1}, {"ONE", 2, 0}, {"TWO", 2, -5}},
-               {{"MA", 1}, {".", 7}}, {{"FI", 1}});
+    test::WriteEdition(dir.path(), test::MakeEdition({"FIRST CO*A ST", "SECOND CO", "THIRD CO",
+                                                      "FOURTH CO", "FIFTH CO", "SIXTH CO"},
+                                                     {3, 4, -6}));
+    h.OpenWith(dir.path(), {{"MANY", 1, 1}, {"ONE", 2, 0}, {"TWO", 2, -5}}, {{"MA", 1}, {".", 7}},
+               {{"FI", 1}});
     h.con.SetColour(kNormalFg, 0);
     DrawScreen(h.s);
   }
@@ -328,12 +328,22 @@ TEST(KeywordMode, MovesAndTheKeysThatDoNothing) {
     int from, to;  // to 0: nothing happens
   };
   const Case cases[] = {
-      {"F2", 3, 1}, {"F2", 1, 0}, {"F3", 1, 2}, {"F3", 3, 0}, {"F4", 3, 2},
-      {"F4", 1, 0}, {"F5", 1, 3}, {"F5", 2, 3}, {"F5", 3, 0},
+      {"F2", 3, 1},
+      {"F2", 1, 0},
+      {"F3", 1, 2},
+      {"F3", 3, 0},
+      {"F4", 3, 2},
+      {"F4", 1, 0},
+      {"F5", 1, 3},
+      {"F5", 2, 3},
+      {"F5", 3, 0},
       // 1 + 10 and 1 + 100 are not below 3.
-      {"F7", 1, 0}, {"F8", 1, 0},
+      {"F7", 1, 0},
+      {"F8", 1, 0},
       // Keys of no function in this mode.
-      {"'x'", 1, 0}, {"Enter", 2, 0}, {"Esc", 3, 0},
+      {"'x'", 1, 0},
+      {"Enter", 2, 0},
+      {"Esc", 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + " from " + std::to_string(c.from));
@@ -354,9 +364,8 @@ TEST(KeywordMode, MovesAndTheKeysThatDoNothing) {
       EXPECT_EQ(s.current_keyword, c.to);
       EXPECT_EQ(s.keyword_position, 1);
       EXPECT_EQ(s.current_item, s.keywords[c.to].first_item);
-      EXPECT_EQ(KeywordLine(fx.h.con),
-                Padded(s.keywords[c.to].keyword, 39) + " " + std::to_string(s.keyword_count) +
-                    Padded(" ", 4));
+      EXPECT_EQ(KeywordLine(fx.h.con), Padded(s.keywords[c.to].keyword, 39) + " " +
+                                           std::to_string(s.keyword_count) + Padded(" ", 4));
     }
   }
 }
@@ -416,10 +425,10 @@ TEST(KeywordSample, TheTableAsLoaded) {
     int first_item;
     float continuation;
   };
-  const Row rows[] = {{1, "24-HOUR", 178, 0},     {2, "800#", 23, 1},
-                      {5, "9204", 1, 74},         {7, "9206", 126, 126},
-                      {10, "9209", 2, 221},       {14, "ACCIDENTS", 82, -205},
-                      {131, "COURSES", 1, -23},   {608, "WRITING-CONTEST", 12, 997},
+  const Row rows[] = {{1, "24-HOUR", 178, 0},      {2, "800#", 23, 1},
+                      {5, "9204", 1, 74},          {7, "9206", 126, 126},
+                      {10, "9209", 2, 221},        {14, "ACCIDENTS", 82, -205},
+                      {131, "COURSES", 1, -23},    {608, "WRITING-CONTEST", 12, 997},
                       {613, "ZUNI-PUEBLO", 126, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keyword);
@@ -451,21 +460,21 @@ TEST(KeywordSample, Finds) {
     std::string found;
   };
   const Case cases[] = {
-      {"ABUSE/", "ABUSE/ALCOHOL"},      // the first that begins with it
-      {"ABUSE", "ABUSE"},               // equal to a keyword
+      {"ABUSE/", "ABUSE/ALCOHOL"},  // the first that begins with it
+      {"ABUSE", "ABUSE"},           // equal to a keyword
       {"A", "ABUSE"},
-      {"800", "800#"},                  // "#" sorts before "-"
+      {"800", "800#"},  // "#" sorts before "-"
       {"ZUNI", "ZUNI-PUEBLO"},
       {"ZUNI-PUEBLO", "ZUNI-PUEBLO"},
       {"24-HOUR", "24-HOUR"},
-      {"AA", "9209"},                   // between "9209" and "ABUSE"
+      {"AA", "9209"},  // between "9209" and "ABUSE"
       {"9300", "9209"},
       {"@", "9209"},
-      {"!", "24-HOUR"},                 // before every keyword
+      {"!", "24-HOUR"},  // before every keyword
       {"1ST", "24-HOUR"},
-      {"ZZ", "ZUNI-PUEBLO"},            // after every keyword
+      {"ZZ", "ZUNI-PUEBLO"},  // after every keyword
       {"ZUNI-PUEBLOS", "ZUNI-PUEBLO"},
-      {"\x8e", "ZUNI-PUEBLO"},           // code 142 sorts after the capitals
+      {"\x8e", "ZUNI-PUEBLO"},  // code 142 sorts after the capitals
       {"ABUSE/ALCOHOLISM", "ABUSE/ALCOHOL"},
       {"ACCIDENTS-", "ACCIDENTS-IN-THE-HOME"},
   };
@@ -490,7 +499,7 @@ TEST(KeywordSample, FindsThroughTheFindEntry) {
       {"' accidents '", "ACCIDENTS"},
       {"'aa'", "9209"},
       {"'zzz'", "ZUNI-PUEBLO"},
-      {"''", "COURSES"},       // empty: the saved keyword again
+      {"''", "COURSES"},  // empty: the saved keyword again
       {"'   '", "COURSES"},
   };
   for (const Case& c : cases) {
@@ -561,7 +570,8 @@ TEST(KeywordSample, EveryKeywordWalkedAndFound) {
     const std::string kw = s.keywords[k].keyword;
     SCOPED_TRACE(std::to_string(k) + " " + kw);
     // Into the mode, then F3 for every keyword after the first.
-    ASSERT_TRUE(RunKeywordMode(fx.h, k == 1 ? std::vector<std::string>{} : std::vector<std::string>{"F3"}));
+    ASSERT_TRUE(
+        RunKeywordMode(fx.h, k == 1 ? std::vector<std::string>{} : std::vector<std::string>{"F3"}));
     ASSERT_EQ(s.current_keyword, k);
     const int count = s.keyword_count;
     ASSERT_EQ(KeywordLine(fx.h.con), Padded(kw, 39) + " " + Padded(std::to_string(count) + " ", 5));

@@ -4,8 +4,8 @@
 
 #include "run_support.h"
 #include "support/headless.h"
-#include "support/screen.h"
 #include "support/sample.h"
+#include "support/screen.h"
 
 namespace vol {
 namespace {

@@ -1,18 +1,19 @@
 // NAME mode: its keys, F9 through the letters and the find, on a small
 // edition with its own alphabet table.
+#include "modes/name_mode.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "db/names.h"
-#include "modes/name_mode.h"
-#include "modes/show.h"
 #include "base/text_order.h"
+#include "db/names.h"
+#include "modes/show.h"
+#include "support/edition.h"
 #include "support/headless.h"
 #include "support/screen.h"
-#include "support/edition.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
 
@@ -27,26 +28,25 @@ const std::string kLongTwo = "ST" + std::string(42, 'X') + "TWO";
 
 // The names in name order; name k is kNames[k - 1].
 const std::vector<std::string> kNames = {
-    "24 HOUR", "26 CLUB", "44 INC",                       // 1-3
-    "AEGIS",                                              // 4  AE
-    "AGNES", "AGNEW",                                     // 5  AG
-    "B & B",                                              // 7  B
-    "BAKER", "BATES",                                     // 8  BA
-    "COBALT", "COBRA", "COD", "COW",                      // 10 CO
-    "I",                                                  // 14 I
-    "I'M HOME",                                           // 15 I'
-    "ILLINOIS",                                           // 16 IL
-    "JOHN", "JONES", "JONES", "JONES", "JOY",             // 17 JO
-    "PAN", "PAT", "PAW",                                  // 22 PA
-    "SMITH", "SMITH A", "SMITH B", "SMITH C",             // 25 SM
-    kLongOne, kLongTwo,                                   // 29 ST
-    "ZEBRA", "ZOO",                                       // 31 ZE, 32 the end row
+    "24 HOUR",  "26 CLUB", "44 INC",                     // 1-3
+    "AEGIS",                                             // 4  AE
+    "AGNES",    "AGNEW",                                 // 5  AG
+    "B & B",                                             // 7  B
+    "BAKER",    "BATES",                                 // 8  BA
+    "COBALT",   "COBRA",   "COD",     "COW",             // 10 CO
+    "I",                                                 // 14 I
+    "I'M HOME",                                          // 15 I'
+    "ILLINOIS",                                          // 16 IL
+    "JOHN",     "JONES",   "JONES",   "JONES",   "JOY",  // 17 JO
+    "PAN",      "PAT",     "PAW",                        // 22 PA
+    "SMITH",    "SMITH A", "SMITH B", "SMITH C",         // 25 SM
+    kLongOne,   kLongTwo,                                // 29 ST
+    "ZEBRA",    "ZOO",                                   // 31 ZE, 32 the end row
 };
 
 const std::vector<AlphabetRow> kTable = {
-    {"24", 1}, {"26", 2}, {"44", 3}, {"AE", 4},  {"AG", 5},  {"B", 7},   {"BA", 8},
-    {"CO", 10}, {"I", 14}, {"I'", 15}, {"IL", 16}, {"JO", 17}, {"PA", 22}, {"SM", 25},
-    {"ST", 29}, {"ZE", 31},
+    {"24", 1}, {"26", 2},  {"44", 3},  {"AE", 4},  {"AG", 5},  {"B", 7},   {"BA", 8},  {"CO", 10},
+    {"I", 14}, {"I'", 15}, {"IL", 16}, {"JO", 17}, {"PA", 22}, {"SM", 25}, {"ST", 29}, {"ZE", 31},
 };
 
 // Item texts in an order other than the names', so that name numbers and
@@ -123,10 +123,10 @@ TEST_F(NameModeTest, MoveKeys) {
     int to;
     bool repaints;
   } cases[] = {
-      {5, "F2", 1, true},    {1, "F2", 1, false},  {7, "F3", 8, true},    {32, "F3", 32, false},
-      {7, "F4", 6, true},    {1, "F4", 1, false},  {3, "F5", 32, true},   {32, "F5", 32, true},
-      {21, "F7", 31, true},  {22, "F7", 22, false}, {30, "F7", 30, false}, {1, "F8", 1, false},
-      {5, "Esc", 5, false},  {5, "'x'", 5, false},
+      {5, "F2", 1, true},   {1, "F2", 1, false},   {7, "F3", 8, true},    {32, "F3", 32, false},
+      {7, "F4", 6, true},   {1, "F4", 1, false},   {3, "F5", 32, true},   {32, "F5", 32, true},
+      {21, "F7", 31, true}, {22, "F7", 22, false}, {30, "F7", 30, false}, {1, "F8", 1, false},
+      {5, "Esc", 5, false}, {5, "'x'", 5, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " " + c.key);
@@ -201,9 +201,9 @@ TEST_F(NameModeTest, F9GoesToTheNextLettersFirstNameAndFromTheLastBackToName1) {
   // J (17-21), P (22-24), S (25-30), Z (31-32, the end row included).
   struct Case {
     int from, to;
-  } cases[] = {{1, 3},   {2, 3},   {3, 4},   {4, 7},   {6, 7},   {7, 10},  {9, 10},  {10, 14},
-               {13, 14}, {14, 17}, {16, 17}, {17, 22}, {21, 22}, {22, 25}, {25, 31}, {30, 31},
-               {31, 1},  {32, 1}};
+  } cases[] = {{1, 3},   {2, 3},   {3, 4},   {4, 7},   {6, 7},   {7, 10},
+               {9, 10},  {10, 14}, {13, 14}, {14, 17}, {16, 17}, {17, 22},
+               {21, 22}, {22, 25}, {25, 31}, {30, 31}, {31, 1},  {32, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from);
     auto h = Start(c.from);
@@ -248,22 +248,22 @@ TEST_F(NameModeTest, FindByTable) {
       {"I", 14, 1},
       {"24", 1, 1},
       // Between two rows: halving, then the closing step.
-      {"A", 4, 1},         // leading part of the upper row's prefix
-      {"AGNEW", 6, 2},     // equal, read during the halving
+      {"A", 4, 1},      // leading part of the upper row's prefix
+      {"AGNEW", 6, 2},  // equal, read during the halving
       {"BAT", 9, 2},
-      {"BAZ", 9, 3},       // no name begins with it: the name before its place
+      {"BAZ", 9, 3},  // no name begins with it: the name before its place
       {"CP", 13, 4},
       {"D", 13, 4},
-      {"COB", 11, 3},      // two names begin with it: the second is shown
-      {"SMITH", 26, 3},    // equal to the group's first name, never read: the upper candidate
-      {"JONES", 19, 2},    // several equal names: the first one the halving reads
+      {"COB", 11, 3},    // two names begin with it: the second is shown
+      {"SMITH", 26, 3},  // equal to the group's first name, never read: the upper candidate
+      {"JONES", 19, 2},  // several equal names: the first one the halving reads
       {"ZO", 32, 1},
       {"ZEBRA", 31, 2},
-      {kLongOne, 29, 3},   // compared in full, not cut to 44
+      {kLongOne, 29, 3},  // compared in full, not cut to 44
       {kLongTwo, 30, 2},
       // Neither candidate qualifies: the name before the text's place.
       {"PAB", 21, 4},
-      {"24 A", 1, 3},      // ... or name 1 when the lower bound is name 1
+      {"24 A", 1, 3},  // ... or name 1 when the lower bound is name 1
       // The find entry upper-cases and trims.
       {"  smith a  ", 26, 3},
       {"cob", 11, 3},

@@ -3,12 +3,12 @@
 // alphabet table by a find of its prefix.
 #include <gtest/gtest.h>
 
+#include "base/text_order.h"
 #include "db/names.h"
 #include "modes/name_mode.h"
 #include "modes/show.h"
-#include "base/text_order.h"
-#include "support/sample.h"
 #include "support/headless.h"
+#include "support/sample.h"
 #include "tables/compiled.h"
 
 namespace vol {

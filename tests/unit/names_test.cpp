@@ -1,16 +1,17 @@
 // The name order reader, the name alphabet table with its end row, and the
 // NAME box.
+#include "db/names.h"
+
 #include <gtest/gtest.h>
 
-#include "db/names.h"
-#include "screen/boxes.h"
-#include "modes/show.h"
 #include "base/error.h"
 #include "base/text_order.h"
-#include "support/sample.h"
-#include "support/headless.h"
-#include "support/screen.h"
+#include "modes/show.h"
+#include "screen/boxes.h"
 #include "support/edition.h"
+#include "support/headless.h"
+#include "support/sample.h"
+#include "support/screen.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
 
@@ -45,13 +46,13 @@ struct ReaderEdition : ::testing::Test {
   Headless h;
   void SetUp() override {
     const std::vector<std::string> texts = {
-        "ALPHA*ONE",                       // item 1
-        std::string("BE") + '\xED' + "REST",  // item 2: BES*REST
+        "ALPHA*ONE",                           // item 1
+        std::string("BE") + '\xED' + "REST",   // item 2: BES*REST
         std::string("GAMMA") + '\xB2' + "*X",  // item 3: GAMMA:9*X
         std::string("D") + '\x8D' + "E",       // item 4: D**E
-        "EPS",                             // item 5
-        "ZETA*Z",                          // item 6
-        "ETA",                             // item 7
+        "EPS",                                 // item 5
+        "ZETA*Z",                              // item 6
+        "ETA",                                 // item 7
     };
     test::EditionFiles f;
     std::vector<int32_t> offsets;
@@ -73,16 +74,15 @@ TEST_F(ReaderEdition, ReadNameTurnsANameNumberIntoItsItemAndName) {
     int name_after;
     std::string name, working;
   } cases[] = {
-      {1, 2, 1, "BES", "BES*REST"},       // the mark comes out of a code
-      {2, 1, 2, "ALPHA", "ALPHA*ONE"},    // entry 0
-      {3, 1, 3, "ALPHA", "ALPHA*ONE"},    // negative entry
-      {4, 1, 4, "ALPHA", "ALPHA*ONE"},    // entry above the number of items
-      {5, 3, 5, "GAMMA", "GAMMA:9*X"},    // ":" from a code, before "*"
-      {6, 4, 6, "D", "D**E"},             // "**" from a code
-      {7, 1, 7, "ALPHA", "ALPHA*ONE"},    // record beyond the end of the file
-      {0, 2, 1, "BES", "BES*REST"},       // out of range: name 1
-      {8, 2, 1, "BES", "BES*REST"},
-      {-3, 2, 1, "BES", "BES*REST"},
+      {1, 2, 1, "BES", "BES*REST"},     // the mark comes out of a code
+      {2, 1, 2, "ALPHA", "ALPHA*ONE"},  // entry 0
+      {3, 1, 3, "ALPHA", "ALPHA*ONE"},  // negative entry
+      {4, 1, 4, "ALPHA", "ALPHA*ONE"},  // entry above the number of items
+      {5, 3, 5, "GAMMA", "GAMMA:9*X"},  // ":" from a code, before "*"
+      {6, 4, 6, "D", "D**E"},           // "**" from a code
+      {7, 1, 7, "ALPHA", "ALPHA*ONE"},  // record beyond the end of the file
+      {0, 2, 1, "BES", "BES*REST"},     // out of range: name 1
+      {8, 2, 1, "BES", "BES*REST"},    {-3, 2, 1, "BES", "BES*REST"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name_number);

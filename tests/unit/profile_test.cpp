@@ -1,5 +1,7 @@
 // The database profile page: its counts from the tables and the item offset
 // file, its layout, and the key that closes it.
+#include "help/profile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "help/profile.h"
-#include "modes/show.h"
 #include "app/mainloop.h"
-#include "support/sample.h"
-#include "support/headless.h"
-#include "support/screen.h"
+#include "modes/show.h"
 #include "support/edition.h"
+#include "support/headless.h"
+#include "support/sample.h"
+#include "support/screen.h"
 #include "tables/compiled.h"
 
 namespace vol {
@@ -24,8 +25,8 @@ using test::RunUntilOutOfKeys;
 
 TEST(Profile, SampleEditionFigures) {
   SKIP_UNLESS_SAMPLE_EDITION();
-  const auto records = static_cast<int>(
-      std::filesystem::file_size(test::EditionDir() + "/VDB.RP") / 4);
+  const auto records =
+      static_cast<int>(std::filesystem::file_size(test::EditionDir() + "/VDB.RP") / 4);
   Headless h;
   h.Keys({"F9"});
   ASSERT_TRUE(RunUntilOutOfKeys(h));
@@ -43,7 +44,8 @@ TEST(Profile, SampleEditionFigures) {
       {11, "    Records with no address: " + std::to_string(records - 173) + " "},
       {23, "  Press any key to return to the previous screen..."},
   };
-  for (const auto& [row, text] : expected) EXPECT_EQ(rows[row - 1], test::Padded(text, kCols)) << "row " << row;
+  for (const auto& [row, text] : expected)
+    EXPECT_EQ(rows[row - 1], test::Padded(text, kCols)) << "row " << row;
 }
 
 // A small edition of five items with tables given by the test.
@@ -86,21 +88,31 @@ TEST(ProfileCounts, FromTheGeographyTable) {
     int geos, scfs, states, countries, with, without;
   };
   const std::vector<Case> cases = {
-      {"no sentinel: every record has an address", {{"MA", 1}, {"021", 1}, {"ENGLAND", 3}},
-       3, 1, 1, 1, 5, 0},
-      {"sentinel at item 4", {{"MA", 1}, {"021", 1}, {"022", 2}, {"ENGLAND", 3}, {".", 4}},
-       4, 2, 1, 1, 3, 2},
+      {"no sentinel: every record has an address",
+       {{"MA", 1}, {"021", 1}, {"ENGLAND", 3}},
+       3,
+       1,
+       1,
+       1,
+       5,
+       0},
+      {"sentinel at item 4",
+       {{"MA", 1}, {"021", 1}, {"022", 2}, {"ENGLAND", 3}, {".", 4}},
+       4,
+       2,
+       1,
+       1,
+       3,
+       2},
       {"sentinel at item 1: no record has an address", {{".", 1}}, 0, 0, 0, 0, 0, 5},
       {"sentinel past the last item", {{"NY", 1}, {"NJ", 3}, {".", 6}}, 2, 0, 2, 0, 5, 0},
       // A one-character code is a GEO of no kind: the three kinds do not add up.
-      {"code of one character", {{"MA", 1}, {"Q", 2}, {"CANADA", 3}, {".", 5}},
-       3, 0, 1, 1, 4, 1},
+      {"code of one character", {{"MA", 1}, {"Q", 2}, {"CANADA", 3}, {".", 5}}, 3, 0, 1, 1, 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
-    test::WriteEdition(dir.path(),
-                       test::MakeEdition({"A*1", "B*2", "C*3", "D*4", "E*5"}));
+    test::WriteEdition(dir.path(), test::MakeEdition({"A*1", "B*2", "C*3", "D*4", "E*5"}));
     Headless h;
     h.OpenWith(dir.path(), {{"ABUSE", 1, 0}}, c.geo, {{"A", 1}});
     h.Keys({"'q'"});

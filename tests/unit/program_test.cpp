@@ -1,8 +1,8 @@
 // The whole program, headless, over a small edition written by the test.
 #include <gtest/gtest.h>
 
-#include "support/headless.h"
 #include "support/edition.h"
+#include "support/headless.h"
 
 namespace vol {
 namespace {

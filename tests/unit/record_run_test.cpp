@@ -3,11 +3,11 @@
 // the file, and each record handed out counts as one record read.
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "base/files.h"
 #include "db/postings.h"
-#include "base/error.h"
-#include "support/headless.h"
 #include "support/edition.h"
+#include "support/headless.h"
 #include "tables/tables.h"
 
 namespace vol {

@@ -38,9 +38,9 @@ struct Recorded {
 // lines, item 3 with a line of 50 characters.
 inline std::vector<std::string> ScreenTexts() {
   std::string fourteen;
-  for (int i = 1; i <= 14; ++i) fourteen += (i > 1 ? "*" : "") + std::string("LINE ") + std::to_string(i);
-  return {"ACME WIDGETS/THE:12 MAIN ST::BOSTON, MA 02101*(617) 555-0100",
-          fourteen,
+  for (int i = 1; i <= 14; ++i)
+    fourteen += (i > 1 ? "*" : "") + std::string("LINE ") + std::to_string(i);
+  return {"ACME WIDGETS/THE:12 MAIN ST::BOSTON, MA 02101*(617) 555-0100", fourteen,
           "LONG LINE CO*12345678901234567890123456789012345678901234567890*END"};
 }
 

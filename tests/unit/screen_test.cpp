@@ -1,16 +1,17 @@
 // The main screen, the ITEM box, the menus, the mode marker and the find
 // entry, compared as whole screens with the files in tests/screens.
+#include "support/screen.h"
+
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "db/items.h"
-#include "run_support.h"
 #include "modes/show.h"
-#include "support/headless.h"
-#include "support/screen.h"
-#include "support/edition.h"
+#include "run_support.h"
 #include "screen/frame.h"
 #include "screen/menus.h"
-#include "base/error.h"
+#include "support/edition.h"
+#include "support/headless.h"
 
 namespace vol {
 namespace {
@@ -63,7 +64,8 @@ TEST_F(ScreenTest, AnEmptyItemLeavesTheItemBoxBlank) {
   ShowItem(2);
   s.working_text.clear();
   ShowItemBox(s);
-  for (int row = 3; row <= 13; ++row) EXPECT_EQ(Cells(s.con, row, 32, 77), std::string(46, ' ')) << row;
+  for (int row = 3; row <= 13; ++row)
+    EXPECT_EQ(Cells(s.con, row, 32, 77), std::string(46, ' ')) << row;
 }
 
 TEST_F(ScreenTest, EachMenuReplacesTheLastWithoutRemnants) {
@@ -109,18 +111,15 @@ TEST(SplitText, CutsAtEverySeparator) {
     std::string text, separator;
     std::vector<std::string> lines;
   } cases[] = {
-      {"", "*", {}},
-      {"A*B*C", "*", {"A", "B", "C"}},
-      {"A*", "*", {"A", ""}},
-      {"*", "*", {"", ""}},
-      {"A**B", "*", {"A", "", "B"}},
-      {"NO MARK", "*", {"NO MARK"}},
+      {"", "*", {}},           {"A*B*C", "*", {"A", "B", "C"}}, {"A*", "*", {"A", ""}},
+      {"*", "*", {"", ""}},    {"A**B", "*", {"A", "", "B"}},   {"NO MARK", "*", {"NO MARK"}},
       {"A B", "", {"A", "B"}},  // an empty separator is a blank
   };
   for (const auto& c : cases) {
     const std::vector<std::string> lines = SplitText(c.text, c.separator);
     ASSERT_EQ(lines.size(), c.lines.size()) << c.text;
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], c.lines[i]) << c.text << " " << i + 1;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i], c.lines[i]) << c.text << " " << i + 1;
   }
 }
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "run_support.h"
+#include "screen/frame.h"
+#include "support/edition.h"
 #include "support/headless.h"
 #include "support/screen.h"
-#include "support/edition.h"
-#include "screen/frame.h"
 
 namespace vol {
 namespace {
@@ -124,12 +124,12 @@ TEST_F(FatalStop, ReportBehindTextOnTheMainScreenStartsWhereTheTextEnds) {
 // Whole runs that end in the fatal stop: the status, the report and the words.
 struct ErrorRun {
   const char* what;
-  std::string missing;                // a file to leave out, or ""
-  std::vector<std::string> texts;     // the items
-  std::vector<int32_t> offsets;       // offsets to write instead, when given
+  std::string missing;             // a file to leave out, or ""
+  std::vector<std::string> texts;  // the items
+  std::vector<int32_t> offsets;    // offsets to write instead, when given
   int code;
   int location;
-  std::string words;                  // a part of the words
+  std::string words;  // a part of the words
 };
 
 void PrintTo(const ErrorRun& c, std::ostream* os) { *os << c.what; }
@@ -179,8 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRun{"no item text file", "VDB.CDB", kTwoItems, {}, 10, 1, "VDB.CDB"},
         ErrorRun{"no item offset file", "VDB.RP", kTwoItems, {}, 10, 2, "VDB.RP"},
         ErrorRun{"no keyword posting file", "VDB.KP", kTwoItems, {}, 10, 3, "VDB.KP"},
-        ErrorRun{"no name order file", "VDB.NP", kTwoItems, {}, 10, 4,
-                 "No such file or directory"},
+        ErrorRun{"no name order file", "VDB.NP", kTwoItems, {}, 10, 4, "No such file or directory"},
         ErrorRun{"an item offset below 1", "", kTwoItems, {0, 7}, 20, 1, "item 1"},
         ErrorRun{"a text of 100 lines", "", {HundredLines(), "BETA"}, {}, 30, 1, "99 lines"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });

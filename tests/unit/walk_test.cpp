@@ -7,8 +7,8 @@
 #include <climits>
 #include <optional>
 
-#include "support/headless.h"
 #include "support/edition.h"
+#include "support/headless.h"
 
 namespace vol {
 namespace {
@@ -53,8 +53,8 @@ TEST(Walk, WhereEachMoveLeads) {
       {Move::kLast, 1, 0, kNames, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "move " << static_cast<int>(c.move) << " at " << c.at
-                                      << " of " << c.length);
+    SCOPED_TRACE(::testing::Message()
+                 << "move " << static_cast<int>(c.move) << " at " << c.at << " of " << c.length);
     EXPECT_EQ(MoveTarget(c.move, c.at, c.length, c.rules), c.to);
   }
 }
@@ -66,11 +66,11 @@ TEST(Walk, KeysOfTheMoves) {
     FunctionKey key;
     std::optional<Move> move, geo_move;
   } cases[] = {
-      {kF1, std::nullopt, std::nullopt},         {kF2, Move::kFirst, Move::kFirst},
-      {kF3, Move::kNext, Move::kNext},           {kF4, Move::kPrevious, Move::kPrevious},
-      {kF5, Move::kLast, Move::kLast},           {kF6, std::nullopt, std::nullopt},
-      {kF7, Move::kSkip10, std::nullopt},        {kF8, Move::kSkip100, std::nullopt},
-      {kF9, std::nullopt, std::nullopt},         {kF10, std::nullopt, std::nullopt},
+      {kF1, std::nullopt, std::nullopt},  {kF2, Move::kFirst, Move::kFirst},
+      {kF3, Move::kNext, Move::kNext},    {kF4, Move::kPrevious, Move::kPrevious},
+      {kF5, Move::kLast, Move::kLast},    {kF6, std::nullopt, std::nullopt},
+      {kF7, Move::kSkip10, std::nullopt}, {kF8, Move::kSkip100, std::nullopt},
+      {kF9, std::nullopt, std::nullopt},  {kF10, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     h.s.key = h.s.fkey[c.key];

@@ -70,8 +70,8 @@ bool NextUtf8(std::string_view s, size_t& pos, char32_t& cp) {
 }
 
 bool InvisibleChar(char32_t cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0xA0) || cp == 0xAD || cp == 0x061C ||
-         cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) ||
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0xA0) || cp == 0xAD || cp == 0x061C || cp == 0x180E ||
+         (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) ||
          (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) ||
          (cp >= 0xE0000 && cp <= 0xE007F);
 }
@@ -89,9 +89,12 @@ std::string CodePoint(char32_t cp) {
 std::string CharWords(char32_t cp) {
   if (InvisibleChar(cp)) {
     switch (cp) {
-      case '\t': return CodePoint(cp) + " (a tab)";
-      case 0xA0: return CodePoint(cp) + " (a no-break space)";
-      default: return CodePoint(cp);
+      case '\t':
+        return CodePoint(cp) + " (a tab)";
+      case 0xA0:
+        return CodePoint(cp) + " (a no-break space)";
+      default:
+        return CodePoint(cp);
     }
   }
   std::string w = "\"" + Utf8Of(cp) + "\"";

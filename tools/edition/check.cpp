@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -134,7 +134,8 @@ class Checker {
           at = ShowsCountry(text, g.code);
         } else {
           for (const auto& [st, zip] : UsAddresses(text)) {
-            if (g.code.size() == 2 ? st == g.code : (st == g.state && zip.starts_with(g.code))) at = true;
+            if (g.code.size() == 2 ? st == g.code : (st == g.state && zip.starts_with(g.code)))
+              at = true;
           }
         }
         g.at[static_cast<size_t>(m - g.lo)] = at;
@@ -153,7 +154,8 @@ class Checker {
       Add("VDB.RP: the edition has no items");
       return;
     }
-    if (n > kMaxItems) Add("VDB.RP: " + N(n) + " items; item numbers are 16-bit, at most " + N(kMaxItems));
+    if (n > kMaxItems)
+      Add("VDB.RP: " + N(n) + " items; item numbers are 16-bit, at most " + N(kMaxItems));
     for (int m = 1; m <= n; ++m) {
       int64_t off = offsets_[m];
       if (off < 1) {
@@ -193,8 +195,8 @@ class Checker {
       Add("VDB.NP holds " + N(have) + " names for " + N(n) + " items; names " + N(have + 1) +
           " to " + N(n) + " would all show item 1");
     } else if (have > n) {
-      Add("VDB.NP holds " + N(have) + " names for " + N(n) +
-          " items; the ones past name " + N(n) + " are never read");
+      Add("VDB.NP holds " + N(have) + " names for " + N(n) + " items; the ones past name " + N(n) +
+          " are never read");
     }
     names_ok_ = have >= n;
     name_item_.assign(n + 1, 0);
@@ -207,8 +209,8 @@ class Checker {
         continue;
       }
       if (at[m] != 0) {
-        Add("VDB.NP: item " + N(m) + " stands at name " + N(at[m]) + " and again at name " +
-            N(k) + "; the name order is not a permutation of the items");
+        Add("VDB.NP: item " + N(m) + " stands at name " + N(at[m]) + " and again at name " + N(k) +
+            "; the name order is not a permutation of the items");
         names_ok_ = false;
       }
       at[m] = k;
@@ -225,8 +227,10 @@ class Checker {
     // Text order of the names.
     has_name_.assign(n + 1, false);
     for (int k = 1; k <= n; ++k) {
-      if (Facts(name_item_[k]) != nullptr) has_name_[k] = true;
-      else names_ok_ = false;
+      if (Facts(name_item_[k]) != nullptr)
+        has_name_[k] = true;
+      else
+        names_ok_ = false;
     }
     std::optional<std::string> before = Name(1);
     for (int k = 2; k <= n; ++k) {
@@ -260,8 +264,8 @@ class Checker {
       row_of.emplace(p, i);
       if (p.empty() || p.size() > 2) Add(id + ": a prefix has 1 or 2 characters");
       if (i > 0 && !(std::string(rows[i - 1].prefix) < p)) {
-        Add(id + ": the prefixes are not in ascending text order (after " +
-            Q(rows[i - 1].prefix) + ")");
+        Add(id + ": the prefixes are not in ascending text order (after " + Q(rows[i - 1].prefix) +
+            ")");
       }
       if (i > 0 && first <= rows[i - 1].first_name) {
         Add(id + ": its first name number " + N(first) + " does not rise above the row before (" +
@@ -275,12 +279,11 @@ class Checker {
       if (!name) continue;
       const std::optional<std::string> before = first > 1 ? Name(first - 1) : std::nullopt;
       if (!BeginsWith(*name, p)) {
-        Add(id + ": points at name " + N(first) + " " + Q(*name) +
-            ", which does not begin with " + Q(p));
+        Add(id + ": points at name " + N(first) + " " + Q(*name) + ", which does not begin with " +
+            Q(p));
       } else if (before && BeginsWith(*before, p)) {
-        Add(id + ": points at name " + N(first) + ", but name " + N(first - 1) + " " +
-            Q(*before) + " already begins with " + Q(p) +
-            "; a row points at the first name of its prefix");
+        Add(id + ": points at name " + N(first) + ", but name " + N(first - 1) + " " + Q(*before) +
+            " already begins with " + Q(p) + "; a row points at the first name of its prefix");
       }
     }
     // Every group of names needs its row.
@@ -330,8 +333,7 @@ class Checker {
         for (int64_t rec = static_cast<int64_t>(c);; ++rec) {
           if (rec > static_cast<int64_t>(records)) {
             Add(id + ": its posting run from record " + N(static_cast<int64_t>(c)) +
-                " reaches the end of VDB.KP (" + N(records) +
-                " records) without its negative end");
+                " reaches the end of VDB.KP (" + N(records) + " records) without its negative end");
             break;
           }
           int e = ItemNumber(f_.kp, rec);
@@ -344,8 +346,8 @@ class Checker {
             break;
           }
           if (static_cast<int>(list.size()) > kKeywordListCapacity) {
-            Add(id + ": its posting run from record " + N(static_cast<int64_t>(c)) +
-                " passes " + N(kKeywordListCapacity) + " items without its negative end");
+            Add(id + ": its posting run from record " + N(static_cast<int64_t>(c)) + " passes " +
+                N(kKeywordListCapacity) + " items without its negative end");
             break;
           }
         }
@@ -406,8 +408,10 @@ class Checker {
     for (size_t i = 0; i < rows.size(); ++i) {
       const std::string code(rows[i].code);
       if (i == rows.size() - 1 && code == ".") break;
-      if (code.size() == 2) state = code;
-      else if (code.size() < 2) continue;
+      if (code.size() == 2)
+        state = code;
+      else if (code.size() < 2)
+        continue;
       const int lo = std::max(rows[i].first_item, 1);
       const int hi = std::min(RowEnd(i, b), count_ + 1);
       if (lo >= hi) continue;
@@ -438,8 +442,8 @@ class Checker {
       --locations;
       first_none = rows.back().first_item;
       if (first_none < 1 || first_none > n + 1) {
-        Add("geography table: the sentinel row's first item " + N(first_none) +
-            " is not 1 to " + N(n + 1));
+        Add("geography table: the sentinel row's first item " + N(first_none) + " is not 1 to " +
+            N(n + 1));
       }
     } else if (n < kMaxItems) {
       // Only the largest edition, every item with an address, has no room for it.
@@ -463,8 +467,7 @@ class Checker {
         if (!KnownState(code)) Add(id(i) + ": not a US state code");
         if (countries) Add(id(i) + ": a state after the countries; US addresses come first");
         state = code;
-        if (i + 1 >= locations || rows[i + 1].code.size() != 3 ||
-            rows[i + 1].first_item != first) {
+        if (i + 1 >= locations || rows[i + 1].code.size() != 3 || rows[i + 1].first_item != first) {
           Add(id(i) + ": a state row is followed at once by its first SCF row, at the same item");
         }
       } else if (code.size() == 3) {
@@ -488,9 +491,9 @@ class Checker {
       for (int m = g.lo; m < g.hi; ++m) {
         if (Facts(m) == nullptr || g.at[static_cast<size_t>(m - g.lo)]) continue;
         Add(id(i) + ": item " + N(m) + " is not at that location (" +
-            (code.size() > 3 ? "no line ends with the country"
-                             : code.size() == 2 ? "it shows no address in that state"
-                                                : "it shows no ZIP code beginning " + Q(code)) +
+            (code.size() > 3    ? "no line ends with the country"
+             : code.size() == 2 ? "it shows no address in that state"
+                                : "it shows no ZIP code beginning " + Q(code)) +
             ")");
       }
     }
@@ -502,11 +505,11 @@ class Checker {
   const EditionFiles& f_;
   const TablesView& t_;
   int count_ = 0;
-  std::vector<int64_t> offsets_;               // [1..count_]
+  std::vector<int64_t> offsets_;                 // [1..count_]
   std::vector<std::optional<ItemFacts>> facts_;  // [1..count_]
-  std::vector<GeoRange> geo_ranges_;           // in row order
-  std::vector<size_t> geo_order_;              // geo_ranges_ by first item
-  std::vector<int> geo_range_of_;              // geography row -> its range, or -1
+  std::vector<GeoRange> geo_ranges_;             // in row order
+  std::vector<size_t> geo_order_;                // geo_ranges_ by first item
+  std::vector<int> geo_range_of_;                // geography row -> its range, or -1
   std::vector<int> name_item_;
   std::vector<bool> has_name_;  // [1..count_]: name k's item has a text
   bool names_ok_ = false;

@@ -23,8 +23,8 @@
 #include "edition/derive.h"
 #include "edition/edition_tables.h"
 #include "edition/export.h"
-#include "edition/outdir.h"
 #include "edition/import.h"
+#include "edition/outdir.h"
 #include "edition/source.h"
 #include "edition/text.h"
 
@@ -90,8 +90,8 @@ constexpr const char* kHelp =
     "2 bad command line.\n";
 
 int Usage(std::ostream& err, const std::string& why) {
-  err << "volantis-edition: " << why << "\n" << kUsage
-      << "Try 'volantis-edition --help' for more information.\n";
+  err << "volantis-edition: " << why << "\n"
+      << kUsage << "Try 'volantis-edition --help' for more information.\n";
   return 2;
 }
 
@@ -248,7 +248,8 @@ bool Exists(const std::string& path) {
 std::string Errors(size_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -276,7 +277,8 @@ void ClearOldTemporaries(const std::string& dir, const std::string& prefix) {
     if (TemporaryOf(e->d_name, prefix)) names.emplace_back(e->d_name);
   }
   for (const auto& n : names) {
-    const int fd = ::openat(dfd, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::openat(dfd, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -315,8 +317,10 @@ bool ReplaceFile(const std::string& path, const std::string& data, std::string& 
   while (ok && done < data.size()) {
     ssize_t w = ::write(fd, data.data() + done, data.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w < 0) ok = false;
-    else done += static_cast<size_t>(w);
+    if (w < 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(w);
   }
   if (ok && ::fsync(fd) != 0 && errno != EINVAL) ok = false;
   int saved = errno;
@@ -351,7 +355,7 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   const std::string tables_file = TablesFileOf(ed, files);
   // The files of an edition, all written or none.
   const std::vector<OutputFile> outputs = {
-      {"VDB.CDB", &files.cdb}, {"VDB.RP", &files.rp},       {"VDB.KP", &files.kp},
+      {"VDB.CDB", &files.cdb}, {"VDB.RP", &files.rp},     {"VDB.KP", &files.kp},
       {"VDB.NP", &files.np},   {"VDB.TBL", &tables_file}, {kTableFileName, &tables},
   };
   const WriteResult w = WriteFileSet(outdir, outputs);
@@ -361,7 +365,8 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
     err << "\n";
     return 1;
   }
-  if (!w.note.empty()) err << "volantis-edition: " << Printable(outdir) << " is written; " << w.note << "\n";
+  if (!w.note.empty())
+    err << "volantis-edition: " << Printable(outdir) << " is written; " << w.note << "\n";
   return 0;
 }
 
@@ -440,14 +445,15 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
         format = a.substr(9);
       }
       if (format != "text" && format != "json" && format != "csv" && format != "ved") {
-        return Usage(err, "unknown export format '" + ShownText(format) +
-                              "' (text, json, csv or ved)");
+        return Usage(err,
+                     "unknown export format '" + ShownText(format) + "' (text, json, csv or ved)");
       }
       format_given = true;
       continue;
     }
     if (a == "--upper" || a == "--upper=names" || a == "--upper=all") {
-      options.upper = a == "--upper=all" ? SourceOptions::Upper::kAll : SourceOptions::Upper::kNames;
+      options.upper =
+          a == "--upper=all" ? SourceOptions::Upper::kAll : SourceOptions::Upper::kNames;
       source_options = true;
       continue;
     }
@@ -552,7 +558,8 @@ int RunTool(int argc, const char* const* argv, const TablesView* tables, std::os
     }
     return status;
   } catch (const std::bad_alloc&) {
-    err << "volantis-edition: out of memory: the files need more memory than this process may use\n";
+    err << "volantis-edition: out of memory: the files need more memory than this process may "
+           "use\n";
   } catch (const std::exception& e) {
     err << "volantis-edition: " << Printable(e.what()) << "\n";
   } catch (...) {

@@ -1,7 +1,6 @@
 // The command line of volantis-edition.
 #pragma once
 #include <iosfwd>
-
 #include <string>
 
 #include "base/rows.h"

@@ -88,9 +88,8 @@ void AddNameOrder(Edition& e) {
   const int n = static_cast<int>(e.items.size());
   e.name_order.resize(n);
   std::iota(e.name_order.begin(), e.name_order.end(), 1);
-  std::stable_sort(e.name_order.begin(), e.name_order.end(), [&](int a, int b) {
-    return e.items[a - 1].name < e.items[b - 1].name;
-  });
+  std::stable_sort(e.name_order.begin(), e.name_order.end(),
+                   [&](int a, int b) { return e.items[a - 1].name < e.items[b - 1].name; });
   for (int k = 1; k <= n; ++k) {
     std::string p = AlphabetPrefix(e.items[e.name_order[k - 1] - 1].name);
     if (e.alphabet.empty() || e.alphabet.back().prefix != p) e.alphabet.push_back({p, k});

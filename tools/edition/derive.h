@@ -23,9 +23,9 @@ struct Item {
 
 struct Edition {
   std::string date;
-  std::vector<Item> items;            // storage order: item n is items[n - 1]
-  std::vector<int> name_order;        // name number k -> item number, at [k - 1]
-  std::vector<KeywordRow> keywords;   // text order
+  std::vector<Item> items;                      // storage order: item n is items[n - 1]
+  std::vector<int> name_order;                  // name number k -> item number, at [k - 1]
+  std::vector<KeywordRow> keywords;             // text order
   std::vector<std::vector<int>> keyword_items;  // the items of keywords[k], ascending
   std::vector<int> postings;          // posting record r at [r - 1], last of a run negated
   std::vector<GeoRow> geo;            // storage order, the sentinel row "." last

@@ -13,7 +13,8 @@
 namespace vol::edition {
 namespace {
 
-const FileLimit kTablesFileLimit{kMaxTablesFileBytes, "the largest tables file the capacities allow"};
+const FileLimit kTablesFileLimit{kMaxTablesFileBytes,
+                                 "the largest tables file the capacities allow"};
 
 std::array<const std::string*, kDescribedFiles> Contents(const EditionFiles& f) {
   return {&f.cdb, &f.rp, &f.kp, &f.np};
@@ -35,11 +36,13 @@ std::vector<std::string> Disagreements(const TablesFile& file, const EditionFile
     const std::string name = std::string("VDB") + kExtensions[i + 1];
     const std::string& bytes = *contents[i];
     if (bytes.size() != file.sizes[i]) {
-      out.push_back(tbl + ": it was written for a " + name + " of " + std::to_string(file.sizes[i]) +
-                    " bytes, and " + name + " has " + std::to_string(bytes.size()));
+      out.push_back(tbl + ": it was written for a " + name + " of " +
+                    std::to_string(file.sizes[i]) + " bytes, and " + name + " has " +
+                    std::to_string(bytes.size()));
     } else if (ContentHash(bytes) != file.hashes[i]) {
-      out.push_back(tbl + ": the contents of " + name + " are not those it was written for (CRC-32 " +
-                    Hex(ContentHash(bytes)) + ", written for " + Hex(file.hashes[i]) + ")");
+      out.push_back(tbl + ": the contents of " + name +
+                    " are not those it was written for (CRC-32 " + Hex(ContentHash(bytes)) +
+                    ", written for " + Hex(file.hashes[i]) + ")");
     }
   }
   return out;

@@ -64,15 +64,19 @@ std::string JsonString(std::string_view bytes) {
 std::string JsonArray(const std::vector<std::string>& v, const std::string& indent) {
   if (v.empty()) return "[]";
   std::string out = "[";
-  for (size_t i = 0; i < v.size(); ++i) out += (i ? ",\n" : "\n") + indent + "  " + JsonString(v[i]);
+  for (size_t i = 0; i < v.size(); ++i)
+    out += (i ? ",\n" : "\n") + indent + "  " + JsonString(v[i]);
   return out + "\n" + indent + "]";
 }
 
 const char* KindName(Location::Kind k) {
   switch (k) {
-    case Location::kUs: return "us";
-    case Location::kCountry: return "country";
-    default: return "none";
+    case Location::kUs:
+      return "us";
+    case Location::kCountry:
+      return "country";
+    default:
+      return "none";
   }
 }
 
@@ -94,8 +98,7 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items, std::string& error) {
   const CheckReport report = CheckEdition(files, tables, 0);
   if (!report.empty()) {
-    error = "the edition does not agree with the tables (" +
-            std::to_string(report.count) +
+    error = "the edition does not agree with the tables (" + std::to_string(report.count) +
             (report.count == 1 ? " inconsistency" : " inconsistencies") + "; 'check' lists them)";
     return false;
   }
@@ -209,10 +212,9 @@ void WriteExport(const std::vector<ExportedItem>& items, const TablesView& table
     bool first = true;
     for (const auto& it : items) {
       out << it.item << ',' << it.name_number << ',' << CsvText(it.name) << ','
-          << KindName(it.where.kind) << ',' << CsvText(it.where.state) << ','
-          << CsvText(it.scf) << ',' << CsvText(it.where.zip) << ','
-          << CsvText(it.where.country) << ',' << CsvTexts(it.keywords, " ") << ','
-          << CsvTexts(it.lines, "\n") << ','
+          << KindName(it.where.kind) << ',' << CsvText(it.where.state) << ',' << CsvText(it.scf)
+          << ',' << CsvText(it.where.zip) << ',' << CsvText(it.where.country) << ','
+          << CsvTexts(it.keywords, " ") << ',' << CsvTexts(it.lines, "\n") << ','
           << (first ? CsvText(tables.creation_date) : std::string()) << "\r\n";
       first = false;
     }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "edition/derive.h"
 #include "base/rows.h"
+#include "edition/derive.h"
 
 namespace vol::edition {
 
@@ -20,8 +20,8 @@ struct ExportedItem {
   std::string name;
   std::vector<std::string> lines;
   std::vector<std::string> keywords;  // in keyword table order
-  Location where;                      // kUs: state, zip; the SCF is zip's first 3 digits
-  std::string scf;                     // kUs: the SCF row the item is stored under
+  Location where;                     // kUs: state, zip; the SCF is zip's first 3 digits
+  std::string scf;                    // kUs: the SCF row the item is stored under
 };
 
 // The items of a consistent edition (see CheckEdition); false with `error`

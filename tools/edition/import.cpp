@@ -11,11 +11,23 @@
 namespace vol::edition {
 namespace {
 
-enum Column { kItem, kNameNumber, kName, kLocation, kState, kScf, kZip, kCountry, kKeywords,
-              kLines, kDate, kColumns };
+enum Column {
+  kItem,
+  kNameNumber,
+  kName,
+  kLocation,
+  kState,
+  kScf,
+  kZip,
+  kCountry,
+  kKeywords,
+  kLines,
+  kDate,
+  kColumns
+};
 constexpr std::array<const char*, kColumns> kColumnNames = {
-    "item", "name_number", "name", "location", "state", "scf",
-    "zip",  "country",     "keywords", "lines", "date"};
+    "item", "name_number", "name",     "location", "state", "scf",
+    "zip",  "country",     "keywords", "lines",    "date"};
 
 std::string Lower(std::string_view s) {
   std::string l(s);
@@ -109,8 +121,7 @@ Source ImportCsv(std::string_view csv, const std::string& path, const SourceOpti
     for (char sep : {';', '\t'}) {
       if (header.cells[0].find(sep) != std::string::npos) {
         diag.AddCell(header.row, 1,
-                     std::string("the cells are separated by ") +
-                         (sep == ';' ? "\";\"" : "tabs") +
+                     std::string("the cells are separated by ") + (sep == ';' ? "\";\"" : "tabs") +
                          "; save the spreadsheet as CSV with commas between the cells");
         return Source{};
       }
@@ -135,9 +146,9 @@ Source ImportCsv(std::string_view csv, const std::string& path, const SourceOpti
         }
       }
     } else if (k == kColumnNames.size()) {
-      diag.AddCell(header.row, column,
-                   "unknown column \"" + ShownText(header.cells[c]) + "\"; the columns are " +
-                       ColumnList());
+      diag.AddCell(
+          header.row, column,
+          "unknown column \"" + ShownText(header.cells[c]) + "\"; the columns are " + ColumnList());
       header_ok = false;
     } else if (col[k] != 0) {
       diag.AddCell(header.row, column,
@@ -186,11 +197,10 @@ Source ImportCsv(std::string_view csv, const std::string& path, const SourceOpti
     for (size_t k = 0; k < kColumns; ++k) {
       if (col[k] == 0) continue;
       cell[k] = CsvCellValue(row.cells[static_cast<size_t>(col[k]) - 1]);
-      if (k != kLines && k != kKeywords &&
-          cell[k].find_first_of("\r\n") != std::string::npos) {
-        diag.AddCell(row.row, col[k],
-                     std::string("a line break in the ") + kColumnNames[k] +
-                         " cell, which holds one line");
+      if (k != kLines && k != kKeywords && cell[k].find_first_of("\r\n") != std::string::npos) {
+        diag.AddCell(
+            row.row, col[k],
+            std::string("a line break in the ") + kColumnNames[k] + " cell, which holds one line");
         ok = false;
       }
     }
@@ -206,8 +216,7 @@ Source ImportCsv(std::string_view csv, const std::string& path, const SourceOpti
       } else if (*date != d) {
         diag.AddCell(row.row, col[kDate],
                      "the date \"" + ShownText(d) + "\" differs from \"" + ShownText(*date) +
-                         "\" in row " + std::to_string(date_row) +
-                         "; an edition has one date");
+                         "\" in row " + std::to_string(date_row) + "; an edition has one date");
       }
     }
 
@@ -238,11 +247,10 @@ Source ImportCsv(std::string_view csv, const std::string& path, const SourceOpti
         const std::string& v = k == kState ? state : zip;
         if (v.empty()) {
           diag.AddCell(row.row, at(k),
-                       std::string("a US location needs a ") + what + " (as \"" + example +
-                           "\")" + (col[k] == 0 ? "; add the column " + std::string(kColumnNames[k]) : ""));
+                       std::string("a US location needs a ") + what + " (as \"" + example + "\")" +
+                           (col[k] == 0 ? "; add the column " + std::string(kColumnNames[k]) : ""));
           ok = false;
-        } else if (v.find_first_of(" \t") != std::string::npos ||
-                   (k == kState && v.size() != 2)) {
+        } else if (v.find_first_of(" \t") != std::string::npos || (k == kState && v.size() != 2)) {
           // Two characters, so that no state cell reads as "country" or "none".
           diag.AddCell(row.row, col[k],
                        std::string("the ") + what + " \"" + ShownText(v) + "\" is one word" +
@@ -266,7 +274,10 @@ Source ImportCsv(std::string_view csv, const std::string& path, const SourceOpti
       where = "where: country " + country;
     } else if (kind == "none") {
       if (!state.empty() || !zip.empty() || !country.empty()) {
-        diag.AddCell(row.row, col[!state.empty() ? kState : !zip.empty() ? kZip : kCountry],
+        diag.AddCell(row.row,
+                     col[!state.empty() ? kState
+                         : !zip.empty() ? kZip
+                                        : kCountry],
                      "the location is \"none\" but the row gives one; empty the cell, or make "
                      "the location \"us\" or \"country\"");
         ok = false;
@@ -300,7 +311,8 @@ Source ImportCsv(std::string_view csv, const std::string& path, const SourceOpti
     body_origins.push_back({row.row, col[kLines], 0});
     body += where + "\n";
     body_origins.push_back(
-        {row.row, col[kLocation] != 0 ? col[kLocation] : at(kind == "country" ? kCountry : kZip), 0});
+        {row.row, col[kLocation] != 0 ? col[kLocation] : at(kind == "country" ? kCountry : kZip),
+         0});
     if (!keywords.empty()) {
       std::string kw = "keywords:";
       for (const auto& k : keywords) kw += " " + k;

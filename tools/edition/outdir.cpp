@@ -245,8 +245,8 @@ WriteResult WriteFileSet(const std::string& outdir_arg, const std::vector<Output
 
   // A shell that works in OUTDIR stays in the previous directory.
   struct stat here {};
-  const bool working_in_it = exists && ::stat(".", &here) == 0 && here.st_dev == st.st_dev &&
-                             here.st_ino == st.st_ino;
+  const bool working_in_it =
+      exists && ::stat(".", &here) == 0 && here.st_dev == st.st_dev && here.st_ino == st.st_ino;
 
   // The one step: the complete directory takes OUTDIR's place.
   const int rc = ::renameat2(pfd.fd, stage.c_str(), pfd.fd, base.c_str(),
@@ -269,13 +269,14 @@ WriteResult WriteFileSet(const std::string& outdir_arg, const std::vector<Output
     }
   }
   if (working_in_it && r.note.empty()) {
-    r.note = "it is a new directory, so a shell working in it sees the new files only "
-             "after changing into it again (cd \"$PWD\")";
+    r.note =
+        "it is a new directory, so a shell working in it sees the new files only "
+        "after changing into it again (cd \"$PWD\")";
   }
   for (const auto& k : kept) {
-    r.note += (r.note.empty() ? "" : "; ") + std::string("a directory that an earlier build left is kept as ") +
-              Printable(k) + ", with what could not go back into " + shown +
-              "; look through it and remove it";
+    r.note += (r.note.empty() ? "" : "; ") +
+              std::string("a directory that an earlier build left is kept as ") + Printable(k) +
+              ", with what could not go back into " + shown + "; look through it and remove it";
   }
   return r;
 }

@@ -69,7 +69,8 @@ struct Changes {
   void Report(Diagnostics& diag) const {
     for (size_t i = 0; i < list.size() && i < Diagnostics::kKept; ++i) {
       const Change& c = list[i];
-      diag.notes.push_back(c.place + (c.times > 1 ? " (" + std::to_string(c.times) + " times)" : ""));
+      diag.notes.push_back(c.place +
+                           (c.times > 1 ? " (" + std::to_string(c.times) + " times)" : ""));
     }
     if (list.size() > Diagnostics::kKept) {
       diag.notes.push_back("... and " + std::to_string(list.size() - Diagnostics::kKept) +
@@ -118,7 +119,8 @@ struct Reader {
       char32_t cp = 0;
       size_t start = pos;
       if (!NextUtf8(text, pos, cp)) {
-        diag.AddAt(line, column, Part::kLine, NotUtf8Words(static_cast<unsigned char>(text[start])));
+        diag.AddAt(line, column, Part::kLine,
+                   NotUtf8Words(static_cast<unsigned char>(text[start])));
         return std::nullopt;
       }
       int b = InvisibleChar(cp) && cp != 0xA0 ? -1 : ByteOfGlyph(cp);
@@ -167,8 +169,7 @@ struct Reader {
     }
     if (static_cast<int>(bytes.size()) > kLineWidth) {
       diag.Add(line, "display line of " + std::to_string(bytes.size()) +
-                         " characters; the item box shows at most " +
-                         std::to_string(kLineWidth));
+                         " characters; the item box shows at most " + std::to_string(kLineWidth));
       return std::nullopt;
     }
     if (is_name && HasLower(bytes)) {
@@ -190,17 +191,16 @@ void ParseWhere(std::string_view written, int line, SourceItem& item, Reader& r)
   item.where_line = line;
   Location loc;
   const bool country = written.starts_with("country ") || written == "country";
-  const std::string ascii =
-      r.AsciiValue(written, line, 0, country ? Part::kCountry : Part::kLine);
+  const std::string ascii = r.AsciiValue(written, line, 0, country ? Part::kCountry : Part::kLine);
   std::string_view value = ascii;
   auto bad_utf8 = [&](std::string_view s, Part part) {
     for (size_t pos = 0; pos < s.size();) {
       char32_t cp = 0;
       size_t start = pos;
       if (!NextUtf8(s, pos, cp)) {
-        diag.AddAt(line, 0, part,
-                   "country " + Quoted(s) + ": " +
-                       NotUtf8Words(static_cast<unsigned char>(s[start])));
+        diag.AddAt(
+            line, 0, part,
+            "country " + Quoted(s) + ": " + NotUtf8Words(static_cast<unsigned char>(s[start])));
         return true;
       }
     }
@@ -248,8 +248,10 @@ void ParseWhere(std::string_view written, int line, SourceItem& item, Reader& r)
     loc.state = std::string(st);
     loc.zip = std::string(zip);
     if (zip.empty() || zip.find(' ') != std::string_view::npos) {
-      diag.Add(line, "where: expected a state and a ZIP code (\"MA 01002\"), "
-                     "\"country NAME\" or \"none\", not " + Quoted(value));
+      diag.Add(line,
+               "where: expected a state and a ZIP code (\"MA 01002\"), "
+               "\"country NAME\" or \"none\", not " +
+                   Quoted(value));
     } else if (!KnownState(st)) {
       diag.AddAt(line, 0, Part::kState,
                  "unknown state " + Quoted(st) +
@@ -261,11 +263,11 @@ void ParseWhere(std::string_view written, int line, SourceItem& item, Reader& r)
                  "ZIP code " + Quoted(zip) + " is not 5 digits (or 5 digits, \"-\" and 4 more)");
     } else if (!ZipFitsState(st, zip)) {
       std::string owner = StatesOfZip(zip);
-      diag.AddAt(line, 0, Part::kZip,
-                 "ZIP code " + Quoted(zip) + " does not fit the state " + Quoted(st) +
-                     (owner.empty()
-                          ? "; no state has ZIP codes beginning " + Quoted(zip.substr(0, 3))
-                          : "; it belongs to " + owner));
+      diag.AddAt(
+          line, 0, Part::kZip,
+          "ZIP code " + Quoted(zip) + " does not fit the state " + Quoted(st) +
+              (owner.empty() ? "; no state has ZIP codes beginning " + Quoted(zip.substr(0, 3))
+                             : "; it belongs to " + owner));
     }
   }
   item.where = loc;
@@ -290,8 +292,9 @@ void ParseKeywords(std::string_view written, int line, int first_column, SourceI
       size_t at = k;
       char32_t cp = 0;
       if (!NextUtf8(kw, k, cp)) {
-        diag.AddAt(line, column, Part::kLine,
-                   "keyword " + Quoted(kw) + ": " + NotUtf8Words(static_cast<unsigned char>(kw[at])));
+        diag.AddAt(
+            line, column, Part::kLine,
+            "keyword " + Quoted(kw) + ": " + NotUtf8Words(static_cast<unsigned char>(kw[at])));
         ok = false;
         break;
       }
@@ -338,10 +341,12 @@ void FinishItem(SourceItem& item, Diagnostics& diag, size_t faults_before) {
     return;
   }
   if (item.lines[0].empty()) {
-    diag.Add(item.line_numbers[0], "the first display line is the item's name and may not be empty");
+    diag.Add(item.line_numbers[0],
+             "the first display line is the item's name and may not be empty");
   }
   if (item.where_line == 0) {
-    diag.Add(item.line, "item has no \"where:\" line (a state and ZIP, \"country NAME\" or \"none\")");
+    diag.Add(item.line,
+             "item has no \"where:\" line (a state and ZIP, \"country NAME\" or \"none\")");
   }
   auto extra = ShownLines(item);
   for (const auto& l : extra) {
@@ -352,11 +357,10 @@ void FinishItem(SourceItem& item, Diagnostics& diag, size_t faults_before) {
   }
   size_t total = item.lines.size() + extra.size();
   if (static_cast<int>(total) > kItemBoxLines) {
-    diag.Add(item.line, "item has " + std::to_string(total) + " display lines (" +
-                            std::to_string(item.lines.size()) + " written, " +
-                            std::to_string(extra.size()) +
-                            " for its keywords); the item box shows at most " +
-                            std::to_string(kItemBoxLines));
+    diag.Add(item.line,
+             "item has " + std::to_string(total) + " display lines (" +
+                 std::to_string(item.lines.size()) + " written, " + std::to_string(extra.size()) +
+                 " for its keywords); the item box shows at most " + std::to_string(kItemBoxLines));
   }
   // The item must show its address, so that its place in the geography table
   // can be seen (and checked) in its text.
@@ -368,14 +372,14 @@ void FinishItem(SourceItem& item, Diagnostics& diag, size_t faults_before) {
         if (st == item.where.state && zip == item.where.zip) shown = true;
       }
       if (!shown) {
-        diag.Add(item.where_line, "no display line shows the address \"" + item.where.state +
-                                      " " + item.where.zip +
+        diag.Add(item.where_line, "no display line shows the address \"" + item.where.state + " " +
+                                      item.where.zip +
                                       "\" (the state and the ZIP code as words of a line)");
       }
     } else if (item.where.kind == Location::kCountry) {
       if (!ShowsCountry(text, item.where.country)) {
-        diag.Add(item.where_line, "no display line ends with the country \"" +
-                                      item.where.country + "\"");
+        diag.Add(item.where_line,
+                 "no display line ends with the country \"" + item.where.country + "\"");
       }
     }
   }
@@ -383,8 +387,7 @@ void FinishItem(SourceItem& item, Diagnostics& diag, size_t faults_before) {
 
 }  // namespace
 
-std::string Diagnostics::Format(int line, int column, Part part,
-                                const std::string& words) const {
+std::string Diagnostics::Format(int line, int column, Part part, const std::string& words) const {
   // The path is outside input too: what would act on a terminal is escaped.
   const std::string shown = ShownText(path);
   if (line <= 0) return shown + ": " + words;
@@ -410,8 +413,8 @@ void Diagnostics::AddAt(int line, int column, Part part, const std::string& word
 
 void Diagnostics::AddCell(int row, int column, const std::string& words) {
   if (count++ < kKept) {
-    messages.push_back(ShownText(path) + ":" + std::to_string(row) + ":" +
-                       std::to_string(column) + ": " + words);
+    messages.push_back(ShownText(path) + ":" + std::to_string(row) + ":" + std::to_string(column) +
+                       ": " + words);
   }
 }
 
@@ -457,9 +460,15 @@ std::string SourceText(const Source& src) {
   for (const auto& it : src.items) {
     out += "\nitem\nwhere: ";
     switch (it.where.kind) {
-      case Location::kUs: out += Glyphs(it.where.state) + " " + Glyphs(it.where.zip); break;
-      case Location::kCountry: out += "country " + Glyphs(it.where.country); break;
-      default: out += "none"; break;
+      case Location::kUs:
+        out += Glyphs(it.where.state) + " " + Glyphs(it.where.zip);
+        break;
+      case Location::kCountry:
+        out += "country " + Glyphs(it.where.country);
+        break;
+      default:
+        out += "none";
+        break;
     }
     out += "\n";
     if (!it.keywords.empty()) {
@@ -508,8 +517,8 @@ Source ParseSource(std::string_view text, const std::string& path, Diagnostics& 
       std::string_view body = raw.substr(body_at);
       if (!body.empty() && body.front() == ' ') body.remove_prefix(1), ++body_at;
       while (!body.empty() && (body.back() == ' ' || body.back() == '\r')) body.remove_suffix(1);
-      auto bytes = reader.DisplayBytes(body, lineno, static_cast<int>(body_at) + 1,
-                                       cur->lines.empty());
+      auto bytes =
+          reader.DisplayBytes(body, lineno, static_cast<int>(body_at) + 1, cur->lines.empty());
       cur->lines.emplace_back(bytes ? *bytes : std::string(body));
       cur->line_numbers.push_back(lineno);
       continue;

@@ -34,11 +34,11 @@ struct Location {
 };
 
 struct SourceItem {
-  int line = 0;                     // the line of its "item" header
-  std::vector<std::string> lines;   // display lines: the bytes of the item text
-  std::vector<int> line_numbers;    // source line of each display line
+  int line = 0;                    // the line of its "item" header
+  std::vector<std::string> lines;  // display lines: the bytes of the item text
+  std::vector<int> line_numbers;   // source line of each display line
   std::vector<std::string> keywords;
-  std::vector<int> keyword_lines;   // source line of each keyword
+  std::vector<int> keyword_lines;  // source line of each keyword
   Location where;
   int where_line = 0;
 };
@@ -81,7 +81,7 @@ struct Diagnostics {
   std::vector<std::string> messages;
   size_t count = 0;
   std::vector<std::string> notes;  // what `ascii` wrote differently
-  const CellMap* cells = nullptr;   // set for a source made from a spreadsheet
+  const CellMap* cells = nullptr;  // set for a source made from a spreadsheet
 
   void Add(int line, const std::string& words) { AddAt(line, 0, Part::kLine, words); }
   // `column` counts characters of the source line (0: none).

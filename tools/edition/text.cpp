@@ -7,8 +7,8 @@
 
 #include "base/cp437.h"
 #include "base/shown.h"
-#include "edition/chars.h"
 #include "db/items.h"
+#include "edition/chars.h"
 
 namespace vol::edition {
 namespace {
@@ -47,8 +47,7 @@ std::string Compress(std::string_view text) {
   for (size_t i = n; i-- > 0;) {
     cost[i] = 1 + cost[i + 1];
     if (i + 1 < n) {
-      uint8_t code =
-          pairs.code[static_cast<uint8_t>(text[i])][static_cast<uint8_t>(text[i + 1])];
+      uint8_t code = pairs.code[static_cast<uint8_t>(text[i])][static_cast<uint8_t>(text[i + 1])];
       if (code != 0 && 1 + cost[i + 2] <= cost[i]) {
         cost[i] = 1 + cost[i + 2];
         pick[i] = code;
@@ -150,7 +149,13 @@ bool KeywordChar(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return true;
   if (c >= '0' && c <= '9') return true;
   switch (c) {
-    case '-': case '/': case '&': case '!': case '#': case '.': case ';':
+    case '-':
+    case '/':
+    case '&':
+    case '!':
+    case '#':
+    case '.':
+    case ';':
       return true;
     default:
       return false;
@@ -203,8 +208,8 @@ bool FromGlyphs(std::string_view utf8, std::string& bytes, std::string& error) {
     if (b < 0) {
       char u[16];
       std::snprintf(u, sizeof u, "U+%04X", static_cast<unsigned>(cp));
-      error = "character " + std::to_string(count) + " (" + u +
-              ") is not one of the code page's 256";
+      error =
+          "character " + std::to_string(count) + " (" + u + ") is not one of the code page's 256";
       return false;
     }
     bytes.push_back(static_cast<char>(b));
