@@ -61,6 +61,41 @@ std::string MoveKey(int plain, Mod mod) {
   return ScanKey(plain);
 }
 
+// The finals that CSI and SS3 share: the cursor keys A B C D H F and F1..F4
+// as P Q R S, with `mod`; rxvt's cursor keys as a b c d, with `small_mod`
+// (Shift after CSI, Ctrl after SS3). Empty for any other final.
+std::string CursorOrFKey(char final, Mod mod, Mod small_mod) {
+  switch (final) {
+    case 'A':
+      return MoveKey(scan::kUp, mod);
+    case 'B':
+      return MoveKey(scan::kDown, mod);
+    case 'C':
+      return MoveKey(scan::kRight, mod);
+    case 'D':
+      return MoveKey(scan::kLeft, mod);
+    case 'H':
+      return MoveKey(scan::kHome, mod);
+    case 'F':
+      return MoveKey(scan::kEnd, mod);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return FKey(final - 'P' + 1, mod);
+    case 'a':
+      return MoveKey(scan::kUp, small_mod);
+    case 'b':
+      return MoveKey(scan::kDown, small_mod);
+    case 'c':
+      return MoveKey(scan::kRight, small_mod);
+    case 'd':
+      return MoveKey(scan::kLeft, small_mod);
+    default:
+      return {};
+  }
+}
+
 // Alt + a letter or - and =: the PC's Alt scan codes.
 int AltScan(char c) {
   static constexpr char kTop[] = "qwertyuiop";  // 16..25
@@ -322,45 +357,8 @@ size_t KeyDecoder::DecodeCsi(std::vector<KeyEvent>& out) {
     case '$':
       key = TildeKey(param(0, 0), Mod::kShift, family_);
       break;
-    case 'A':
-      key = MoveKey(scan::kUp, mod);
-      break;
-    case 'B':
-      key = MoveKey(scan::kDown, mod);
-      break;
-    case 'C':
-      key = MoveKey(scan::kRight, mod);
-      break;
-    case 'D':
-      key = MoveKey(scan::kLeft, mod);
-      break;
-    case 'H':
-      key = MoveKey(scan::kHome, mod);
-      break;
-    case 'F':
-      key = MoveKey(scan::kEnd, mod);
-      break;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      key = FKey(final - 'P' + 1, mod);
-      break;
     case 'Z':
       key = ScanKey(scan::kShiftTab);
-      break;
-    // rxvt: Shift+cursor keys.
-    case 'a':
-      key = MoveKey(scan::kUp, Mod::kShift);
-      break;
-    case 'b':
-      key = MoveKey(scan::kDown, Mod::kShift);
-      break;
-    case 'c':
-      key = MoveKey(scan::kRight, Mod::kShift);
-      break;
-    case 'd':
-      key = MoveKey(scan::kLeft, Mod::kShift);
       break;
     case 'u': {  // CSI code ; modifiers u: a key reported by its code point
       int cp = param(0, 0);
@@ -379,7 +377,10 @@ size_t KeyDecoder::DecodeCsi(std::vector<KeyEvent>& out) {
       break;
     }
     default:
-      break;  // a sequence of no key here (focus, paste marks, ...)
+      // rxvt sends Shift+cursor keys as CSI with a small letter; other
+      // finals are sequences of no key here (focus, paste marks, ...).
+      key = CursorOrFKey(final, mod, Mod::kShift);
+      break;
   }
   if (!key.empty()) out.push_back({KeyEvent::kKey, key});
   return used;
@@ -402,47 +403,13 @@ size_t KeyDecoder::DecodeSs3(std::vector<KeyEvent>& out) {
   Mod mod = XtermMod(mod_param);
   std::string key;
   switch (final) {
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      key = FKey(final - 'P' + 1, mod);
-      break;
-    case 'A':
-      key = MoveKey(scan::kUp, mod);
-      break;
-    case 'B':
-      key = MoveKey(scan::kDown, mod);
-      break;
-    case 'C':
-      key = MoveKey(scan::kRight, mod);
-      break;
-    case 'D':
-      key = MoveKey(scan::kLeft, mod);
-      break;
-    case 'H':
-      key = MoveKey(scan::kHome, mod);
-      break;
-    case 'F':
-      key = MoveKey(scan::kEnd, mod);
-      break;
-    // rxvt: Ctrl+cursor keys.
-    case 'a':
-      key = MoveKey(scan::kUp, Mod::kCtrl);
-      break;
-    case 'b':
-      key = MoveKey(scan::kDown, Mod::kCtrl);
-      break;
-    case 'c':
-      key = MoveKey(scan::kRight, Mod::kCtrl);
-      break;
-    case 'd':
-      key = MoveKey(scan::kLeft, Mod::kCtrl);
-      break;
     case 'M':
       key = "\r";
       break;  // keypad Enter
     default:
+      // rxvt sends Ctrl+cursor keys as SS3 with a small letter.
+      key = CursorOrFKey(final, mod, Mod::kCtrl);
+      if (!key.empty()) break;
       if (final >= 'j' && final <= 'y') {  // keypad characters
         static constexpr char kKeypad[] = "*+,-./0123456789";
         key = std::string(1, kKeypad[final - 'j']);
