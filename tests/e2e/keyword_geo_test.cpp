@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "find_entry.h"
 #include "harness.h"
 
 namespace {
@@ -67,29 +68,12 @@ std::vector<Visited> WalkWithF3(e2e::Session& s, int mode_key, int box_row, int 
   return seen;
 }
 
-// F6, then the text and Enter once the input bar stands over the box at
-// `box_row`: a key sent while the mode still waits for F6 would join F6 in
-// one key code, which matches no key.
-bool Find(e2e::Session& s, int box_row, const std::string& text) {
-  s.SendFKey(6);
-  if (!s.WaitFor([&](const e2e::Session& t) {
-        return t.Cell(box_row, 76).ch == U'\u2588' &&
-               t.Row(9).find("then PRESS") != std::string::npos;
-      })) {
-    ADD_FAILURE() << "no find entry for \"" << text << "\":\n" << s.Text();
-    return false;
-  }
-  s.SendText(text);
-  s.SendKey(VTERM_KEY_ENTER);
-  return true;
-}
-
 // F6 with each text in turn, last row first: the screen must be the one F3
 // showed for that row.
 void FindEach(e2e::Session& s, int box_row, const std::vector<Visited>& seen,
               const std::string& what) {
   for (size_t i = seen.size(); i-- > 0;) {
-    if (!Find(s, box_row, seen[i].text)) return;
+    if (!e2e::Find(s, box_row, seen[i].text)) return;
     if (!s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == seen[i].screen; })) {
       ADD_FAILURE() << what << " " << i + 1 << " \"" << seen[i].text << "\":\n"
                     << s.Text() << "\nexpected:\n"
@@ -131,7 +115,7 @@ TEST(KeywordInTerminal, EveryKeywordWalkedWithF3AndFoundWithF6) {
   // F9 on "ACCIDENTS" alternates between its two items.
   const std::string find = "F4 F6 'ACCIDENTS' Enter";
   const std::string found = ScreenAfter(find);
-  ASSERT_TRUE(Find(s, 19, "accidents"));
+  ASSERT_TRUE(e2e::Find(s, 19, "accidents"));
   ASSERT_TRUE(s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == found; })) << s.Text();
   for (const std::string presses : {" F9", " F9 F9", " F9 F9 F9"}) {
     const std::string expected = ScreenAfter(find + presses);

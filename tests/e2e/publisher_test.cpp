@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "find_entry.h"
 #include "harness.h"
 
 namespace {
@@ -55,22 +56,6 @@ bool Shows(e2e::Session& s, const std::string& dir, const std::string& keys) {
   if (s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == expected; })) return true;
   ADD_FAILURE() << keys << ":\n" << s.Text() << "\nexpected:\n" << expected;
   return false;
-}
-
-// F6 in a mode, then `text` and Enter once the entry stands over the box
-// at `box_row` (a key sent sooner would join F6 in one key code).
-bool Find(e2e::Session& s, int box_row, const std::string& text) {
-  s.SendFKey(6);
-  if (!s.WaitFor([&](const e2e::Session& t) {
-        return t.Cell(box_row, 76).ch == U'\u2588' &&
-               t.Row(9).find("then PRESS") != std::string::npos;
-      })) {
-    ADD_FAILURE() << "no find entry for \"" << text << "\":\n" << s.Text();
-    return false;
-  }
-  s.SendText(text);
-  s.SendKey(VTERM_KEY_ENTER);
-  return true;
 }
 
 TEST(PublisherEdition, FromASpreadsheetToTheStockBrowser) {
@@ -125,7 +110,7 @@ TEST(PublisherEdition, FromASpreadsheetToTheStockBrowser) {
       ASSERT_TRUE(Shows(s, mine, keys));
       mode = l.mode;
     }
-    ASSERT_TRUE(Find(s, l.box_row, l.text));
+    ASSERT_TRUE(e2e::Find(s, l.box_row, l.text));
     keys += " F6 '" + l.text + "' Enter";
     ASSERT_TRUE(Shows(s, mine, keys));
     const std::string row = Trimmed(s.Row(l.box_row));
