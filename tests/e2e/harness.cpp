@@ -248,25 +248,11 @@ void Session::SendKey(VTermKey key, VTermModifier mod) {
 }
 
 void Session::SendText(std::string_view utf8) {
-  // Decodes the UTF-8 and lets the emulator encode each character.
+  // Decodes the UTF-8 and lets the emulator encode each character; a byte
+  // that begins no character is passed over.
+  char32_t cp = 0;
   for (size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = b;
-    int len = 1;
-    if (b >= 0xF0) {
-      cp = b & 0x07;
-      len = 4;
-    } else if (b >= 0xE0) {
-      cp = b & 0x0F;
-      len = 3;
-    } else if (b >= 0xC0) {
-      cp = b & 0x1F;
-      len = 2;
-    }
-    for (int k = 1; k < len && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += static_cast<size_t>(len);
-    vterm_keyboard_unichar(vt_, cp, VTERM_MOD_NONE);
+    if (vol::NextUtf8(utf8, i, cp)) vterm_keyboard_unichar(vt_, cp, VTERM_MOD_NONE);
   }
   Flush();
 }

@@ -5,15 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437.h"  // NextUtf8
+
 namespace vol::edition {
 
 // The byte whose export character (see Glyphs) is `cp`, or -1.
 int ByteOfGlyph(char32_t cp);
-
-// Reads the UTF-8 character at s[pos] into `cp` and moves `pos` past it.
-// False for a byte that does not begin a well-formed character (overlong
-// forms and surrogates included); `pos` then moves past that one byte.
-bool NextUtf8(std::string_view s, size_t& pos, char32_t& cp);
 
 // True for characters that steer or hide (controls, the direction marks
 // and overrides, zero-width characters): a message never shows them as
