@@ -18,8 +18,9 @@
 #ifndef VOLANTIS_BENCH_EDITION_DIR
 #error "VOLANTIS_BENCH_EDITION_DIR must name the edition"
 #endif
-#ifndef VOLANTIS_BENCH_PROGRAM
-#error "VOLANTIS_BENCH_PROGRAM must name the browser built for the edition"
+#if !defined(VOLANTIS_BENCH_PROGRAM) || !defined(VOLANTIS_BENCH_SHARED_PROGRAM)
+#error \
+    "VOLANTIS_BENCH_PROGRAM and VOLANTIS_BENCH_SHARED_PROGRAM must name the browser built for the edition"
 #endif
 
 int main(int argc, char** argv) {
@@ -43,21 +44,37 @@ int main(int argc, char** argv) {
   if (!first_screen.empty() && !frames.empty()) {
     std::ofstream(first_screen, std::ios::binary) << frames[0].dump;
   }
-  // Counting the writes preloads a small library into the program: its
-  // memory is taken from a run without it.
-  auto res = vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames,
-                                 VOLANTIS_BENCH_WRITE_LOG);
+  // The figures are the browser's own (VOLANTIS_BENCH_PROGRAM). Its writes
+  // are counted by a small library preloaded into the same browser linked
+  // against the shared libraries (a static program loads nothing), whose
+  // bytes must be the same, step by step.
+  auto res = vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
   if (!res.ok) {
     std::fprintf(stderr, "volantis_tour_bench: %s\n", res.error.c_str());
     return 1;
   }
-  auto plain =
-      vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
-  if (!plain.ok) {
-    std::fprintf(stderr, "volantis_tour_bench: %s\n", plain.error.c_str());
+  auto counted = vol::bench::RunTour(VOLANTIS_BENCH_SHARED_PROGRAM, VOLANTIS_BENCH_EDITION_DIR,
+                                     tour, frames, VOLANTIS_BENCH_WRITE_LOG);
+  if (!counted.ok) {
+    std::fprintf(stderr, "volantis_tour_bench: with the writes counted: %s\n",
+                 counted.error.c_str());
     return 1;
   }
-  res.peak_kb = plain.peak_kb;
+  if (counted.startup_output != res.startup_output) {
+    std::fprintf(stderr, "volantis_tour_bench: the two links of the browser start differently\n");
+    return 1;
+  }
+  for (size_t i = 0; i < res.steps.size(); ++i) {
+    if (counted.steps[i].output != res.steps[i].output) {
+      std::fprintf(
+          stderr,
+          "volantis_tour_bench: step %zu (%s): the two links of the browser send different bytes\n",
+          i + 1, res.steps[i].label.c_str());
+      return 1;
+    }
+    res.steps[i].writes = counted.steps[i].writes;
+  }
+  res.startup_writes = counted.startup_writes;
   if (!startup_bytes.empty()) std::ofstream(startup_bytes, std::ios::binary) << res.startup_output;
   std::vector<long long> instr;
   if (!valgrind.empty()) {

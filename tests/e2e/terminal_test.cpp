@@ -588,11 +588,13 @@ TEST(Terminal, ControlBytesFromTheDatabaseAreGlyphs) {
 namespace {
 
 TEST(Terminal, CleanUnderValgrind) {
-  // The terminal layer's memory use across resizes, a repaint and both exits.
+  // The terminal layer's memory use across resizes, a repaint and both exits,
+  // in the browser linked against the shared libraries (memcheck watches the
+  // heap only where it can replace malloc).
   if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
   Options o = InEdition();
   o.program = "/usr/bin/valgrind";
-  o.args = {"-q", "--error-exitcode=99", "--leak-check=no", e2e::VolantisBinary()};
+  o.args = {"-q", "--error-exitcode=99", "--leak-check=no", VOLANTIS_SHARED_BINARY};
   Session s(o);
   ASSERT_TRUE(s.WaitForText(kMenuLine, 60)) << s.Text();
   s.SendFKey(2);

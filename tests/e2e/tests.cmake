@@ -18,6 +18,11 @@ target_compile_definitions(volantis_e2e_tests PRIVATE
 add_dependencies(volantis_e2e_tests volantis volantis-edition)
 gtest_discover_tests(volantis_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
+# memcheck runs the browser linked against the shared libraries.
+target_compile_definitions(volantis_e2e_tests PRIVATE
+  VOLANTIS_SHARED_BINARY="$<TARGET_FILE:volantis-shared>")
+add_dependencies(volantis_e2e_tests volantis-shared)
+
 # make install into a temporary prefix, then the installed programs.
 add_test(NAME Install.IntoATemporaryPrefixAndRun
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_BINARY_DIR})

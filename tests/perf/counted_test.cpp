@@ -122,14 +122,21 @@ TEST(CountedBudget, StartUpReadsAFixedNumberOfRecords) {
             << " posting records (keyword 1 has " << o.s.keyword_count << " items)\n";
 }
 
-// The tour in a pseudo-terminal, played once for the tests below, with the
-// program's write() calls counted.
+// The tour in a pseudo-terminal, played once for the tests below: through
+// the browser itself, and through the same browser linked against the
+// shared libraries with its write() calls counted by a preloaded library (a
+// static program loads nothing).
+bench::TourResult PlayTour(const char* program, const std::string& write_log) {
+  const auto tour = bench::MakeTour();
+  const auto frames = bench::HeadlessFrames(PERF_EDITION_DIR, tour);
+  return bench::RunTour(program, PERF_EDITION_DIR, tour, frames, write_log);
+}
 const bench::TourResult& Tour() {
-  static const bench::TourResult res = [] {
-    const auto tour = bench::MakeTour();
-    const auto frames = bench::HeadlessFrames(PERF_EDITION_DIR, tour);
-    return bench::RunTour(PERF_PROGRAM, PERF_EDITION_DIR, tour, frames, PERF_WRITE_LOG);
-  }();
+  static const bench::TourResult res = PlayTour(PERF_PROGRAM, "");
+  return res;
+}
+const bench::TourResult& CountedTour() {
+  static const bench::TourResult res = PlayTour(PERF_SHARED_PROGRAM, PERF_WRITE_LOG);
   return res;
 }
 
@@ -173,13 +180,20 @@ TEST(CountedBudget, BytesPerKeyOnTheTourHeldToWhatCursesSends) {
 // start screen, then the main screen), goes out in one write, and a key
 // that changes nothing writes nothing.
 TEST(CountedBudget, EveryFrameGoesOutInOneWrite) {
-  const bench::TourResult& res = Tour();
+  const bench::TourResult& res = CountedTour();
   ASSERT_TRUE(res.ok) << res.error;
   EXPECT_EQ(res.startup_writes, 2) << "writes up to the first main screen";
   for (const bench::Step& st : res.steps) {
     EXPECT_EQ(st.writes, st.sent > 0 ? 1 : 0)
         << st.label << " (" << st.key << "): " << st.sent << " bytes in " << st.writes << " writes";
   }
+  // What was counted is what the browser itself sends.
+  const bench::TourResult& own = Tour();
+  ASSERT_TRUE(own.ok) << own.error;
+  EXPECT_EQ(res.startup_output, own.startup_output);
+  ASSERT_EQ(res.steps.size(), own.steps.size());
+  for (size_t i = 0; i < res.steps.size(); ++i)
+    EXPECT_EQ(res.steps[i].output, own.steps[i].output) << res.steps[i].label;
 }
 
 }  // namespace

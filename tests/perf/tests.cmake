@@ -7,7 +7,8 @@ add_library(volantis_tour STATIC ${CMAKE_SOURCE_DIR}/bench/tour.cpp
 target_include_directories(volantis_tour PUBLIC ${CMAKE_SOURCE_DIR}/bench)
 target_link_libraries(volantis_tour PUBLIC volantis_core volantis_e2e_harness PRIVATE PkgConfig::NCURSESW)
 
-# Preloaded into the browser by the tour: counts its write() calls.
+# Preloaded into the browser linked against the shared libraries by the
+# tour: counts its write() calls.
 add_library(volantis_write_log SHARED ${CMAKE_SOURCE_DIR}/bench/write_log.cpp)
 target_link_options(volantis_write_log PRIVATE -Wl,--as-needed)
 
@@ -16,11 +17,13 @@ foreach(edition sample scale)
   if(edition STREQUAL "sample")
     set(tables volantis_tables)
     set(program volantis)
+    set(shared volantis-shared)
     set(dir ${CMAKE_BINARY_DIR}/edition)
     set(suffix "")
   else()
     set(tables volantis_scale_tables)
     set(program volantis-scale)
+    set(shared volantis-scale-shared)
     set(dir ${CMAKE_BINARY_DIR}/scale-edition)  # as bench/CMakeLists.txt builds it
     set(suffix "_scale")
   endif()
@@ -29,8 +32,8 @@ foreach(edition sample scale)
                         ${tables} GTest::gtest GTest::gtest_main)
   target_compile_definitions(volantis_perf_tests${suffix} PRIVATE
     PERF_EDITION="${edition}" PERF_EDITION_DIR="${dir}" PERF_PROGRAM="$<TARGET_FILE:${program}>"
-    PERF_WRITE_LOG="$<TARGET_FILE:volantis_write_log>")
-  add_dependencies(volantis_perf_tests${suffix} ${program} volantis_write_log)
+    PERF_SHARED_PROGRAM="$<TARGET_FILE:${shared}>" PERF_WRITE_LOG="$<TARGET_FILE:volantis_write_log>")
+  add_dependencies(volantis_perf_tests${suffix} ${program} ${shared} volantis_write_log)
   gtest_discover_tests(volantis_perf_tests${suffix} TEST_PREFIX "${edition}." DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endforeach()
