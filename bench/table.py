@@ -147,7 +147,8 @@ def main():
     b = os.path.abspath(a.build)
     bench = os.path.join(b, "bench")
     for need in ["volantis_bench", "volantis_bench_scale", "volantis_tour_bench",
-                 "volantis_tour_bench_scale", "volantis_pty_bench", "minimal_ncurses", "volantis_floor"]:
+                 "volantis_tour_bench_scale", "volantis_pty_bench", "minimal_ncurses",
+                 "minimal_ncurses_linked_as_browser", "volantis_floor"]:
         if not os.path.exists(os.path.join(bench, need)):
             sys.exit("%s: no %s; configure with -DVOLANTIS_BENCH=ON and build" % (b, need))
     work = tempfile.mkdtemp(prefix="volantis-bench-")
@@ -295,6 +296,8 @@ def main():
     pty = json.loads(run([os.path.join(bench, "volantis_pty_bench"),
                           "--reps=%d" % (5 if a.quick else 41), "--wait=%g" % (1 if a.quick else 10),
                           "--target", "minimal", os.path.join(bench, "minimal_ncurses"), b, minimal_screen,
+                          "--target", "minimal-static", os.path.join(bench, "minimal_ncurses_linked_as_browser"),
+                          b, minimal_screen,
                           "--target", "floor", os.path.join(bench, "volantis_floor"), tours["sample"]["floor_dir"],
                           tours["sample"]["screen"],
                           "--target", "sample", os.path.join(b, "volantis"), os.path.join(b, "edition"),
@@ -305,7 +308,7 @@ def main():
     t.title("Start-up to the first complete screen in a pty, median of %d started by turns (budget: CPU %.2f x minimal; scale %.1f x sample)"
             % (len(pty["minimal"]["startup_s"]), STARTUP_BUDGET, SCALE_BUDGET))
     rows = []
-    for k in ("floor", "minimal", "sample", "scale"):
+    for k in ("floor", "minimal", "minimal-static", "sample", "scale"):
         ms = med(k, "startup_s") * 1e3
         cpu = med(k, "startup_cpu_ns") / 1e6
         rel = cpu / (med("minimal", "startup_cpu_ns") / 1e6)
@@ -321,22 +324,22 @@ def main():
     t.title("Peak memory (VmHWM; budget: %.2f x minimal)" % MEMORY_BUDGET)
     rows = []
     base = med("minimal", "hwm_kb")
-    for k in ("floor", "minimal", "sample", "scale"):
+    for k in ("floor", "minimal", "minimal-static", "sample", "scale"):
         first = med(k, "hwm_kb")
         after = tours[k]["peak_kb"] if k in tours else first
         worst = max(first, after)
-        ok = "" if k in ("minimal", "floor") else t.verdict(worst <= MEMORY_BUDGET * base,
+        ok = "" if k in ("minimal", "minimal-static", "floor") else t.verdict(worst <= MEMORY_BUDGET * base,
                                                   "peak memory: %s %.2f x minimal" % (k, worst / base))
         rows.append([k, "%d" % first, "%d" % after if k in tours else "", "%.2f" % (worst / base), ok])
     emit(t, ["program", "kB at first screen", "kB after the tour", "x minimal", "budget"], rows)
 
     t.title("Waiting for a key (budget: no CPU tick and no wake-up)")
     rows = []
-    for k in ("floor", "minimal", "sample", "scale"):
+    for k in ("floor", "minimal", "minimal-static", "sample", "scale"):
         w = pty[k]["wait"]
         wake = w["voluntary_switches"] + w["involuntary_switches"]
         rows.append([k, "%g" % w["seconds"], w["ticks"], wake, w["cpu_ns"],
-                     "" if k in ("minimal", "floor") else t.verdict(w["ticks"] == 0 and wake == 0,
+                     "" if k in ("minimal", "minimal-static", "floor") else t.verdict(w["ticks"] == 0 and wake == 0,
                                                           "waiting: %s %d ticks, %d wake-ups" % (k, w["ticks"], wake))])
     emit(t, ["program", "seconds", "CPU ticks", "wake-ups", "CPU ns", "budget"], rows)
 
