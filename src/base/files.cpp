@@ -41,6 +41,7 @@ void DatabaseFiles::Open(FileId id, const std::string& base) {
 void DatabaseFiles::Close(FileId id) {
   if (fd_[id] >= 0) ::close(fd_[id]);
   fd_[id] = -1;
+  if (run_block_file_ == id) run_block_file_ = 0;
 }
 
 void DatabaseFiles::Close() {
@@ -83,8 +84,20 @@ void DatabaseFiles::ReadZeroFilled(FileId id, int64_t offset, int64_t n, unsigne
   int64_t from = std::max<int64_t>(offset, 0);
   int64_t to = std::min(offset + n, length_[id]);
   if (from < to) {
+    ++fetches_[id];
     ReadAt(fd_[id], reinterpret_cast<char*>(buf + (from - offset)), to - from, from, name_[id], id);
   }
+}
+
+const unsigned char* DatabaseFiles::RunBlock(FileId id, int64_t index) {
+  if (run_block_file_ != id || run_block_index_ != index) {
+    // Forgotten first: a read that fails leaves no block half read behind.
+    run_block_file_ = 0;
+    ReadZeroFilled(id, index * kRunBlockBytes, kRunBlockBytes, run_block_.data());
+    run_block_file_ = id;
+    run_block_index_ = index;
+  }
+  return run_block_.data();
 }
 
 int32_t DatabaseFiles::ReadRecord(FileId id, int64_t r, int size) {
@@ -107,16 +120,16 @@ void DatabaseFiles::ReadRecords(FileId id, int64_t r, int size, int count, int32
   }
 }
 
-int32_t RecordRun::Next() {
-  if (at_ == have_) {
-    next_ += have_;
-    files_.ReadZeroFilled(id_, (next_ - 1) * size_, static_cast<int64_t>(kBlockRecords) * size_,
-                          block_);
-    have_ = kBlockRecords;
-    at_ = 0;
-  }
-  ++files_.reads_[id_];
-  return Decode(block_ + static_cast<ptrdiff_t>(at_++) * size_, size_);
+void RecordRun::TakeBlock() {
+  constexpr int64_t B = DatabaseFiles::kRunBlockBytes;
+  // Records never straddle two blocks: the block size is a multiple of
+  // every record size. A record before the start of the file (an offset
+  // below 0) lies in a block of negative index, all zero.
+  const int64_t index = offset_ >= 0 ? offset_ / B : -((-offset_ + B - 1) / B);
+  const unsigned char* block = files_.RunBlock(id_, index);
+  at_ = block + (offset_ - index * B);
+  end_ = block + B;
+  offset_ = (index + 1) * B;
 }
 
 std::string DatabaseFiles::ReadText(int64_t pos, int64_t count) {
@@ -134,6 +147,7 @@ void DatabaseFiles::ReadText(int64_t pos, int64_t count, std::string* out) {
   if (count <= 0 || offset >= length_[kTextFile]) return;
   count = std::min(count, length_[kTextFile] - offset);
   out->resize(static_cast<size_t>(count));
+  ++fetches_[kTextFile];
   int64_t n = ReadAt(fd_[kTextFile], out->data(), count, offset, name_[kTextFile], kTextFile);
   out->resize(static_cast<size_t>(n));
 }

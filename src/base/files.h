@@ -3,7 +3,9 @@
 // partly beyond the end of its file reads its missing bytes as zero.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace vol {
@@ -43,40 +45,73 @@ class DatabaseFiles {
   // Records (or item texts) read per file, for tests and benchmarks that
   // bound the work.
   uint64_t reads(FileId id) const { return reads_[id]; }
-  void ResetCounters() { reads_ = {}; }
+  // The reads of the file itself (system calls) per file: a record served
+  // from the block a run keeps costs none.
+  uint64_t fetches(FileId id) const { return fetches_[id]; }
+  void ResetCounters() {
+    reads_ = {};
+    fetches_ = {};
+  }
+
+  // Runs (RecordRun) read the file in aligned blocks of this many bytes.
+  static constexpr int kRunBlockBytes = 2048;
 
  private:
   friend class RecordRun;
   // Bytes [offset, offset + n) of a file into buf: what lies outside the
-  // file reads as zero. Counts nothing.
+  // file reads as zero. Counts one fetch when any byte lies in the file.
   void ReadZeroFilled(FileId id, int64_t offset, int64_t n, unsigned char* buf);
+  // Block `index` of a file (bytes index * kRunBlockBytes on, zero past the
+  // end). The block last asked for is kept and handed out again without
+  // reading the file: the keyword runs lie one after the other in the
+  // posting file, so walking the keywords reads each block once.
+  const unsigned char* RunBlock(FileId id, int64_t index);
 
   std::array<int, 5> fd_{-1, -1, -1, -1, -1};
   std::array<int64_t, 5> length_{};
   std::array<uint64_t, 5> reads_{};
+  std::array<uint64_t, 5> fetches_{};
   std::array<std::string, 5> name_;
+  // The kept block: its file (0 when none) and index.
+  int run_block_file_ = 0;
+  int64_t run_block_index_ = 0;
+  std::array<unsigned char, kRunBlockBytes> run_block_{};
 };
 
 // Reads records first, first + 1, ... of one file in order, as a run of the
-// keyword posting file is read. Each read of the file fetches a block of
-// records, so a long run costs a few reads instead of one per record; each
-// record handed out by Next() counts as one record read, and nothing is
-// kept once the run is done.
+// keyword posting file is read. The records come from the file's aligned
+// blocks of kRunBlockBytes, which DatabaseFiles keeps one of, so a long run
+// costs a few reads of the file instead of one per record, and runs that lie
+// in the block already read cost none. Each record handed out counts as one
+// record read. One run of a DatabaseFiles is read at a time: another run
+// would take the kept block from under it.
 class RecordRun {
  public:
   RecordRun(DatabaseFiles& files, FileId id, int64_t first, int size)
-      : files_(files), id_(id), size_(size), next_(first) {}
-  int32_t Next();
+      : files_(files), id_(id), size_(size), offset_((first - 1) * size) {}
+  // The bytes of the records from the next one to the end of its block (at
+  // least one record; the block is read when needed). Nothing is handed out
+  // yet.
+  std::span<const unsigned char> Ahead() {
+    if (at_ == end_) TakeBlock();
+    return {at_, end_};
+  }
+  // Hands out the next n records of Ahead() (at most as many as it holds).
+  void Take(int n) {
+    at_ += static_cast<ptrdiff_t>(n) * size_;
+    files_.reads_[id_] += static_cast<uint64_t>(n);
+  }
 
  private:
-  static constexpr int kBlockRecords = 1024;
+  // Points at_ and end_ into the block that holds the record at offset_.
+  void TakeBlock();
+
   DatabaseFiles& files_;
   FileId id_;
   int size_;
-  int64_t next_;  // the record the block's next unread record is
-  int have_ = 0;  // records in the block
-  int at_ = 0;    // records of the block handed out
-  unsigned char block_[kBlockRecords * 4];
+  int64_t offset_;  // where the next block to take starts being used
+  const unsigned char* at_ = nullptr;
+  const unsigned char* end_ = nullptr;
 };
 
 }  // namespace vol

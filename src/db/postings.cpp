@@ -4,23 +4,32 @@
 #include <cstdlib>
 
 #include "base/error.h"
+#include "base/format.h"
 
 namespace vol {
 
-PostingRun ReadPostingRun(DatabaseFiles& files, int first, int room) {
-  PostingRun run;
+int ReadPostingRun(DatabaseFiles& files, int first, int room, int16_t* out, bool* ended) {
   RecordRun records(files, kPostingFile, first, 2);
+  *ended = true;
+  int n = 0;
   for (;;) {
-    int entry = records.Next();
-    if (static_cast<int>(run.entries.size()) >= room) {
-      run.ended = false;
-      return run;
+    const std::span<const unsigned char> ahead = records.Ahead();
+    const int have = static_cast<int>(ahead.size() / 2);
+    for (int k = 0; k < have; ++k) {
+      const auto entry = static_cast<int16_t>(LoadU16(ahead.data() + 2 * k));
+      if (n >= room) {
+        records.Take(k + 1);
+        *ended = false;
+        return n;
+      }
+      if (entry < 0) {
+        records.Take(k + 1);
+        out[n] = static_cast<int16_t>(-entry);
+        return n + 1;
+      }
+      out[n++] = entry;
     }
-    if (entry < 0) {
-      run.entries.push_back(static_cast<int16_t>(-entry));
-      return run;
-    }
-    run.entries.push_back(static_cast<int16_t>(entry));
+    records.Take(have);
   }
 }
 
@@ -39,18 +48,19 @@ long RoundContinuation(float f) {
 
 }  // namespace
 
-KeywordItemList ReadKeywordItems(DatabaseFiles& files, const KeywordRow& row) {
-  KeywordItemList list;
-  list.items.push_back(static_cast<int16_t>(row.first_item));
+int ReadKeywordItems(DatabaseFiles& files, const KeywordRow& row, int16_t* out, bool* complete) {
+  *complete = true;
+  out[0] = static_cast<int16_t>(row.first_item);
   const long c = RoundContinuation(row.continuation);
   if (c < 0) {
-    list.items.push_back(static_cast<int16_t>(-c));
-  } else if (c > 0) {
-    PostingRun run = ReadPostingRun(files, static_cast<int>(c), kKeywordListCapacity - 1);
-    list.items.insert(list.items.end(), run.entries.begin(), run.entries.end());
-    list.complete = run.ended;
+    out[1] = static_cast<int16_t>(-c);
+    return 2;
   }
-  return list;
+  if (c > 0) {
+    return 1 +
+           ReadPostingRun(files, static_cast<int>(c), kKeywordListCapacity - 1, out + 1, complete);
+  }
+  return 1;
 }
 
 void LoadKeywordItems(State& s) {
@@ -60,11 +70,11 @@ void LoadKeywordItems(State& s) {
   const KeywordRow& row = s.keywords[s.current_keyword];
   s.current_keyword_text = row.keyword;
   s.keyword_position = 1;
-  const KeywordItemList list = ReadKeywordItems(s.files, row);
-  // Entries past the count keep what earlier lists left there.
-  std::copy(list.items.begin(), list.items.end(), s.keyword_items.begin() + 1);
-  s.keyword_count = static_cast<int>(list.items.size());
-  if (!list.complete) {
+  // Straight into the list from entry 1; entries past the count keep what
+  // earlier lists left there.
+  bool complete = true;
+  s.keyword_count = ReadKeywordItems(s.files, row, s.keyword_items.data() + 1, &complete);
+  if (!complete) {
     Fail(kErrKeywordList, s.current_keyword,
          "the posting run of keyword " + std::to_string(s.current_keyword) + " (\"" +
              s.current_keyword_text + "\") in " + s.base_name + kExtensions[kPostingFile] +

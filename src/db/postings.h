@@ -2,31 +2,22 @@
 // posting file.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "base/state.h"
 
 namespace vol {
 
-// The entries of the posting run that begins at record `first`, its
-// negative last entry made positive. At most `room` entries: a run that has
-// not ended by then comes back with `ended` false, having read one record
-// more than it holds.
-struct PostingRun {
-  std::vector<int16_t> entries;
-  bool ended = true;
-};
-PostingRun ReadPostingRun(DatabaseFiles& files, int first, int room);
+// Reads the posting run that begins at record `first` into out[0..], its
+// negative last entry made positive, and returns how many entries it wrote.
+// At most `room` entries: a run that has not ended by then leaves *ended
+// false, having read one record more than it wrote.
+int ReadPostingRun(DatabaseFiles& files, int first, int room, int16_t* out, bool* ended);
 
-// A keyword's item list: the row's first item number, then its second item
-// (a negative continuation) or its posting run (a positive one). A run that
-// has no end within the 4250 entries of the list leaves `complete` false
-// and the list full.
-struct KeywordItemList {
-  std::vector<int16_t> items;
-  bool complete = true;
-};
-KeywordItemList ReadKeywordItems(DatabaseFiles& files, const KeywordRow& row);
+// A keyword's item list into out[0..]: the row's first item number, then its
+// second item (a negative continuation) or its posting run (a positive
+// one); returns the entries written, at most the 4250 of the list. A run
+// that has no end within them leaves *complete false and the list full.
+int ReadKeywordItems(DatabaseFiles& files, const KeywordRow& row, int16_t* out, bool* complete);
 
 // Loads the list of the current keyword number (1 when out of range); sets
 // the current keyword text, the list, its count and the position 1. A list

@@ -63,6 +63,64 @@ TEST(RecordRun, PastTheEndRecordsReadAsZeroUntilTheListIsFull) {
   EXPECT_EQ(h.s.files.reads(kPostingFile), 4250u);
 }
 
+TEST(RecordRun, RunsInTheBlockAlreadyReadDoNotReadTheFileAgain) {
+  // Runs of 3 records one after the other, as the keywords' runs lie in the
+  // posting file, over three blocks of the file; the last run crosses from
+  // the second block into the third.
+  constexpr int kPerBlock = DatabaseFiles::kRunBlockBytes / 2;
+  std::vector<int16_t> postings;
+  std::vector<KeywordRow> rows;
+  auto add_run = [&](int first) {
+    postings.resize(static_cast<size_t>(first - 1), 1);
+    rows.push_back({"K", 7, static_cast<float>(first)});
+    postings.push_back(static_cast<int16_t>(first % 30000 + 1));
+    postings.push_back(static_cast<int16_t>(first % 30000 + 2));
+    postings.push_back(static_cast<int16_t>(-(first % 30000 + 3)));
+  };
+  for (int first : {1, 4, 7, kPerBlock - 2, kPerBlock + 1, 2 * kPerBlock - 1}) add_run(first);
+  test::TempDir dir;
+  test::WriteEdition(dir.path(), test::MakeEdition({"A*1", "B*2"}, postings));
+  test::Headless h;
+  h.OpenWith(dir.path(), rows, {}, {});
+  struct Step {
+    int keyword;
+    uint64_t fetches;  // reads of the file the load makes
+  };
+  // Keywords 1 to 4 share block 0; 5 lies in block 1; 6 begins in block 1,
+  // which is kept, and ends in block 2; going back to keyword 1 reads block
+  // 0 again, and loading keyword 1 twice reads it once; keyword 6 after it
+  // reads both of its blocks.
+  const Step steps[] = {{1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 1}, {1, 1}, {1, 0}, {6, 2}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE("keyword " + std::to_string(st.keyword));
+    h.s.current_keyword = st.keyword;
+    h.s.files.ResetCounters();
+    LoadKeywordItems(h.s);
+    EXPECT_EQ(h.s.files.fetches(kPostingFile), st.fetches);
+    EXPECT_EQ(h.s.files.reads(kPostingFile), 3u);
+    const int first = static_cast<int>(rows[static_cast<size_t>(st.keyword - 1)].continuation);
+    ASSERT_EQ(h.s.keyword_count, 4);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(h.s.keyword_items[i + 2], first % 30000 + 1 + i);
+  }
+}
+
+TEST(RecordRun, TheKeptBlockIsForgottenWhenTheFileIsOpenedAgain) {
+  // The same edition directory written anew between two loads: the second
+  // load reads the new file, not the block kept from the old one.
+  test::TempDir dir;
+  test::WriteEdition(dir.path(), test::MakeEdition({"A*1"}, {5, -6}));
+  test::Headless h;
+  h.OpenWith(dir.path(), {{"K", 1, 1.0f}}, {}, {});
+  h.s.current_keyword = 1;
+  LoadKeywordItems(h.s);
+  ASSERT_EQ(h.s.keyword_items[3], 6);
+  test::WriteEdition(dir.path(), test::MakeEdition({"A*1"}, {8, -9}));
+  h.s.files.Open(kPostingFile, h.s.base_name);
+  LoadKeywordItems(h.s);
+  EXPECT_EQ(h.s.keyword_items[2], 8);
+  EXPECT_EQ(h.s.keyword_items[3], 9);
+}
+
 TEST(ReadRecords, PairsAtTheEdgesOfTheFile) {
   // Offsets 1, 40 and 95: records read in pairs, and past the end as zero.
   test::TempDir dir;
