@@ -106,36 +106,73 @@ void FindName(State& s, const std::string& text) {
   }
 }
 
-void NextAlphabetLetter(State& s) {
-  if (s.current_name < 1) s.current_name = 1;
-  ReadName(s);
-  const std::string first = s.current_name_text.substr(0, 1);
+namespace {
+
+// The first row in [from, to) for which `pred` holds, `to` when none: the
+// rows must be those for which it fails followed by those for which it
+// holds.
+template <typename Pred>
+int FirstRowWhere(int from, int to, Pred pred) {
+  while (from < to) {
+    const int mid = from + (to - from) / 2;
+    if (pred(mid))
+      to = mid;
+    else
+      from = mid + 1;
+  }
+  return from;
+}
+
+}  // namespace
+
+int NextLetterName(const State& s, std::string_view first) {
   const int R = s.alphabet_count;
   const auto& row = s.alphabet;
+  // The first character as an unsigned byte; an empty name counts as 0.
+  const auto c0 = static_cast<uint8_t>(first.empty() ? '\0' : first[0]);
   // The current letter's rows start at the first row that begins with the
   // name's first character (an empty name belongs to row 1's letter).
   int start = 0;
-  for (int i = 1; i <= R; ++i) {
-    if (!row[i].prefix.empty() && BeginsWith(row[i].prefix, first)) {
-      start = i;
-      break;
+  if (s.alphabet_ascending) {
+    // In text order the empty prefixes come first and the rest follow by
+    // their first byte, so both rows the scans below look for can be found
+    // by halving.
+    const int i = FirstRowWhere(1, R + 1, [&](int r) {
+      return !row[r].prefix.empty() && !SortsBefore(row[r].prefix, first);
+    });
+    if (i <= R && BeginsWith(row[i].prefix, first)) start = i;
+  } else {
+    for (int i = 1; i <= R; ++i) {
+      if (!row[i].prefix.empty() && BeginsWith(row[i].prefix, first)) {
+        start = i;
+        break;
+      }
     }
   }
   // The next letter is the first later row with another first character;
   // the end row carries the last name's first character and so belongs to
   // the last letter. From the last letter F9 goes back to name 1.
-  int target = 1;
+  if (s.alphabet_ascending) {
+    // Every later row begins with the same byte or a greater one.
+    const uint8_t c = start > 0 ? static_cast<uint8_t>(row[start].prefix[0]) : c0;
+    const int i = FirstRowWhere(start + 1, R + 1, [&](int r) {
+      return !row[r].prefix.empty() && static_cast<uint8_t>(row[r].prefix[0]) > c;
+    });
+    return i <= R ? row[i].first_name : 1;
+  }
   for (int i = start + 1; i <= R; ++i) {
     const std::string& p = row[i].prefix;
     if (p.empty()) continue;
-    const bool next = start > 0 ? p[0] != row[start].prefix[0]
-                                : static_cast<uint8_t>(p[0]) > static_cast<uint8_t>(first[0]);
-    if (next) {
-      target = row[i].first_name;
-      break;
-    }
+    const bool next = start > 0 ? p[0] != row[start].prefix[0] : static_cast<uint8_t>(p[0]) > c0;
+    if (next) return row[i].first_name;
   }
-  s.current_name = target;
+  return 1;
+}
+
+void NextAlphabetLetter(State& s) {
+  if (s.current_name < 1) s.current_name = 1;
+  ReadName(s);
+  s.current_name = NextLetterName(s, std::string_view(s.current_name_text).substr(0, 1));
   ShowCurrentName(s);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "base/state.h"
 
@@ -17,4 +18,7 @@ void NarrowName(State& s, const std::string& text, int lower, int upper);
 // F9: the first name of the next first character's rows; from the last
 // letter back to name 1.
 void NextAlphabetLetter(State& s);
+// The name F9 goes to from a name whose first character is `first` (empty
+// for an empty name), from the alphabet table alone.
+int NextLetterName(const State& s, std::string_view first);
 }  // namespace vol

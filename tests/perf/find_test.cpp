@@ -1,6 +1,7 @@
-// The keyword find searches a table in text order by halving; on every
-// text it must choose the row that the row-by-row scan chooses. Checked on
-// this binary's edition (the scale edition's table is the largest there is).
+// The keyword find, the NAME find and F9 in NAME mode search tables in text
+// order by halving; on every text they must choose the row that the
+// row-by-row scans choose. Checked on this binary's edition (the scale
+// edition's tables are the largest there are).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +70,44 @@ TEST(NameFind, HalvingTheAlphabetChoosesWhatTheScansChoose) {
     FindName(s, text);
     ASSERT_EQ(s.current_name, scanned) << "\"" << text << "\"";
     ASSERT_EQ(s.files.reads(kNameFile), scanned_reads) << "\"" << text << "\"";
+  }
+}
+
+// F9 finds the rows of the current letter and of the next one by halving
+// where the alphabet is in text order: for every first character it must
+// choose the name the row-by-row scans choose.
+std::vector<std::string> EveryFirstCharacter() {
+  std::vector<std::string> firsts = {""};
+  for (int c = 0; c < 256; ++c) firsts.emplace_back(1, static_cast<char>(c));
+  return firsts;
+}
+
+void ExpectLetterHalvingAsScans(State& s, const std::string& what) {
+  ASSERT_TRUE(s.alphabet_ascending) << what;
+  for (const std::string& first : EveryFirstCharacter()) {
+    s.alphabet_ascending = false;
+    const int scanned = NextLetterName(s, first);
+    s.alphabet_ascending = true;
+    ASSERT_EQ(NextLetterName(s, first), scanned)
+        << what << ", first character " << (first.empty() ? -1 : static_cast<uint8_t>(first[0]));
+  }
+}
+
+TEST(NameLetter, HalvingTheAlphabetChoosesWhatTheScansChoose) {
+  test::Headless h;
+  h.Open(PERF_EDITION_DIR);
+  ExpectLetterHalvingAsScans(h.s, "this edition");
+  // Alphabets in text order with what a built table does not have: empty
+  // prefixes, one letter alone, the highest byte, a single row.
+  const std::vector<std::vector<AlphabetRow>> tables = {
+      {{"", 1}, {"", 2}, {"A", 3}, {"AB", 4}, {"B", 5}, {"\xff", 6}, {"\xff\xff", 7}},
+      {{"", 1}},
+      {{"M", 4}},
+      {{"24", 1}, {"4", 3}, {"A", 4}, {"AZ", 5}, {"C", 9}, {"CA", 10}, {"z", 12}},
+  };
+  for (size_t t = 0; t < tables.size(); ++t) {
+    LoadNameAlphabetFrom(h.s, tables[t]);
+    ExpectLetterHalvingAsScans(h.s, "table " + std::to_string(t));
   }
 }
 
