@@ -1,6 +1,7 @@
 #include "db/items.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/error.h"
 
@@ -48,6 +49,30 @@ void ExpandInto(std::string_view stored, std::string& text) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stored bytes whose expansion holds a ":" or a "*": a name ends at the
+// first of them.
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> ends{};
+  ends[':'] = ends['*'] = true;
+  for (int b = kLastPlainByte + 1; b <= 254; ++b) {
+    const size_t at = static_cast<size_t>(b - 123) * 2;
+    ends[b] =
+        kPairs[at] == ':' || kPairs[at] == '*' || kPairs[at + 1] == ':' || kPairs[at + 1] == '*';
+  }
+  return ends;
+}();
+
+}  // namespace
+
+std::string_view StoredNamePart(std::string_view stored) {
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (kEndsName[static_cast<uint8_t>(stored[i])]) return stored.substr(0, i + 1);
+  }
+  return stored;
+}
 
 std::string ExpandText(std::string_view stored) {
   std::string text;
@@ -141,6 +166,12 @@ void ReadItemNumber(State& s, int m) {
   s.fetched_item = m;
   ReadStoredText(s, m, &s.stored_text);
   ExpandText(s, s.stored_text);
+}
+
+void ReadItemNumberToName(State& s, int m) {
+  s.fetched_item = m;
+  ReadStoredText(s, m, &s.stored_text);
+  ExpandText(s, StoredNamePart(s.stored_text));
 }
 
 void ReadItem(State& s) {

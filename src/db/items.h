@@ -20,6 +20,11 @@ void BuildCodeTable(State& s);
 std::string ExpandText(std::string_view stored);
 // Sets the working item text to the expansion of `stored`.
 void ExpandText(State& s, std::string_view stored);
+// The leading part of a stored text whose expansion holds its name: up to
+// and including the first byte that gives a ":" or a "*" (the whole text
+// when none does). The expansion of a leading part is the leading part of
+// the expansion, so the name of either is the same.
+std::string_view StoredNamePart(std::string_view stored);
 
 // The text with every ":" turned into "**": a ":" ends a line and leaves an
 // empty one.
@@ -42,6 +47,9 @@ void ReadStoredText(State& s, int m, std::string* out);
 // Reads item m into the stored and working item texts and sets the fetched
 // item number (steps 3-7 of ReadItem). Shared with ReadName.
 void ReadItemNumber(State& s, int m);
+// The same reads, with the text expanded only as far as the end of its
+// name (StoredNamePart).
+void ReadItemNumberToName(State& s, int m);
 // Reads and expands the item at the current item number (1 when out of range).
 void ReadItem(State& s);
 

@@ -25,4 +25,12 @@ void ReadName(State& s) {
   s.current_name_text.assign(NameIn(s.working_text));
 }
 
+void ReadNameToCompare(State& s) {
+  s.stored_text.clear();
+  s.current_name_text.clear();
+  if (s.current_name < 1 || s.current_name > s.number_of_names) s.current_name = 1;
+  ReadItemNumberToName(s, ItemOfName(s, s.current_name));
+  s.current_name_text.assign(NameIn(s.working_text));
+}
+
 }  // namespace vol

@@ -19,5 +19,10 @@ int ItemOfName(State& s, int k);
 // the current name text, the working item text and the fetched item number.
 // The current item number is not changed.
 void ReadName(State& s);
+// ReadName for a find that compares the name and then reads the item again
+// to show it: the same records are read, the name text and the fetched
+// item number are the same, but the working item text is expanded only as
+// far as the end of the name.
+void ReadNameToCompare(State& s);
 
 }  // namespace vol

@@ -24,7 +24,7 @@ void NarrowName(State& s, const std::string& text, int lower, int upper) {
   while (U - L > 1) {
     const int M = L + (U - L) / 2;
     s.current_name = M;
-    ReadName(s);
+    ReadNameToCompare(s);
     if (text == s.current_name_text) {
       ShowCurrentName(s);
       return;
@@ -37,7 +37,7 @@ void NarrowName(State& s, const std::string& text, int lower, int upper) {
   }
   for (int j : {U, L}) {
     s.current_name = j;
-    ReadName(s);
+    ReadNameToCompare(s);
     const std::string& t = s.current_name_text;
     if (BeginsWith(t, text) || SortsBefore(t, text)) {
       ShowNameBox(s, s.current_name_text);

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/text_order.h"
+#include "db/items.h"
 #include "modes/show.h"
 #include "screen/boxes.h"
 #include "support/edition.h"
@@ -84,19 +85,53 @@ TEST_F(ReaderEdition, ReadNameTurnsANameNumberIntoItsItemAndName) {
       {0, 2, 1, "BES", "BES*REST"},     // out of range: name 1
       {8, 2, 1, "BES", "BES*REST"},    {-3, 2, 1, "BES", "BES*REST"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name_number);
-    h.s.current_item = 5;
-    h.s.current_name = c.name_number;
-    h.s.files.ResetCounters();
-    ReadName(h.s);
-    EXPECT_EQ(h.s.fetched_item, c.fetched_item);
-    EXPECT_EQ(h.s.current_name, c.name_after);
-    EXPECT_EQ(h.s.current_name_text, c.name);
-    EXPECT_EQ(h.s.working_text, c.working);
-    EXPECT_EQ(h.s.current_item, 5) << "ReadName leaves the current item alone";
-    EXPECT_EQ(h.s.files.reads(kNameFile), 1u);
-    EXPECT_EQ(h.s.files.reads(kTextFile), 1u);
+  // The find's reader reads the same and gives the same name; its working
+  // text is the expansion only as far as the name's end.
+  for (const bool to_compare : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.name_number) + (to_compare ? " to compare" : ""));
+      h.s.current_item = 5;
+      h.s.current_name = c.name_number;
+      h.s.files.ResetCounters();
+      if (to_compare) {
+        ReadNameToCompare(h.s);
+      } else {
+        ReadName(h.s);
+      }
+      EXPECT_EQ(h.s.fetched_item, c.fetched_item);
+      EXPECT_EQ(h.s.current_name, c.name_after);
+      EXPECT_EQ(h.s.current_name_text, c.name);
+      if (to_compare) {
+        EXPECT_EQ(c.working.substr(0, h.s.working_text.size()), h.s.working_text);
+        EXPECT_LE(h.s.working_text.size(), c.name.size() + 2);
+      } else {
+        EXPECT_EQ(h.s.working_text, c.working);
+      }
+      EXPECT_EQ(h.s.current_item, 5) << "ReadName leaves the current item alone";
+      EXPECT_EQ(h.s.files.reads(kNameFile), 1u);
+      EXPECT_EQ(h.s.files.reads(kTextFile), 1u);
+    }
+  }
+}
+
+TEST(StoredNamePart, ItsExpansionHasTheNameOfTheWholeText) {
+  // Every stored text of two bytes, alone and behind and before plain
+  // letters: the name comes out the same from the part as from the whole.
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string pair{static_cast<char>(a), static_cast<char>(b)};
+      for (const std::string& stored : {pair, "AB" + pair + "CD"}) {
+        const std::string_view part = StoredNamePart(stored);
+        ASSERT_EQ(stored.substr(0, part.size()), part);
+        ASSERT_EQ(NameIn(ExpandText(part)), NameIn(ExpandText(stored))) << a << " " << b;
+        // It ends with the first byte that ends the name, not later.
+        if (part.size() < stored.size()) {
+          ASSERT_LT(NameIn(ExpandText(part)).size(), ExpandText(part).size()) << a << " " << b;
+        }
+        const std::string before = ExpandText(part.substr(0, part.size() - 1));
+        ASSERT_EQ(NameIn(before), before) << a << " " << b;
+      }
+    }
   }
 }
 
