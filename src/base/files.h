@@ -54,7 +54,7 @@ class DatabaseFiles {
   }
 
   // Runs (RecordRun) read the file in aligned blocks of this many bytes.
-  static constexpr int kRunBlockBytes = 2048;
+  static constexpr int kRunBlockBytes = 4096;
 
  private:
   friend class RecordRun;
@@ -75,7 +75,7 @@ class DatabaseFiles {
   // The kept block: its file (0 when none) and index.
   int run_block_file_ = 0;
   int64_t run_block_index_ = 0;
-  std::array<unsigned char, kRunBlockBytes> run_block_{};
+  std::array<unsigned char, kRunBlockBytes> run_block_;  // filled before it is read
 };
 
 // Reads records first, first + 1, ... of one file in order, as a run of the
