@@ -79,14 +79,18 @@ int32_t Decode(const unsigned char* b, int size) {
 
 void DatabaseFiles::ReadZeroFilled(FileId id, int64_t offset, int64_t n, unsigned char* buf) {
   if (fd_[id] < 0) Fail(kErrRead, id, "cannot read " + name_[id] + ": the file is not open");
-  std::memset(buf, 0, static_cast<size_t>(n));
-  // A record before the start of the file (r below 1) reads as zero too.
-  int64_t from = std::max<int64_t>(offset, 0);
-  int64_t to = std::min(offset + n, length_[id]);
-  if (from < to) {
+  // A record before the start of the file (r below 1) reads as zero too;
+  // only the bytes the file does not give are cleared.
+  const int64_t lead = std::clamp<int64_t>(-offset, 0, n);  // bytes before the file
+  const int64_t from = offset + lead;
+  const int64_t want = std::clamp<int64_t>(length_[id] - from, 0, n - lead);
+  int64_t got = 0;
+  if (want > 0) {
     ++fetches_[id];
-    ReadAt(fd_[id], reinterpret_cast<char*>(buf + (from - offset)), to - from, from, name_[id], id);
+    got = ReadAt(fd_[id], reinterpret_cast<char*>(buf + lead), want, from, name_[id], id);
   }
+  if (lead > 0) std::memset(buf, 0, static_cast<size_t>(lead));
+  if (lead + got < n) std::memset(buf + lead + got, 0, static_cast<size_t>(n - lead - got));
 }
 
 const unsigned char* DatabaseFiles::RunBlock(FileId id, int64_t index) {
