@@ -148,7 +148,7 @@ def main():
     bench = os.path.join(b, "bench")
     for need in ["volantis_bench", "volantis_bench_scale", "volantis_tour_bench",
                  "volantis_tour_bench_scale", "volantis_pty_bench", "minimal_ncurses",
-                 "minimal_ncurses_linked_as_browser", "volantis_floor"]:
+                 "minimal_ncurses_linked_as_browser", "volantis_floor", "curses_floor"]:
         if not os.path.exists(os.path.join(bench, need)):
             sys.exit("%s: no %s; configure with -DVOLANTIS_BENCH=ON and build" % (b, need))
     work = tempfile.mkdtemp(prefix="volantis-bench-")
@@ -172,52 +172,74 @@ def main():
     t.title("Bytes sent to the terminal per key, scripted tour (budget: one write per frame; at most %.2f x the strict least on every step, %.2f x over the tour)"
             % (BYTES_BUDGET, TOUR_BYTES_BUDGET))
     rows = []
+
+    def ratio_of(sent, least):
+        return sent / least if least else (0.0 if sent == 0 else float("inf"))
+
+    def shown(r):
+        return "inf" if r == float("inf") else "%.2f" % r
+
     for ed in ("sample", "scale"):
         groups = {}
         for st in tours[ed]["steps"]:
             g = groups.setdefault(st["label"], {"keys": 0, "sent": 0, "least": 0, "full": 0,
                                                 "overhead": 0, "worst": 0.0, "over": 0,
-                                                "over_drawing": 0, "writes": 0})
+                                                "over_drawing": 0, "writes": 0, "curses": 0,
+                                                "curses_worst": 0.0, "curses_over": 0})
             g["writes"] = max(g["writes"], st.get("writes", -1))
             g["keys"] += 1
             g["sent"] += st["sent"]
             g["least"] += st["least"]
             g["full"] += st["full"]
             g["overhead"] += st["overhead"]
+            g["curses"] += st["curses_sent"]
             drawn = st["sent"] - st["overhead"]
             if (drawn > BYTES_BUDGET * st["least"]) if st["least"] else drawn > 0:
                 g["over_drawing"] += 1
-            ratio = st["sent"] / st["least"] if st["least"] else (0.0 if st["sent"] == 0 else float("inf"))
+            ratio = ratio_of(st["sent"], st["least"])
             g["worst"] = max(g["worst"], ratio)
             if ratio > BYTES_BUDGET:
                 g["over"] += 1
+            ratio = ratio_of(st["curses_sent"], st["least"])
+            g["curses_worst"] = max(g["curses_worst"], ratio)
+            if ratio > BYTES_BUDGET:
+                g["curses_over"] += 1
         for label, g in groups.items():
-            worst = "inf" if g["worst"] == float("inf") else "%.2f" % g["worst"]
             why = "" if g["over"] == 0 else (
                 ", all through the frame overhead" if g["over_drawing"] == 0 else
                 ", %d of them beyond the frame overhead" % g["over_drawing"])
+            if g["over"]:
+                why += ("; ncurses alone over it on %d of them, at most %s x"
+                        % (g["curses_over"], shown(g["curses_worst"])) if g["curses_over"] else
+                        "; ncurses alone within it")
             rows.append([ed, label, g["keys"], g["writes"], "%.0f" % (g["sent"] / g["keys"]),
                          "%.0f" % (g["overhead"] / g["keys"]),
-                         "%.0f" % (g["least"] / g["keys"]), "%.0f" % (g["full"] / g["keys"]), worst,
+                         "%.0f" % (g["curses"] / g["keys"]),
+                         "%.0f" % (g["least"] / g["keys"]), "%.0f" % (g["full"] / g["keys"]),
+                         shown(g["worst"]), shown(g["curses_worst"]),
                          t.verdict(g["over"] == 0 and g["writes"] <= 1,
                                    "bytes per key: %s %s (%d of %d keys over %.2f x the least%s; %d writes per frame at most)"
                                    % (ed, label, g["over"], g["keys"], BYTES_BUDGET, why, g["writes"]))])
         steps = tours[ed]["steps"]
         sent, least = sum(s["sent"] for s in steps), sum(s["least"] for s in steps)
+        curses = sum(s["curses_sent"] for s in steps)
         whole = sent / least
         rows.append([ed, "whole tour", len(steps), max(s.get("writes", -1) for s in steps),
                      "%.0f" % (sent / len(steps)),
                      "%.0f" % (sum(s["overhead"] for s in steps) / len(steps)),
+                     "%.0f" % (curses / len(steps)),
                      "%.0f" % (least / len(steps)),
                      "%.0f" % (sum(s["full"] for s in steps) / len(steps)), "%.2f" % whole,
-                     t.verdict(whole <= TOUR_BYTES_BUDGET, "bytes per key: %s whole tour %.2f x the least"
-                               % (ed, whole))])
+                     "%.2f" % (curses / least),
+                     t.verdict(whole <= TOUR_BYTES_BUDGET,
+                               "bytes per key: %s whole tour %.2f x the least (ncurses alone %.2f x)"
+                               % (ed, whole, curses / least))])
         rows.append([ed, "start-up (no key)", "", tours[ed].get("startup_writes", -1),
-                     tours[ed]["startup_sent"], "", "", tours[ed]["startup_full"], "",
+                     tours[ed]["startup_sent"], "", "", "", tours[ed]["startup_full"], "", "",
                      t.verdict(tours[ed].get("startup_writes", -1) <= 2,
                                "start-up: %s in %d writes" % (ed, tours[ed].get("startup_writes", -1)))])
-    emit(t, ["edition", "step", "keys", "writes/frame", "sent/key", "of it frame overhead", "least/key",
-             "full/key", "sent/least", "budget"], rows)
+    emit(t, ["edition", "step", "keys", "writes/frame", "sent/key", "of it frame overhead",
+             "ncurses alone/key", "least/key", "full/key", "sent/least", "ncurses alone/least", "budget"], rows)
 
     # Instructions per key in a pty, drawing included.
     if all("startup_instructions" in tours[ed] for ed in tours):
@@ -226,26 +248,36 @@ def main():
         per = {}
         for ed in ("sample", "scale"):
             for st in tours[ed]["steps"]:
-                per.setdefault(st["label"], {}).setdefault(ed, []).append(st["instructions"])
+                e = per.setdefault(st["label"], {}).setdefault(ed, {"n": 0, "all": 0, "curses": 0})
+                e["n"] += 1
+                e["all"] += st["instructions"]
+                e["curses"] += st["curses_instructions"]
         rows = []
         for label, eds in per.items():
             if label == "main.unused":
                 continue
-            s_i = sum(eds["sample"]) / len(eds["sample"])
-            l_i = sum(eds["scale"]) / len(eds["scale"])
+            n = eds["sample"]["n"]
+            s_i, l_i = eds["sample"]["all"] / n, eds["scale"]["all"] / n
+            s_c, l_c = eds["sample"]["curses"] / n, eds["scale"]["curses"] / n
             ratio = l_i / s_i if s_i else 0
+            curses_ratio = l_c / s_c if s_c else 0
+            own_ratio = (l_i - l_c) / (s_i - s_c) if s_i > s_c else 0
             ok = ratio <= SCALE_BUDGET
-            note = "scale/sample %.2f" % ratio
+            note = "scale/sample %.2f (ncurses alone %.2f, the program's own part %.2f)" % (
+                ratio, curses_ratio, own_ratio)
             if label in MOVES:
                 ok = ok and max(s_i, l_i) <= MOVE_BUDGET
                 note += ", a move"
-            rows.append([label, len(eds["sample"]), "%.0f" % s_i, "%.0f" % l_i, "%.2f" % ratio,
-                         t.verdict(ok, "instructions per key: %s %s (sample %.0f, scale %.0f)"
-                                   % (label, note, s_i, l_i))])
-        rows.append(["start-up", 1, tours["sample"]["startup_instructions"],
-                     tours["scale"]["startup_instructions"],
-                     "%.2f" % (tours["scale"]["startup_instructions"] / tours["sample"]["startup_instructions"]), ""])
-        emit(t, ["step", "keys", "sample instr/key", "scale instr/key", "ratio", "budget"], rows)
+            rows.append([label, n, "%.0f" % s_i, "%.0f" % s_c, "%.0f" % l_i, "%.0f" % l_c,
+                         "%.2f" % ratio, "%.2f" % curses_ratio, "%.2f" % own_ratio,
+                         t.verdict(ok, "instructions per key: %s %s (sample %.0f, scale %.0f; "
+                                   "ncurses alone %.0f, %.0f)" % (label, note, s_i, l_i, s_c, l_c))])
+        rows.append(["start-up", 1, tours["sample"]["startup_instructions"], "",
+                     tours["scale"]["startup_instructions"], "",
+                     "%.2f" % (tours["scale"]["startup_instructions"] / tours["sample"]["startup_instructions"]),
+                     "", "", ""])
+        emit(t, ["step", "keys", "sample instr/key", "ncurses alone", "scale instr/key", "ncurses alone",
+                 "ratio", "ncurses alone ratio", "own part ratio", "budget"], rows)
 
     # CPU per key in-process.
     t.title("CPU per key in-process, headless over the mode procedures, least of %d runs (budget: scale within %.1f x sample)"

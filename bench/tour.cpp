@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string_view>
 
 #include "app/mainloop.h"
+#include "base/cp437.h"
 #include "base/device.h"
 #include "base/state.h"
+#include "curses_frames.h"
 #include "harness.h"
 #include "screen_cost.h"
 #include "tables/compiled.h"
@@ -117,11 +120,13 @@ class RecordingDevice : public Device {
     waiting_ = false;
     return KeyCode(tour_[next_ - 1].name);
   }
+  void SetReading(Reading r) override { line_ = r == Reading::kLine; }
   void WaitForKey(const Console& con) override {
     Frame f;
     f.grid = con.grid();
     f.row = con.row();
     f.col = con.col();
+    f.cursor_shown = line_;
     f.dump = con.Dump();
     frames.push_back(std::move(f));
     if (next_ >= tour_.size()) throw KeysExhausted();
@@ -138,6 +143,7 @@ class RecordingDevice : public Device {
   const std::vector<TourKey>& tour_;
   size_t next_ = 0;
   bool waiting_ = false;
+  bool line_ = false;
 };
 
 void Send(e2e::Session& s, const std::string& name) {
@@ -223,6 +229,34 @@ std::vector<Frame> HeadlessFrames(const std::string& edition_dir,
   }
   std::filesystem::current_path(cwd);
   return device.frames;
+}
+
+static_assert(kFrameRows == kRows && kFrameCols == kCols);
+
+bool WriteCursesFrames(const std::string& path, const std::vector<Frame>& frames) {
+  // PC colour numbers (blue = 1, red = 4) to curses' (blue = 4, red = 1),
+  // as the terminal layer maps them; a bright colour is its curses colour + 8.
+  static constexpr uint8_t kPcToCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::ofstream f(path, std::ios::binary);
+  auto out = std::make_unique<CursesFrame>();
+  for (const Frame& fr : frames) {
+    out->row = fr.row;
+    out->col = fr.col;
+    out->cursor_shown = fr.cursor_shown;
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kCols; ++c) {
+        const Cell& cell = fr.grid[r][c];
+        CursesCell& cc = out->cells[r][c];
+        cc.glyph = cell.ch == 0 ? U' ' : Cp437ToUnicode(cell.ch);
+        const int fg = cell.fg & 15;
+        cc.fg = static_cast<uint8_t>(kPcToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
+        cc.bg = kPcToCurses[cell.bg & 7];
+        cc.blink = (cell.fg & 16) ? 1 : 0;
+      }
+    }
+    f.write(reinterpret_cast<const char*>(out.get()), sizeof *out);
+  }
+  return static_cast<bool>(f);
 }
 
 long ProcStatus(int pid, const char* field) {
@@ -317,7 +351,7 @@ class WriteLog {
 
 }  // namespace
 
-TourResult RunTour(const std::string& program, const std::string& edition_dir,
+TourResult RunTour(const Program& program, const std::string& edition_dir,
                    const std::vector<TourKey>& tour, const std::vector<Frame>& frames,
                    const std::string& write_log) {
   TourResult res;
@@ -327,7 +361,8 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
     return res;
   }
   e2e::Options o;
-  o.program = program;
+  o.program = program.path;
+  o.args = program.args;
   o.dir = edition_dir;
   WriteLog writes(write_log);
   writes.AddTo(o);
@@ -402,7 +437,7 @@ long long DumpTotal(const std::string& path) {
 
 }  // namespace
 
-std::vector<long long> InstructionsPerStep(const std::string& valgrind, const std::string& program,
+std::vector<long long> InstructionsPerStep(const std::string& valgrind, const Program& program,
                                            const std::string& edition_dir,
                                            const std::vector<TourKey>& tour,
                                            const std::vector<Frame>& frames, std::string* error) {
@@ -419,7 +454,8 @@ std::vector<long long> InstructionsPerStep(const std::string& valgrind, const st
   const std::string prefix = std::string(dir) + "/cg";
   e2e::Options o;
   o.program = valgrind;
-  o.args = {"--tool=callgrind", "--callgrind-out-file=" + prefix + ".%p", program};
+  o.args = {"--tool=callgrind", "--callgrind-out-file=" + prefix + ".%p", program.path};
+  o.args.insert(o.args.end(), program.args.begin(), program.args.end());
   o.dir = edition_dir;
   e2e::Session s(o);
   constexpr double kSlow = 120;  // seconds: the program runs some 50 times slower

@@ -30,8 +30,19 @@ std::string KeyCode(const std::string& name);
 
 struct Frame {
   Grid grid{};
-  int row = 1, col = 1;  // the console's cursor
-  std::string dump;      // Console::Dump() of the frame
+  int row = 1, col = 1;       // the console's cursor
+  bool cursor_shown = false;  // a line is read: the terminal shows the cursor
+  std::string dump;           // Console::Dump() of the frame
+};
+
+// Writes the frames in ncurses' terms for the ncurses reference program
+// (curses_frames.h, curses_floor.cpp); false when the file cannot be written.
+bool WriteCursesFrames(const std::string& path, const std::vector<Frame>& frames);
+
+// A program the tour runs, and its arguments.
+struct Program {
+  std::string path;
+  std::vector<std::string> args;
 };
 
 // Plays the tour headless in `edition_dir` (with the tables compiled into
@@ -71,7 +82,7 @@ struct TourResult {
 // `edition_dir` and measures every step of the tour against the frames.
 // With `write_log` (the library built from write_log.cpp) preloaded into
 // the program, the write() calls of each step are counted too.
-TourResult RunTour(const std::string& program, const std::string& edition_dir,
+TourResult RunTour(const Program& program, const std::string& edition_dir,
                    const std::vector<TourKey>& tour, const std::vector<Frame>& frames,
                    const std::string& write_log = "");
 
@@ -81,7 +92,7 @@ TourResult RunTour(const std::string& program, const std::string& edition_dir,
 // count so far is taken (callgrind_control). Index 0 is the start-up (to
 // the first main screen), i the tour's step i. Empty, with *error, when it
 // cannot be done.
-std::vector<long long> InstructionsPerStep(const std::string& valgrind, const std::string& program,
+std::vector<long long> InstructionsPerStep(const std::string& valgrind, const Program& program,
                                            const std::string& edition_dir,
                                            const std::vector<TourKey>& tour,
                                            const std::vector<Frame>& frames, std::string* error);

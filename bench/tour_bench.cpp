@@ -1,13 +1,21 @@
 // The bytes per key of the tour, for the table: the program in a
-// pseudo-terminal, each step against the least and a full repaint.
+// pseudo-terminal, each step against the least and a full repaint, and
+// beside it the ncurses reference (curses_floor.cpp) showing the same
+// screens, measured the same way.
 //
-//   volantis_tour_bench [--first-screen=FILE]
+//   volantis_tour_bench [--first-screen=FILE] [--startup-bytes=FILE]
+//                       [--valgrind=PROGRAM] [--curses-option=OPTION ...] [--frames=FILE]
 //
 // Prints one JSON object: the steps, the start-up's bytes and the peak
 // memory after the tour. With --first-screen, also writes the first main
-// screen in the expected-screen format (for the start-up timing).
+// screen in the expected-screen format (for the start-up timing); with
+// --valgrind, the instructions of every step, the program's and the
+// reference's; --curses-option passes an option to the reference; --frames
+// keeps the screens given to the reference in FILE (to run it by hand).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -22,9 +30,13 @@
 #error \
     "VOLANTIS_BENCH_PROGRAM and VOLANTIS_BENCH_SHARED_PROGRAM must name the browser built for the edition"
 #endif
+#ifndef VOLANTIS_BENCH_CURSES_FLOOR
+#error "VOLANTIS_BENCH_CURSES_FLOOR must name the ncurses reference program"
+#endif
 
 int main(int argc, char** argv) {
-  std::string first_screen, valgrind, startup_bytes;
+  std::string first_screen, valgrind, startup_bytes, keep_frames;
+  std::vector<std::string> curses_options;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--first-screen=", 15) == 0) {
       first_screen = argv[i] + 15;
@@ -32,9 +44,14 @@ int main(int argc, char** argv) {
       startup_bytes = argv[i] + 16;
     } else if (std::strncmp(argv[i], "--valgrind=", 11) == 0) {
       valgrind = argv[i] + 11;
+    } else if (std::strncmp(argv[i], "--frames=", 9) == 0) {
+      keep_frames = argv[i] + 9;
+    } else if (std::strncmp(argv[i], "--curses-option=", 16) == 0) {
+      curses_options.push_back(argv[i] + 16);
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--valgrind=PROGRAM]\n",
+                   "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--valgrind=PROGRAM] "
+                   "[--curses-option=OPTION ...] [--frames=FILE]\n",
                    argv[0]);
       return 2;
     }
@@ -48,13 +65,15 @@ int main(int argc, char** argv) {
   // are counted by a small library preloaded into the same browser linked
   // against the shared libraries (a static program loads nothing), whose
   // bytes must be the same, step by step.
-  auto res = vol::bench::RunTour(VOLANTIS_BENCH_PROGRAM, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+  const vol::bench::Program browser{VOLANTIS_BENCH_PROGRAM, {}};
+  auto res = vol::bench::RunTour(browser, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
   if (!res.ok) {
     std::fprintf(stderr, "volantis_tour_bench: %s\n", res.error.c_str());
     return 1;
   }
-  auto counted = vol::bench::RunTour(VOLANTIS_BENCH_SHARED_PROGRAM, VOLANTIS_BENCH_EDITION_DIR,
-                                     tour, frames, VOLANTIS_BENCH_WRITE_LOG);
+  auto counted =
+      vol::bench::RunTour({VOLANTIS_BENCH_SHARED_PROGRAM, {}}, VOLANTIS_BENCH_EDITION_DIR, tour,
+                          frames, VOLANTIS_BENCH_WRITE_LOG);
   if (!counted.ok) {
     std::fprintf(stderr, "volantis_tour_bench: with the writes counted: %s\n",
                  counted.error.c_str());
@@ -76,18 +95,47 @@ int main(int argc, char** argv) {
   }
   res.startup_writes = counted.startup_writes;
   if (!startup_bytes.empty()) std::ofstream(startup_bytes, std::ios::binary) << res.startup_output;
-  std::vector<long long> instr;
+  // The ncurses reference shows the same screens.
+  char frames_dir[] = "/tmp/volantis-frames-XXXXXX";
+  if (!mkdtemp(frames_dir)) {
+    std::fprintf(stderr, "volantis_tour_bench: cannot make a directory for the frames\n");
+    return 1;
+  }
+  const std::string frames_file = std::string(frames_dir) + "/tour.frames";
+  if (!vol::bench::WriteCursesFrames(frames_file, frames)) {
+    std::fprintf(stderr, "volantis_tour_bench: cannot write %s\n", frames_file.c_str());
+    return 1;
+  }
+  if (!keep_frames.empty())
+    std::filesystem::copy_file(frames_file, keep_frames,
+                               std::filesystem::copy_options::overwrite_existing);
+  vol::bench::Program reference{VOLANTIS_BENCH_CURSES_FLOOR, {frames_file}};
+  for (const auto& opt : curses_options) reference.args.push_back(opt);
+  auto curses = vol::bench::RunTour(reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+  if (!curses.ok) {
+    std::fprintf(stderr, "volantis_tour_bench: the ncurses reference: %s\n", curses.error.c_str());
+    std::filesystem::remove_all(frames_dir);
+    return 1;
+  }
+  std::vector<long long> instr, curses_instr;
   if (!valgrind.empty()) {
     std::string error;
-    instr = vol::bench::InstructionsPerStep(valgrind, VOLANTIS_BENCH_PROGRAM,
-                                            VOLANTIS_BENCH_EDITION_DIR, tour, frames, &error);
-    if (instr.empty()) {
+    instr = vol::bench::InstructionsPerStep(valgrind, browser, VOLANTIS_BENCH_EDITION_DIR, tour,
+                                            frames, &error);
+    if (!instr.empty())
+      curses_instr = vol::bench::InstructionsPerStep(
+          valgrind, reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames, &error);
+    if (instr.empty() || curses_instr.empty()) {
       std::fprintf(stderr, "volantis_tour_bench: instructions: %s\n", error.c_str());
+      std::filesystem::remove_all(frames_dir);
       return 1;
     }
   }
+  std::filesystem::remove_all(frames_dir);
   nlohmann::json j;
   if (!instr.empty()) j["startup_instructions"] = instr[0];
+  if (!curses_instr.empty()) j["curses_startup_instructions"] = curses_instr[0];
+  j["curses_options"] = curses_options;
   j["program"] = VOLANTIS_BENCH_PROGRAM;
   j["edition"] = VOLANTIS_BENCH_EDITION_DIR;
   j["startup_sent"] = res.startup_sent;
@@ -95,6 +143,8 @@ int main(int argc, char** argv) {
   j["startup_writes"] = res.startup_writes;
   j["peak_kb"] = res.peak_kb;
   for (const auto& st : res.steps) {
+    const size_t i = &st - &res.steps[0];
+    const auto& cu = curses.steps[i];
     j["steps"].push_back({{"key", st.key},
                           {"label", st.label},
                           {"sent", st.sent},
@@ -103,8 +153,12 @@ int main(int argc, char** argv) {
                           {"overhead", st.overhead},
                           {"changed", st.changed},
                           {"writes", st.writes},
-                          {"instructions", instr.empty() ? -1 : instr[&st - &res.steps[0] + 1]},
-                          {"output", vol::bench::Escaped(st.output, 100000)}});
+                          {"instructions", instr.empty() ? -1 : instr[i + 1]},
+                          {"output", vol::bench::Escaped(st.output, 100000)},
+                          {"curses_sent", cu.sent},
+                          {"curses_overhead", cu.overhead},
+                          {"curses_instructions", curses_instr.empty() ? -1 : curses_instr[i + 1]},
+                          {"curses_output", vol::bench::Escaped(cu.output, 100000)}});
   }
   std::cout << j.dump() << "\n";
   return 0;

@@ -32,6 +32,29 @@ Placement Place(int rows, int cols, const Grid& grid) {
   return p;
 }
 
+namespace {
+
+// The cells from the first to the last that differ between two rows, found
+// eight bytes at a time from each end: [first, last), empty when none.
+struct ChangedSpan {
+  int first = 0, last = 0;
+  ChangedSpan(const Cell* now, const Cell* was) {
+    static_assert(sizeof(Cell) == 3 && sizeof(std::array<Cell, kCols>) == 3 * kCols);
+    const auto* a = reinterpret_cast<const unsigned char*>(now);
+    const auto* b = reinterpret_cast<const unsigned char*>(was);
+    constexpr int kBytes = 3 * kCols;
+    int lo = 0, hi = kBytes;  // the bytes that differ lie in [lo, hi)
+    while (lo + 8 <= hi && std::memcmp(a + lo, b + lo, 8) == 0) lo += 8;
+    while (lo < hi && a[lo] == b[lo]) ++lo;
+    while (hi - 8 >= lo && std::memcmp(a + hi - 8, b + hi - 8, 8) == 0) hi -= 8;
+    while (hi > lo && a[hi - 1] == b[hi - 1]) --hi;
+    first = lo / 3;
+    last = (hi + 2) / 3;
+  }
+};
+
+}  // namespace
+
 int Presenter::Present(const Console& con, int rows, int cols, CellSink& sink) {
   Placement p = Place(rows, cols, con.grid());
   if (!p.fits) {
@@ -55,11 +78,24 @@ int Presenter::Present(const Console& con, int rows, int cols, CellSink& sink) {
     if (y < 0) continue;
     // Most rows do not change from one frame to the next.
     if (!full && std::memcmp(g[r - 1].data(), last_[r - 1].data(), sizeof g[r - 1]) == 0) continue;
-    for (int c = 1; c <= kCols; ++c) {
-      const Cell& cell = g[r - 1][c - 1];
-      if (!full && cell == last_[r - 1][c - 1]) continue;
-      sink.Put(y, p.left + c - 1, cell);
-      ++sent;
+    const Cell* now = g[r - 1].data();
+    if (full) {
+      sink.Put(y, p.left, now, kCols);
+      sent += kCols;
+      continue;
+    }
+    const Cell* was = last_[r - 1].data();
+    const ChangedSpan span(now, was);
+    for (int c = span.first; c < span.last;) {
+      if (now[c] == was[c]) {
+        ++c;
+        continue;
+      }
+      int end = c + 1;
+      while (end < span.last && !(now[end] == was[end])) ++end;
+      sink.Put(y, p.left + c, now + c, end - c);
+      sent += end - c;
+      c = end;
     }
   }
   int cy = p.TermRow(con.row());

@@ -33,8 +33,9 @@ class CellSink {
   virtual ~CellSink() = default;
   // Blanks the whole terminal.
   virtual void Clear() = 0;
-  // One cell at a terminal position (from 0).
-  virtual void Put(int y, int x, const Cell& cell) = 0;
+  // Cells side by side from a terminal position (from 0): n of them, at
+  // most a console row, all on that terminal row.
+  virtual void Put(int y, int x, const Cell* cells, int n) = 0;
   // The terminal is smaller than the screen needs.
   virtual void Notice(int rows, int cols) = 0;
   // Ends the frame; the cursor goes to (y, x), or stays hidden when y < 0.
@@ -45,7 +46,8 @@ class Presenter {
  public:
   // Sends one frame: on the first frame, after Invalidate() or when the
   // placement changes, every cell; otherwise only the cells that differ
-  // from the last frame sent. Returns the number of cells sent.
+  // from the last frame sent, each stretch of them side by side in one
+  // Put. Returns the number of cells sent.
   int Present(const Console& con, int rows, int cols, CellSink& sink);
   // The next frame repaints everything (after a resize, Ctrl-L, a resume).
   void Invalidate() { valid_ = false; }

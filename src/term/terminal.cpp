@@ -231,6 +231,10 @@ class Terminal::Sink : public CellSink {
         colours16_(colour && COLORS >= 16),
         can_hide_(can_hide),
         visible_(!can_hide) {
+    for (int b = 0; b < 256; ++b) {
+      const char32_t u = b == 0 ? U' ' : Cp437ToUnicode(static_cast<uint8_t>(b));
+      ascii_[b] = u >= 0x20 && u < 0x7F ? static_cast<chtype>(u) : 0;
+    }
     if (!utf8_) {
       // A line-drawing character only where the terminal's own map sends a
       // printable ASCII byte for it: some (pcansi, ansi, cygwin) send
@@ -247,28 +251,41 @@ class Terminal::Sink : public CellSink {
     }
   }
 
-  void Clear() override {
-    PutRun();
-    erase();
-  }
+  void Clear() override { erase(); }
 
-  void Put(int y, int x, const Cell& c) override {
-    if (utf8_) {
-      // Cells side by side go to curses as one run (no cursor motion, no
-      // wrapping to work out per cell), each cell value made into its
-      // curses form once.
-      if (run_len_ > 0 && (y != run_y_ || x != run_x_ + run_len_ || run_len_ == kRun)) PutRun();
-      if (run_len_ == 0) run_y_ = y, run_x_ = x;
-      run_[run_len_++] = Wide(c);
+  void Put(int y, int x, const Cell* cells, int n) override {
+    if (!utf8_) {
+      for (int i = 0; i < n; ++i) mvaddch(y, x + i, narrow_[cells[i].ch] | Look(cells[i]).bits);
       return;
     }
-    short pair = 0;
-    attr_t a = Attr(c, &pair);
-    mvaddch(y, x, narrow_[c.ch] | a | COLOR_PAIR(pair));
+    // A stretch of cells goes to curses in one call (no cursor motion, no
+    // wrapping to work out per cell). ASCII characters go as chtype, which
+    // curses stores without working out each character's width; the others
+    // as cchar_t, each value made into its curses form once.
+    for (int i = 0; i < n;) {
+      int k = 0;
+      for (; i + k < n && k < kRun; ++k) {
+        const Cell& c = cells[i + k];
+        const CellLook& l = Look(c);
+        if (!ascii_[c.ch] || !l.narrow) break;
+        narrow_run_[k] = ascii_[c.ch] | l.bits;
+      }
+      if (k > 0) {
+        mvaddchnstr(y, x + i, narrow_run_, k);
+        i += k;
+        continue;
+      }
+      for (; i + k < n && k < kRun; ++k) {
+        const Cell& c = cells[i + k];
+        if (ascii_[c.ch] && Look(c).narrow) break;
+        wide_run_[k] = Wide(c);
+      }
+      mvadd_wchnstr(y, x + i, wide_run_, k);
+      i += k;
+    }
   }
 
   void Notice(int rows, int cols) override {
-    PutRun();
     // One block in the middle, its lines starting in one column.
     std::vector<std::string> notice = NoticeLines(rows, cols);
     size_t width = 0;
@@ -280,13 +297,13 @@ class Terminal::Sink : public CellSink {
   }
 
   void Flush(int y, int x) override {
-    PutRun();
     // The cursor shows at the console's cursor while a line is read, and
-    // hides otherwise. A hidden cursor is not moved: that would cost bytes
-    // on every frame.
+    // hides otherwise. A hidden cursor is not moved: curses leaves it where
+    // the frame's last change ends (moving it would cost bytes every frame).
     const bool show = can_hide_ ? show_cursor_ && y >= 0 && x >= 0 : y >= 0 && x >= 0;
     if (visible_ && !show) SetVisible(false);
     if (show) move(y, x);
+    leaveok(stdscr, show ? FALSE : TRUE);
     wnoutrefresh(stdscr);
     doupdate();
     if (show && !visible_) SetVisible(true);
@@ -300,9 +317,26 @@ class Terminal::Sink : public CellSink {
  private:
   static constexpr int kRun = 256;
 
-  void PutRun() {
-    if (run_len_ > 0) mvadd_wchnstr(run_y_, run_x_, run_, run_len_);
-    run_len_ = 0;
+  // What a cell's colours and blinking are in curses: its attributes and
+  // colour pair, made once per look.
+  struct CellLook {
+    bool made = false;
+    bool narrow = false;  // the pair fits a chtype
+    attr_t attr = A_NORMAL;
+    short pair = 0;
+    chtype bits = 0;  // attr and the pair, as a chtype's
+  };
+  const CellLook& Look(const Cell& c) {
+    CellLook& l = looks_[(c.fg & 31) << 3 | (c.bg & 7)];
+    if (!l.made) [[unlikely]]
+      MakeLook(l, c);
+    return l;
+  }
+  [[gnu::noinline]] void MakeLook(CellLook& l, const Cell& c) {
+    l.attr = Attr(c, &l.pair);
+    l.narrow = l.pair < 256;
+    l.bits = l.attr | static_cast<chtype>(COLOR_PAIR(l.narrow ? l.pair : 0));
+    l.made = true;
   }
 
   // The curses form of a cell: made once per value and kept (a direct-mapped
@@ -311,10 +345,9 @@ class Terminal::Sink : public CellSink {
     const uint32_t key = 0x1000000u | (uint32_t{c.ch} << 16) | (uint32_t{c.fg} << 8) | c.bg;
     Cached& e = wide_[(c.ch * 31u + c.fg * 7u + c.bg) % kCached];
     if (e.key != key) {
-      short pair = 0;
-      attr_t a = Attr(c, &pair);
+      const CellLook& l = Look(c);
       wchar_t w[2] = {c.ch == 0 ? L' ' : static_cast<wchar_t>(Cp437ToUnicode(c.ch)), 0};
-      setcchar(&e.cc, w, a, pair, nullptr);
+      setcchar(&e.cc, w, l.attr, l.pair, nullptr);
       e.key = key;
     }
     return e.cc;
@@ -367,8 +400,12 @@ class Terminal::Sink : public CellSink {
     cchar_t cc{};
   };
   Cached wide_[kCached];
-  cchar_t run_[kRun];
-  int run_y_ = 0, run_x_ = 0, run_len_ = 0;
+  CellLook looks_[32 * 8];
+  // The printable ASCII character each code page byte is (byte 0 a blank),
+  // or 0.
+  chtype ascii_[256] = {};
+  chtype narrow_run_[kRun];
+  cchar_t wide_run_[kRun];
   std::map<int, short> pairs_;
   int next_pair_ = 1;
 };

@@ -18,6 +18,7 @@
 #include "db/names.h"
 #include "db/postings.h"
 #include "modes/name_mode.h"
+#include "support/files.h"
 #include "support/headless.h"
 #include "tables/compiled.h"
 #include "tour.h"
@@ -123,55 +124,88 @@ TEST(CountedBudget, StartUpReadsAFixedNumberOfRecords) {
 }
 
 // The tour in a pseudo-terminal, played once for the tests below: through
-// the browser itself, and through the same browser linked against the
-// shared libraries with its write() calls counted by a preloaded library (a
-// static program loads nothing).
-bench::TourResult PlayTour(const char* program, const std::string& write_log) {
-  const auto tour = bench::MakeTour();
-  const auto frames = bench::HeadlessFrames(PERF_EDITION_DIR, tour);
-  return bench::RunTour(program, PERF_EDITION_DIR, tour, frames, write_log);
+// the browser itself, through the same browser linked against the shared
+// libraries with its write() calls counted by a preloaded library (a static
+// program loads nothing), and the same screens shown by the ncurses
+// reference (bench/curses_floor.cpp: the least work a program can do
+// through ncurses, with the terminal taken as the browser takes it).
+const std::vector<bench::Frame>& Frames() {
+  static const std::vector<bench::Frame> frames =
+      bench::HeadlessFrames(PERF_EDITION_DIR, bench::MakeTour());
+  return frames;
+}
+bench::TourResult PlayTour(const bench::Program& program, const std::string& write_log) {
+  return bench::RunTour(program, PERF_EDITION_DIR, bench::MakeTour(), Frames(), write_log);
 }
 const bench::TourResult& Tour() {
-  static const bench::TourResult res = PlayTour(PERF_PROGRAM, "");
+  static const bench::TourResult res = PlayTour({PERF_PROGRAM, {}}, "");
   return res;
 }
 const bench::TourResult& CountedTour() {
-  static const bench::TourResult res = PlayTour(PERF_SHARED_PROGRAM, PERF_WRITE_LOG);
+  static const bench::TourResult res = PlayTour({PERF_SHARED_PROGRAM, {}}, PERF_WRITE_LOG);
+  return res;
+}
+const bench::TourResult& CursesAlone() {
+  static const bench::TourResult res = [] {
+    test::TempDir dir;
+    const std::string file = dir.path() + "/tour.frames";
+    if (!bench::WriteCursesFrames(file, Frames())) {
+      bench::TourResult failed;
+      failed.error = "cannot write " + file;
+      return failed;
+    }
+    return PlayTour({PERF_CURSES_FLOOR, {file}}, "");
+  }();
   return res;
 }
 
-// What curses sends, held where it stands. The least is what the terminal
-// needs (a search over every way of making the change, screen_cost.h); the
-// aim is 1.25 times it per step and 1.1 times over the tour, which curses'
-// own choices do not reach: it writes short runs of blanks as blanks where
-// an erase and a motion are shorter, and moves with a full cursor address
-// where a relative motion is shorter. Measured: at most 1.34 times the least
-// on a step (a find's box opening, leaving a mode), 1.13 times over the
-// tour. The guard keeps it there: at most 1.4 times on every step (a step
-// that changes nothing sends nothing) and 1.15 times over the tour.
+// Against the least, what ncurses sends is held where it stands. The least
+// is what the terminal needs (a search over every way of making the change,
+// screen_cost.h); the aim is 1.25 times it per step and 1.1 times over the
+// tour, which ncurses' own choices do not reach, as the reference shows with
+// the same bytes: it writes runs of up to a dozen blanks as blanks where an
+// erase and a motion are shorter, moves with a full cursor address where a
+// relative motion is shorter, and turns blinking on and off with a full
+// attribute reset and both colours (19 and 24 bytes, where the least needs 7
+// and 8). Measured: at most 1.34 times the least on a step (a find's box
+// opening, which also shows the cursor; leaving a mode 1.31), 1.12 times
+// over the tour. The guard keeps it there: at most 1.36 times on every step
+// (a step that changes nothing sends nothing) and 1.13 times over the tour.
 bool WithinBudget(size_t sent, size_t least) {
-  return least == 0 ? sent == 0 : sent * 10 <= least * 14;
+  return least == 0 ? sent == 0 : sent * 100 <= least * 136;
 }
 
 TEST(CountedBudget, BytesPerKeyOnTheTourHeldToWhatCursesSends) {
   const bench::TourResult& res = Tour();
   ASSERT_TRUE(res.ok) << res.error;
-  size_t sent = 0, least = 0, full = 0, overhead = 0;
-  for (const bench::Step& st : res.steps) {
+  const bench::TourResult& curses = CursesAlone();
+  ASSERT_TRUE(curses.ok) << "the ncurses reference: " << curses.error;
+  ASSERT_EQ(curses.steps.size(), res.steps.size());
+  size_t sent = 0, least = 0, full = 0, overhead = 0, reference = 0;
+  for (size_t i = 0; i < res.steps.size(); ++i) {
+    const bench::Step& st = res.steps[i];
+    const bench::Step& ref = curses.steps[i];
     sent += st.sent;
     least += st.least;
     full += st.full;
     overhead += st.overhead;
+    reference += ref.sent;
     EXPECT_TRUE(WithinBudget(st.sent, st.least))
         << st.label << " (" << st.key << "): " << st.sent << " bytes sent (" << st.overhead
         << " of them cursor parking and attribute resets), least " << st.least << ", full repaint "
         << st.full << ": " << bench::Escaped(st.output);
+    // No more than ncurses sends when handed just the cells that change.
+    EXPECT_LE(st.sent, ref.sent) << st.label << " (" << st.key << "): " << st.sent
+                                 << " bytes sent: " << bench::Escaped(st.output)
+                                 << "\nncurses alone " << ref.sent << ": "
+                                 << bench::Escaped(ref.output);
   }
   std::cout << PERF_EDITION << " edition, tour of " << res.steps.size() << " keys: " << sent
             << " bytes sent (" << overhead << " of them cursor parking and attribute resets "
-            << "around the frames), least " << least << ", full repaints " << full << "; start-up "
-            << res.startup_sent << " bytes (a full repaint: " << res.startup_full << ")\n";
-  EXPECT_LE(sent * 100, least * 115)
+            << "around the frames), ncurses alone " << reference << ", least " << least
+            << ", full repaints " << full << "; start-up " << res.startup_sent
+            << " bytes (a full repaint: " << res.startup_full << ")\n";
+  EXPECT_LE(sent * 100, least * 113)
       << "the whole tour: " << sent << " bytes sent, least " << least;
 }
 

@@ -12,6 +12,18 @@ target_link_libraries(volantis_tour PUBLIC volantis_core volantis_e2e_harness PR
 add_library(volantis_write_log SHARED ${CMAKE_SOURCE_DIR}/bench/write_log.cpp)
 target_link_options(volantis_write_log PRIVATE -Wl,--as-needed)
 
+# The ncurses reference for a frame: the tour's screens through ncurses with
+# the least work a program can do (what ncurses itself sends and costs).
+# Linked as the browser is (statically where it can be), so that their
+# instructions compare.
+add_executable(curses_floor ${CMAKE_SOURCE_DIR}/bench/curses_floor.cpp)
+target_link_libraries(curses_floor PRIVATE ${NCURSESW_LIBRARIES})
+target_include_directories(curses_floor PRIVATE ${NCURSESW_INCLUDE_DIRS})
+if(VOLANTIS_STATIC_BROWSER)
+  target_link_libraries(curses_floor PRIVATE ${NCURSESW_STATIC_LIBRARIES})
+endif()
+target_link_options(curses_floor PRIVATE ${VOLANTIS_BROWSER_LINK_OPTIONS})
+
 file(GLOB PERF_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 foreach(edition sample scale)
   if(edition STREQUAL "sample")
@@ -32,8 +44,9 @@ foreach(edition sample scale)
                         ${tables} GTest::gtest GTest::gtest_main)
   target_compile_definitions(volantis_perf_tests${suffix} PRIVATE
     PERF_EDITION="${edition}" PERF_EDITION_DIR="${dir}" PERF_PROGRAM="$<TARGET_FILE:${program}>"
-    PERF_SHARED_PROGRAM="$<TARGET_FILE:${shared}>" PERF_WRITE_LOG="$<TARGET_FILE:volantis_write_log>")
-  add_dependencies(volantis_perf_tests${suffix} ${program} ${shared} volantis_write_log)
+    PERF_SHARED_PROGRAM="$<TARGET_FILE:${shared}>" PERF_WRITE_LOG="$<TARGET_FILE:volantis_write_log>"
+    PERF_CURSES_FLOOR="$<TARGET_FILE:curses_floor>")
+  add_dependencies(volantis_perf_tests${suffix} ${program} ${shared} volantis_write_log curses_floor)
   gtest_discover_tests(volantis_perf_tests${suffix} TEST_PREFIX "${edition}." DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endforeach()

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,9 +22,13 @@ struct Recorder : CellSink {
   std::vector<Cell> cells;
   int cursor_y = -2, cursor_x = -2;
   void Clear() override { ++clears; }
-  void Put(int y, int x, const Cell& c) override {
-    puts.emplace_back(y, x);
-    cells.push_back(c);
+  std::vector<int> runs;  // cells per Put
+  void Put(int y, int x, const Cell* c, int n) override {
+    runs.push_back(n);
+    for (int i = 0; i < n; ++i) {
+      puts.emplace_back(y, x + i);
+      cells.push_back(c[i]);
+    }
   }
   void Notice(int, int) override { ++notices; }
   void Flush(int y, int x) override {
@@ -43,6 +49,7 @@ struct PresenterTest : ::testing::Test {
 TEST_F(PresenterTest, OnlyChangedCellsAreSent) {
   EXPECT_EQ(p.Present(con, 25, 80, sink), kRows * kCols);
   EXPECT_EQ(sink.clears, 1);
+  EXPECT_EQ(sink.runs, std::vector<int>(kRows, kCols));  // a row per Put
   sink.Reset();
   EXPECT_EQ(p.Present(con, 25, 80, sink), 0);  // nothing changed
   EXPECT_EQ(sink.clears, 0);
@@ -57,6 +64,15 @@ TEST_F(PresenterTest, OnlyChangedCellsAreSent) {
   EXPECT_EQ(p.Present(con, 25, 80, sink), 4);
   EXPECT_EQ(sink.puts, (std::vector<std::pair<int, int>>{{4, 9}, {4, 10}, {4, 11}, {24, 79}}));
   EXPECT_EQ(sink.cells[0].ch, 'a');
+  // Changed cells side by side go in one Put; an unchanged cell between
+  // two changes splits them.
+  EXPECT_EQ(sink.runs, (std::vector<int>{3, 1}));
+  sink.Reset();
+  con.MoveCursor(5, 10);
+  con.WriteText("xbz");
+  EXPECT_EQ(p.Present(con, 25, 80, sink), 2);
+  EXPECT_EQ(sink.puts, (std::vector<std::pair<int, int>>{{4, 9}, {4, 11}}));
+  EXPECT_EQ(sink.runs, (std::vector<int>{1, 1}));
   // A colour change alone is a change.
   sink.Reset();
   con.SetColour(kHighlightFg, 0);
@@ -64,6 +80,44 @@ TEST_F(PresenterTest, OnlyChangedCellsAreSent) {
   con.WriteText("a");
   EXPECT_EQ(p.Present(con, 25, 80, sink), 1);
   EXPECT_EQ(sink.cells[0].fg, kHighlightFg);
+}
+
+TEST_F(PresenterTest, EveryChangedCellIsSentInRunsAsLongAsTheyGo) {
+  // Frames with changes of glyph, colour or blinking alone, scattered and
+  // side by side, at the row's ends and across the words the row is
+  // compared in: the cells sent are exactly those that differ, each run of
+  // them side by side in one Put.
+  std::mt19937 rng(17);
+  p.Present(con, 25, 80, sink);
+  for (int frame = 0; frame < 200; ++frame) {
+    const Grid before = con.grid();
+    const int changes = static_cast<int>(rng() % 40);
+    for (int k = 0; k < changes; ++k) {
+      con.MoveCursor(static_cast<int>(rng() % kRows) + 1, static_cast<int>(rng() % kCols) + 1);
+      const int what = static_cast<int>(rng() % 3);
+      const Cell was = con.grid()[con.row() - 1][con.col() - 1];
+      con.SetColour(what == 1 ? (was.fg ^ 16) : was.fg, what == 2 ? (was.bg + 1) % 8 : was.bg);
+      con.WriteText(std::string(1, what == 0 ? static_cast<char>('a' + rng() % 26) : was.ch));
+    }
+    sink.Reset();
+    const int sent = p.Present(con, 25, 80, sink);
+    std::vector<std::pair<int, int>> expected;
+    std::vector<int> runs;
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kCols; ++c) {
+        if (con.grid()[r][c] == before[r][c]) continue;
+        if (c == 0 || con.grid()[r][c - 1] == before[r][c - 1]) runs.push_back(0);
+        ++runs.back();
+        expected.emplace_back(r, c);
+      }
+    }
+    ASSERT_EQ(sink.puts, expected) << "frame " << frame;
+    ASSERT_EQ(sink.runs, runs) << "frame " << frame;
+    ASSERT_EQ(sent, static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(sink.cells[i], con.grid()[expected[i].first][expected[i].second]);
+    }
+  }
 }
 
 TEST_F(PresenterTest, InvalidateRepaintsEverything) {
