@@ -85,14 +85,14 @@ void ExpandText(State& s, std::string_view stored) { ExpandInto(stored, s.workin
 std::string TurnColons(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == ':') {
-      out += "**";
-    } else {
-      out.push_back(c);
-    }
+  // The pieces between the colons whole, a "**" for each colon.
+  for (size_t at = 0;;) {
+    const size_t colon = text.find(':', at);
+    out.append(text.substr(at, colon == std::string_view::npos ? colon : colon - at));
+    if (colon == std::string_view::npos) return out;
+    out += "**";
+    at = colon + 1;
   }
-  return out;
 }
 
 namespace {

@@ -106,6 +106,22 @@ TEST_F(ScreenTest, DrawBoxDrawsNothingForCornersOffTheScreenOrOutOfOrder) {
   EXPECT_EQ(Cells(s.con, 6, 10, 11), "\xc8\xbc");
 }
 
+TEST(TurnColons, EveryColonBecomesTwoStars) {
+  const struct {
+    std::string text, turned;
+  } cases[] = {
+      {"", ""},
+      {"NO MARK", "NO MARK"},
+      {":", "**"},
+      {"A:B", "A**B"},
+      {"::A:", "****A**"},
+      {"ACME*1 ELM ST:ROOM 5:*X", "ACME*1 ELM ST**ROOM 5***X"},
+      {std::string(40, 'A') + ":" + std::string(40, 'B'),
+       std::string(40, 'A') + "**" + std::string(40, 'B')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TurnColons(c.text), c.turned) << c.text;
+}
+
 TEST(SplitText, CutsAtEverySeparator) {
   const struct {
     std::string text, separator;
