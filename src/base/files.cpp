@@ -93,14 +93,17 @@ void DatabaseFiles::ReadZeroFilled(FileId id, int64_t offset, int64_t n, unsigne
   if (lead + got < n) std::memset(buf + lead + got, 0, static_cast<size_t>(n - lead - got));
 }
 
-const unsigned char* DatabaseFiles::RunBlock(FileId id, int64_t index) {
-  if (run_block_file_ != id || run_block_index_ != index) {
-    // Forgotten first: a read that fails leaves no block half read behind.
+const unsigned char* DatabaseFiles::RunWindow(FileId id, int64_t offset, int64_t* start) {
+  if (run_block_file_ != id || offset < run_block_start_ ||
+      offset >= run_block_start_ + kRunBlockBytes) {
+    // Forgotten first: a read that fails leaves no window half read behind.
     run_block_file_ = 0;
-    ReadZeroFilled(id, index * kRunBlockBytes, kRunBlockBytes, run_block_.data());
+    const int64_t from = offset & ~int64_t{3};  // down, also below 0
+    ReadZeroFilled(id, from, kRunBlockBytes, run_block_.data());
     run_block_file_ = id;
-    run_block_index_ = index;
+    run_block_start_ = from;
   }
+  *start = run_block_start_;
   return run_block_.data();
 }
 
@@ -125,15 +128,13 @@ void DatabaseFiles::ReadRecords(FileId id, int64_t r, int size, int count, int32
 }
 
 void RecordRun::TakeBlock() {
-  constexpr int64_t B = DatabaseFiles::kRunBlockBytes;
-  // Records never straddle two blocks: the block size is a multiple of
-  // every record size. A record before the start of the file (an offset
-  // below 0) lies in a block of negative index, all zero.
-  const int64_t index = offset_ >= 0 ? offset_ / B : -((-offset_ + B - 1) / B);
-  const unsigned char* block = files_.RunBlock(id_, index);
-  at_ = block + (offset_ - index * B);
-  end_ = block + B;
-  offset_ = (index + 1) * B;
+  // The window's end is a multiple of 4, so the records of a run that goes
+  // on past it start the next window at that end.
+  int64_t start = 0;
+  const unsigned char* window = files_.RunWindow(id_, offset_, &start);
+  at_ = window + (offset_ - start);
+  end_ = window + DatabaseFiles::kRunBlockBytes;
+  offset_ = start + DatabaseFiles::kRunBlockBytes;
 }
 
 std::string DatabaseFiles::ReadText(int64_t pos, int64_t count) {

@@ -53,7 +53,7 @@ class DatabaseFiles {
     fetches_ = {};
   }
 
-  // Runs (RecordRun) read the file in aligned blocks of this many bytes.
+  // Runs (RecordRun) read the file in windows of this many bytes.
   static constexpr int kRunBlockBytes = 4096;
 
  private:
@@ -61,36 +61,40 @@ class DatabaseFiles {
   // Bytes [offset, offset + n) of a file into buf: what lies outside the
   // file reads as zero. Counts one fetch when any byte lies in the file.
   void ReadZeroFilled(FileId id, int64_t offset, int64_t n, unsigned char* buf);
-  // Block `index` of a file (bytes index * kRunBlockBytes on, zero past the
-  // end). The block last asked for is kept and handed out again without
-  // reading the file: the keyword runs lie one after the other in the
-  // posting file, so walking the keywords reads each block once.
-  const unsigned char* RunBlock(FileId id, int64_t index);
+  // The window of kRunBlockBytes of a file that holds byte `offset` (zero
+  // past the end), and in *start the byte it starts at. The window last read
+  // is kept and handed out again without reading the file while the offsets
+  // asked for lie in it; a new one starts at the offset (rounded down to a
+  // multiple of 4, so that no record of 2 or 4 bytes straddles its end). A
+  // run read on its own thus needs one read when it fits in a window, and
+  // the keyword runs, which lie one after the other in the posting file,
+  // are read a window at a time when the keywords are walked.
+  const unsigned char* RunWindow(FileId id, int64_t offset, int64_t* start);
 
   std::array<int, 5> fd_{-1, -1, -1, -1, -1};
   std::array<int64_t, 5> length_{};
   std::array<uint64_t, 5> reads_{};
   std::array<uint64_t, 5> fetches_{};
   std::array<std::string, 5> name_;
-  // The kept block: its file (0 when none) and index.
+  // The kept window: its file (0 when none) and first byte.
   int run_block_file_ = 0;
-  int64_t run_block_index_ = 0;
+  int64_t run_block_start_ = 0;
   std::array<unsigned char, kRunBlockBytes> run_block_;  // filled before it is read
 };
 
 // Reads records first, first + 1, ... of one file in order, as a run of the
-// keyword posting file is read. The records come from the file's aligned
-// blocks of kRunBlockBytes, which DatabaseFiles keeps one of, so a long run
+// keyword posting file is read. The records come from windows of
+// kRunBlockBytes of the file, which DatabaseFiles keeps one of, so a long run
 // costs a few reads of the file instead of one per record, and runs that lie
-// in the block already read cost none. Each record handed out counts as one
+// in the window already read cost none. Each record handed out counts as one
 // record read. One run of a DatabaseFiles is read at a time: another run
 // would take the kept block from under it.
 class RecordRun {
  public:
   RecordRun(DatabaseFiles& files, FileId id, int64_t first, int size)
       : files_(files), id_(id), size_(size), offset_((first - 1) * size) {}
-  // The bytes of the records from the next one to the end of its block (at
-  // least one record; the block is read when needed). Nothing is handed out
+  // The bytes of the records from the next one to the end of its window (at
+  // least one record; the window is read when needed). Nothing is handed out
   // yet.
   std::span<const unsigned char> Ahead() {
     if (at_ == end_) TakeBlock();
@@ -103,13 +107,13 @@ class RecordRun {
   }
 
  private:
-  // Points at_ and end_ into the block that holds the record at offset_.
+  // Points at_ and end_ into the window that holds the record at offset_.
   void TakeBlock();
 
   DatabaseFiles& files_;
   FileId id_;
   int size_;
-  int64_t offset_;  // where the next block to take starts being used
+  int64_t offset_;  // the byte of the record after the current window's
   const unsigned char* at_ = nullptr;
   const unsigned char* end_ = nullptr;
 };

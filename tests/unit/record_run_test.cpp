@@ -63,11 +63,11 @@ TEST(RecordRun, PastTheEndRecordsReadAsZeroUntilTheListIsFull) {
   EXPECT_EQ(h.s.files.reads(kPostingFile), 4250u);
 }
 
-TEST(RecordRun, RunsInTheBlockAlreadyReadDoNotReadTheFileAgain) {
+TEST(RecordRun, RunsInTheWindowAlreadyReadDoNotReadTheFileAgain) {
   // Runs of 3 records one after the other, as the keywords' runs lie in the
-  // posting file, over three blocks of the file; the last run crosses from
-  // the second block into the third.
-  constexpr int kPerBlock = DatabaseFiles::kRunBlockBytes / 2;
+  // posting file, over three windows' worth of the file; the last run
+  // crosses from the second window's bytes into the third's.
+  constexpr int kPerWindow = DatabaseFiles::kRunBlockBytes / 2;
   std::vector<int16_t> postings;
   std::vector<KeywordRow> rows;
   auto add_run = [&](int first) {
@@ -77,7 +77,7 @@ TEST(RecordRun, RunsInTheBlockAlreadyReadDoNotReadTheFileAgain) {
     postings.push_back(static_cast<int16_t>(first % 30000 + 2));
     postings.push_back(static_cast<int16_t>(-(first % 30000 + 3)));
   };
-  for (int first : {1, 4, 7, kPerBlock - 2, kPerBlock + 1, 2 * kPerBlock - 1}) add_run(first);
+  for (int first : {1, 4, 7, kPerWindow - 2, kPerWindow + 1, 2 * kPerWindow - 1}) add_run(first);
   test::TempDir dir;
   test::WriteEdition(dir.path(), test::MakeEdition({"A*1", "B*2"}, postings));
   test::Headless h;
@@ -86,11 +86,11 @@ TEST(RecordRun, RunsInTheBlockAlreadyReadDoNotReadTheFileAgain) {
     int keyword;
     uint64_t fetches;  // reads of the file the load makes
   };
-  // Keywords 1 to 4 share block 0; 5 lies in block 1; 6 begins in block 1,
-  // which is kept, and ends in block 2; going back to keyword 1 reads block
-  // 0 again, and loading keyword 1 twice reads it once; keyword 6 after it
-  // reads both of its blocks.
-  const Step steps[] = {{1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 1}, {1, 1}, {1, 0}, {6, 2}};
+  // Keywords 1 to 4 lie in the window read for keyword 1; 5 starts past it
+  // and reads the next; 6 begins in that one, which is kept, and ends past
+  // it; going back to keyword 1 reads its window again, and loading keyword
+  // 1 twice reads it once; keyword 6 on its own is read with one read.
+  const Step steps[] = {{1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 1}, {1, 1}, {1, 0}, {6, 1}};
   for (const Step& st : steps) {
     SCOPED_TRACE("keyword " + std::to_string(st.keyword));
     h.s.current_keyword = st.keyword;
@@ -104,9 +104,9 @@ TEST(RecordRun, RunsInTheBlockAlreadyReadDoNotReadTheFileAgain) {
   }
 }
 
-TEST(RecordRun, TheKeptBlockIsForgottenWhenTheFileIsOpenedAgain) {
+TEST(RecordRun, TheKeptWindowIsForgottenWhenTheFileIsOpenedAgain) {
   // The same edition directory written anew between two loads: the second
-  // load reads the new file, not the block kept from the old one.
+  // load reads the new file, not the window kept from the old one.
   test::TempDir dir;
   test::WriteEdition(dir.path(), test::MakeEdition({"A*1"}, {5, -6}));
   test::Headless h;
