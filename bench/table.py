@@ -148,7 +148,7 @@ def main():
     bench = os.path.join(b, "bench")
     for need in ["volantis_bench", "volantis_bench_scale", "volantis_tour_bench",
                  "volantis_tour_bench_scale", "volantis_pty_bench", "minimal_ncurses",
-                 "minimal_ncurses_linked_as_browser", "volantis_floor", "curses_floor"]:
+                 "minimal_ncurses_linked_as_browser", "volantis_floor"]:
         if not os.path.exists(os.path.join(bench, need)):
             sys.exit("%s: no %s; configure with -DVOLANTIS_BENCH=ON and build" % (b, need))
     work = tempfile.mkdtemp(prefix="volantis-bench-")
