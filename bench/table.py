@@ -95,13 +95,21 @@ def emit(t, header, rows):
 
 # ------------------------------------------------------------ in-process
 
+def pin_to_one_cpu():
+    """Every in-process run on the same processor, the last one this process
+    may use: a run moved between processors, or one on a processor whose
+    caches another run filled, is slower for reasons that are not its own."""
+    os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
+
+
 def google_benchmark(binary, name, quick):
     """CPU time per key and per unit of one scenario: the least of a few
     repetitions, the one the machine's other work disturbed least."""
     reps = 2 if quick else 3
     min_time = "0.02" if quick else "0.1"
     out = run([binary, "--benchmark_filter=^%s$" % name.replace(".", "[.]"), "--benchmark_format=json",
-               "--benchmark_repetitions=%d" % reps, "--benchmark_min_time=%s" % min_time])
+               "--benchmark_repetitions=%d" % reps, "--benchmark_min_time=%s" % min_time],
+              preexec_fn=pin_to_one_cpu)
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
     return ([b["s_per_key"] * 1e9 for b in runs], [b["s_per_unit"] * 1e9 for b in runs],
             runs[0]["keys_per_unit"])
@@ -285,7 +293,7 @@ def main():
     names = scenario_names(os.path.join(bench, "volantis_bench"))
     scale_names = set(scenario_names(os.path.join(bench, "volantis_bench_scale")))
     ns = {"sample": {}, "scale": {}}
-    rounds = 1 if a.quick else 3
+    rounds = 1 if a.quick else 7
     for n in names:
         if n not in scale_names:
             continue
