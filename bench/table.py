@@ -288,12 +288,12 @@ def main():
                  "ratio", "ncurses alone ratio", "own part ratio", "budget"], rows)
 
     # CPU per key in-process.
-    t.title("CPU per key in-process, headless over the mode procedures, least of %d runs (budget: scale within %.1f x sample)"
-            % (2 if a.quick else 9, SCALE_BUDGET))
+    rounds = 1 if a.quick else 7
+    t.title("CPU per key in-process, headless over the mode procedures on one processor, least of %d runs (budget: scale within %.1f x sample)"
+            % (rounds * (2 if a.quick else 3), SCALE_BUDGET))
     names = scenario_names(os.path.join(bench, "volantis_bench"))
     scale_names = set(scenario_names(os.path.join(bench, "volantis_bench_scale")))
     ns = {"sample": {}, "scale": {}}
-    rounds = 1 if a.quick else 7
     for n in names:
         if n not in scale_names:
             continue
