@@ -18,4 +18,20 @@ inline bool BeginsWith(std::string_view a, std::string_view b) {
   return a.size() >= b.size() && a.substr(0, b.size()) == b;
 }
 
+// The first row in [from, to) for which `pred` holds, `to` when none, found
+// by halving: the rows must be those for which it fails followed by those
+// for which it holds, as a table in text order is for "does not sort before
+// the text".
+template <typename Pred>
+int FirstRowWhere(int from, int to, Pred pred) {
+  while (from < to) {
+    const int mid = from + (to - from) / 2;
+    if (pred(mid))
+      to = mid;
+    else
+      from = mid + 1;
+  }
+  return from;
+}
+
 }  // namespace vol

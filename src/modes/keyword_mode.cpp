@@ -23,15 +23,8 @@ void FindKeyword(State& s, const std::string& text) {
     // The rows before the first one that does not sort before the text
     // neither begin with it nor sort after it, so the scan below would pass
     // them all: find that row by halving and decide as the scan does there.
-    int lo = 1, hi = s.number_of_keywords + 1;
-    while (lo < hi) {
-      int mid = lo + (hi - lo) / 2;
-      if (SortsBefore(s.keywords[mid].keyword, text)) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
+    const int lo = FirstRowWhere(1, s.number_of_keywords + 1,
+                                 [&](int r) { return !SortsBefore(s.keywords[r].keyword, text); });
     if (lo <= s.number_of_keywords) {
       found = BeginsWith(s.keywords[lo].keyword, text) ? lo : (lo - 1 < 1 ? 1 : lo - 1);
     }

@@ -72,14 +72,7 @@ void FindName(State& s, const std::string& text) {
     // The first row not before the text, found by halving: it holds the
     // text, or the text lies between it and the row before (the rows
     // around the text that the scans below would find).
-    int lo = 1, hi = R;
-    while (lo < hi) {
-      const int mid = lo + (hi - lo) / 2;
-      if (SortsBefore(row[mid].prefix, text))
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
+    const int lo = FirstRowWhere(1, R, [&](int r) { return !SortsBefore(row[r].prefix, text); });
     if (text == row[lo].prefix) {
       s.current_name = row[lo].first_name;
       ShowCurrentName(s);
@@ -105,25 +98,6 @@ void FindName(State& s, const std::string& text) {
     }
   }
 }
-
-namespace {
-
-// The first row in [from, to) for which `pred` holds, `to` when none: the
-// rows must be those for which it fails followed by those for which it
-// holds.
-template <typename Pred>
-int FirstRowWhere(int from, int to, Pred pred) {
-  while (from < to) {
-    const int mid = from + (to - from) / 2;
-    if (pred(mid))
-      to = mid;
-    else
-      from = mid + 1;
-  }
-  return from;
-}
-
-}  // namespace
 
 int NextLetterName(const State& s, std::string_view first) {
   const int R = s.alphabet_count;
