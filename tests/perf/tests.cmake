@@ -17,12 +17,7 @@ target_link_options(volantis_write_log PRIVATE -Wl,--as-needed)
 # Linked as the browser is (statically where it can be), so that their
 # instructions compare.
 add_executable(curses_floor ${CMAKE_SOURCE_DIR}/bench/curses_floor.cpp)
-target_link_libraries(curses_floor PRIVATE ${NCURSESW_LIBRARIES})
-target_include_directories(curses_floor PRIVATE ${NCURSESW_INCLUDE_DIRS})
-if(VOLANTIS_STATIC_BROWSER)
-  target_link_libraries(curses_floor PRIVATE ${NCURSESW_STATIC_LIBRARIES})
-endif()
-target_link_options(curses_floor PRIVATE ${VOLANTIS_BROWSER_LINK_OPTIONS})
+volantis_link_as_browser(curses_floor)
 
 file(GLOB PERF_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 foreach(edition sample scale)
