@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/mainloop.h"
+#include "base/key_codes.h"
 #include "db/database.h"
 #include "db/names.h"
 #include "db/postings.h"
@@ -15,7 +16,7 @@
 
 namespace vol::bench {
 
-std::string FKey(int n) { return std::string{'\0', static_cast<char>(58 + n)}; }
+std::string FKey(int n) { return FunctionKeyCode(n); }
 const std::string kEnterKey = "\r";
 
 Program::Program(const std::string& edition_dir) {

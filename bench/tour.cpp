@@ -15,6 +15,7 @@
 #include "app/mainloop.h"
 #include "base/cp437.h"
 #include "base/device.h"
+#include "base/key_codes.h"
 #include "base/state.h"
 #include "curses_frames.h"
 #include "harness.h"
@@ -103,7 +104,7 @@ std::string KeyCode(const std::string& name) {
   if (name == "Enter") return "\r";
   if (name.size() >= 2 && name[0] == 'F') {
     int n = std::stoi(name.substr(1));
-    return std::string{'\0', static_cast<char>(58 + n)};
+    return FunctionKeyCode(n);
   }
   return name;
 }

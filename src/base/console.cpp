@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/cp437.h"
+#include "base/key_codes.h"
 
 namespace vol {
 
@@ -122,8 +123,8 @@ std::string Console::ReadLine() {
     std::string key = TakeKey();
     if (key.empty()) continue;
     if (key.size() == 2 && key[0] == '\0') {
-      if (key[1] == 75 && !text.empty()) remove_last();  // Left arrow
-      continue;                                          // other keys: ignored
+      if (key == CursorKeyCode(CursorKey::kLeft) && !text.empty()) remove_last();
+      continue;  // other function and cursor keys: ignored
     }
     uint8_t ch = static_cast<uint8_t>(key[0]);
     if (ch == 13) {

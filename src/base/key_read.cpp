@@ -1,9 +1,11 @@
 #include "base/key_read.h"
 
+#include "base/key_codes.h"
+
 namespace vol {
 
 void BuildKeyTable(State& s) {
-  for (int n = 1; n <= 10; ++n) s.fkey[n] = std::string{'\0', static_cast<char>(58 + n)};
+  for (int n = 1; n <= 10; ++n) s.fkey[n] = FunctionKeyCode(n);
 }
 
 void ReadKey(State& s) {

@@ -11,7 +11,7 @@ enum FunctionKey : int { kF1 = 1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10 }
 constexpr FunctionKey kHelp = kF1;
 constexpr FunctionKey kReturn = kF10;
 
-// Fills the ten function-key codes: NUL followed by 59..68.
+// Fills the ten function-key codes (FunctionKeyCode).
 void BuildKeyTable(State& s);
 // Empties the key variable, waits for a key, takes it and appends a second
 // TakeKey (empty unless a further key was already waiting).

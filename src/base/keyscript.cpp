@@ -4,12 +4,11 @@
 
 #include "base/cp437.h"
 #include "base/device.h"
+#include "base/key_codes.h"
 #include "base/shown.h"
 
 namespace vol {
 namespace {
-
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -68,29 +67,29 @@ std::string KeyCodeForName(std::string_view name) {
     std::string code;
   };
   static const std::vector<Named> kNames = {
-      {"Enter", "\r"},     {"Esc", "\x1b"},   {"Bksp", "\b"},     {"Tab", "\t"},
-      {"Home", Scan(71)},  {"Up", Scan(72)},  {"PgUp", Scan(73)}, {"Left", Scan(75)},
-      {"Right", Scan(77)}, {"End", Scan(79)}, {"Down", Scan(80)}, {"PgDn", Scan(81)},
-      {"Ins", Scan(82)},   {"Del", Scan(83)},
+      {"Enter", std::string(kEnterKey)},           {"Esc", std::string(kEscKey)},
+      {"Bksp", std::string(kBackspaceKey)},        {"Tab", std::string(kTabKey)},
+      {"Home", CursorKeyCode(CursorKey::kHome)},   {"Up", CursorKeyCode(CursorKey::kUp)},
+      {"PgUp", CursorKeyCode(CursorKey::kPgUp)},   {"Left", CursorKeyCode(CursorKey::kLeft)},
+      {"Right", CursorKeyCode(CursorKey::kRight)}, {"End", CursorKeyCode(CursorKey::kEnd)},
+      {"Down", CursorKeyCode(CursorKey::kDown)},   {"PgDn", CursorKeyCode(CursorKey::kPgDn)},
+      {"Ins", CursorKeyCode(CursorKey::kIns)},     {"Del", CursorKeyCode(CursorKey::kDel)},
   };
   for (const auto& n : kNames)
     if (EqualNoCase(name, n.name)) return n.code;
   // Function keys, optionally with S- (Shift), C- (Ctrl) or A- (Alt).
-  int base = 59, f11 = 133;
+  KeyMod mod = KeyMod::kNone;
   std::string_view rest = name;
   if (rest.size() > 2 && rest[1] == '-') {
     switch (std::toupper(static_cast<unsigned char>(rest[0]))) {
       case 'S':
-        base = 84;
-        f11 = 135;
+        mod = KeyMod::kShift;
         break;
       case 'C':
-        base = 94;
-        f11 = 137;
+        mod = KeyMod::kCtrl;
         break;
       case 'A':
-        base = 104;
-        f11 = 139;
+        mod = KeyMod::kAlt;
         break;
       default:
         return "";
@@ -106,9 +105,7 @@ std::string KeyCodeForName(std::string_view name) {
     n = n * 10 + (c - '0');
   }
   if (rest[1] == '0') return "";
-  if (n >= 1 && n <= 10) return Scan(base + n - 1);
-  if (n == 11 || n == 12) return Scan(f11 + n - 11);
-  return "";
+  return FunctionKeyCode(n, mod);
 }
 
 bool ParseKeyScript(std::string_view script, std::vector<KeyArrival>* arrivals,

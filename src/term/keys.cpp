@@ -9,7 +9,7 @@ constexpr char kEsc = 0x1B;
 // An escape sequence longer than this is junk, not a key.
 constexpr size_t kMaxSequence = 32;
 
-enum class Mod { kNone, kShift, kCtrl, kAlt };
+using Mod = KeyMod;
 
 // xterm's modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
 Mod XtermMod(int param) {
@@ -21,45 +21,8 @@ Mod XtermMod(int param) {
   return Mod::kNone;
 }
 
-// Function key n (1..12) with a modifier.
-std::string FKey(int n, Mod mod) {
-  if (n >= 11) {
-    static constexpr int kCodes[4][2] = {{133, 134}, {135, 136}, {137, 138}, {139, 140}};
-    return ScanKey(kCodes[static_cast<int>(mod)][n - 11]);
-  }
-  switch (mod) {
-    case Mod::kShift:
-      return ScanKey(scan::kShiftF1 + n - 1);
-    case Mod::kCtrl:
-      return ScanKey(scan::kCtrlF1 + n - 1);
-    case Mod::kAlt:
-      return ScanKey(scan::kAltF1 + n - 1);
-    case Mod::kNone:
-      break;
-  }
-  return ScanKey(scan::kF1 + n - 1);
-}
-
-// A cursor-block key (given by its plain scan code) with a modifier. Shift
-// gives the plain key, as on the PC; Ctrl and Alt have codes of their own.
-std::string MoveKey(int plain, Mod mod) {
-  struct Row {
-    int plain, ctrl, alt;
-  };
-  static constexpr Row kRows[] = {
-      {scan::kHome, 119, 151}, {scan::kUp, 141, 152},    {scan::kPgUp, 132, 153},
-      {scan::kLeft, 115, 155}, {scan::kRight, 116, 157}, {scan::kEnd, 117, 159},
-      {scan::kDown, 145, 160}, {scan::kPgDn, 118, 161},  {scan::kIns, 146, 162},
-      {scan::kDel, 147, 163},
-  };
-  for (const Row& r : kRows) {
-    if (r.plain != plain) continue;
-    if (mod == Mod::kCtrl) return ScanKey(r.ctrl);
-    if (mod == Mod::kAlt) return ScanKey(r.alt);
-    return ScanKey(plain);
-  }
-  return ScanKey(plain);
-}
+std::string FKey(int n, Mod mod) { return FunctionKeyCode(n, mod); }
+std::string MoveKey(CursorKey key, Mod mod) { return CursorKeyCode(key, mod); }
 
 // The finals that CSI and SS3 share: the cursor keys A B C D H F and F1..F4
 // as P Q R S, with `mod`; rxvt's cursor keys as a b c d, with `small_mod`
@@ -67,50 +30,33 @@ std::string MoveKey(int plain, Mod mod) {
 std::string CursorOrFKey(char final, Mod mod, Mod small_mod) {
   switch (final) {
     case 'A':
-      return MoveKey(scan::kUp, mod);
+      return MoveKey(CursorKey::kUp, mod);
     case 'B':
-      return MoveKey(scan::kDown, mod);
+      return MoveKey(CursorKey::kDown, mod);
     case 'C':
-      return MoveKey(scan::kRight, mod);
+      return MoveKey(CursorKey::kRight, mod);
     case 'D':
-      return MoveKey(scan::kLeft, mod);
+      return MoveKey(CursorKey::kLeft, mod);
     case 'H':
-      return MoveKey(scan::kHome, mod);
+      return MoveKey(CursorKey::kHome, mod);
     case 'F':
-      return MoveKey(scan::kEnd, mod);
+      return MoveKey(CursorKey::kEnd, mod);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
       return FKey(final - 'P' + 1, mod);
     case 'a':
-      return MoveKey(scan::kUp, small_mod);
+      return MoveKey(CursorKey::kUp, small_mod);
     case 'b':
-      return MoveKey(scan::kDown, small_mod);
+      return MoveKey(CursorKey::kDown, small_mod);
     case 'c':
-      return MoveKey(scan::kRight, small_mod);
+      return MoveKey(CursorKey::kRight, small_mod);
     case 'd':
-      return MoveKey(scan::kLeft, small_mod);
+      return MoveKey(CursorKey::kLeft, small_mod);
     default:
       return {};
   }
-}
-
-// Alt + a letter or - and =: the PC's Alt scan codes.
-int AltScan(char c) {
-  static constexpr char kTop[] = "qwertyuiop";  // 16..25
-  static constexpr char kMid[] = "asdfghjkl";   // 30..38
-  static constexpr char kLow[] = "zxcvbnm";     // 44..50
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (int i = 0; kTop[i]; ++i)
-    if (kTop[i] == c) return 16 + i;
-  for (int i = 0; kMid[i]; ++i)
-    if (kMid[i] == c) return 30 + i;
-  for (int i = 0; kLow[i]; ++i)
-    if (kLow[i] == c) return 44 + i;
-  if (c == '-') return 130;
-  if (c == '=') return 131;
-  return 0;
 }
 
 // A key named by the number of an ESC [ n ~ sequence, or "" for none.
@@ -118,18 +64,18 @@ std::string TildeKey(int n, Mod mod, KeyFamily family) {
   switch (n) {
     case 1:
     case 7:
-      return MoveKey(scan::kHome, mod);
+      return MoveKey(CursorKey::kHome, mod);
     case 2:
-      return MoveKey(scan::kIns, mod);
+      return MoveKey(CursorKey::kIns, mod);
     case 3:
-      return MoveKey(scan::kDel, mod);
+      return MoveKey(CursorKey::kDel, mod);
     case 4:
     case 8:
-      return MoveKey(scan::kEnd, mod);
+      return MoveKey(CursorKey::kEnd, mod);
     case 5:
-      return MoveKey(scan::kPgUp, mod);
+      return MoveKey(CursorKey::kPgUp, mod);
     case 6:
-      return MoveKey(scan::kPgDn, mod);
+      return MoveKey(CursorKey::kPgDn, mod);
     case 11:
     case 12:
     case 13:
@@ -166,8 +112,6 @@ std::string TildeKey(int n, Mod mod, KeyFamily family) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-std::string ScanKey(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
 KeyFamily KeyFamilyForTerm(std::string_view term) {
   if (term.rfind("rxvt", 0) == 0 || term.rfind("linux", 0) == 0 || term.rfind("putty", 0) == 0)
@@ -229,8 +173,8 @@ size_t KeyDecoder::DecodeOne(std::vector<KeyEvent>& out) {
       out.push_back({KeyEvent::kKey, FKey(c == '0' ? 10 : c - '0', Mod::kNone)});
       return 2;
     }
-    if (int alt = AltScan(c)) {
-      out.push_back({KeyEvent::kKey, ScanKey(alt)});
+    if (std::string alt = AltKeyCode(c); !alt.empty()) {
+      out.push_back({KeyEvent::kKey, std::move(alt)});
       return 2;
     }
     // Esc and then some other key: both, one after the other.
@@ -250,7 +194,7 @@ size_t KeyDecoder::DecodeOne(std::vector<KeyEvent>& out) {
     return 1;
   }
   if (b == 0x00) {  // Ctrl+Space / Ctrl+@
-    out.push_back({KeyEvent::kKey, ScanKey(3)});
+    out.push_back({KeyEvent::kKey, ScanKeyCode(scan::kCtrlSpace)});
     return 1;
   }
   if (b < 0x20) {  // other control keys: their own code, as on the PC
@@ -358,7 +302,7 @@ size_t KeyDecoder::DecodeCsi(std::vector<KeyEvent>& out) {
       key = TildeKey(param(0, 0), Mod::kShift, family_);
       break;
     case 'Z':
-      key = ScanKey(scan::kShiftTab);
+      key = ScanKeyCode(scan::kShiftTab);
       break;
     case 'u': {  // CSI code ; modifiers u: a key reported by its code point
       int cp = param(0, 0);

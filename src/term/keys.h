@@ -1,6 +1,6 @@
 // Decoding of the bytes a terminal sends for keys into the program's key
-// codes: one character for an ordinary key, NUL and a PC scan code for a
-// function or cursor key (F1..F10 are NUL, 59..68).
+// codes (base/key_codes.h): one character for an ordinary key, NUL and a PC
+// scan code for a function, cursor or Alt key.
 //
 // The decoder is pure: it sees only bytes and never reads or waits. The
 // terminal layer feeds it what it reads from the tty and, when a lone Esc (or
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/key_codes.h"
 
 namespace vol::term {
 
@@ -26,21 +28,6 @@ struct KeyEvent {
   std::string code;  // the key code for kKey
   bool operator==(const KeyEvent&) const = default;
 };
-
-// PC scan codes of the keys the decoder produces.
-namespace scan {
-constexpr int kF1 = 59;       // F1..F10: 59..68
-constexpr int kShiftF1 = 84;  // 84..93
-constexpr int kCtrlF1 = 94;   // 94..103
-constexpr int kAltF1 = 104;   // 104..113
-constexpr int kF11 = 133, kF12 = 134;
-constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
-constexpr int kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-constexpr int kShiftTab = 15;
-}  // namespace scan
-
-// The two-character code NUL + scan.
-std::string ScanKey(int scan);
 
 class KeyDecoder {
  public:

@@ -803,7 +803,7 @@ void Terminal::TakeEvents(std::vector<KeyEvent>& events, bool esc_alone) {
       // The screen cannot be seen: keys would act blind. F10 leaves.
       // Not during a pause: only the fatal-error stop pauses, and it ends
       // the program itself, with its own status.
-      if (e.code == ScanKey(scan::kF1 + 9) && !pausing_) throw ProgramExit{0};
+      if (e.code == FunctionKeyCode(10) && !pausing_) throw ProgramExit{0};
       continue;
     }
     (hold ? later_ : keys_).push_back(std::move(e.code));

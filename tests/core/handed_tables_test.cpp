@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "base/device.h"
 #include "base/format.h"
+#include "base/key_codes.h"
 #include "base/rows.h"
 #include "base/state.h"
 #include "support/files.h"
@@ -39,7 +40,7 @@ class TwoItems : public ::testing::Test {
   // the current directory).
   std::string ScreenAfter(std::initializer_list<int> fkeys) {
     ScriptDevice device;
-    for (int n : fkeys) device.Push(std::string{'\0', static_cast<char>(58 + n)});
+    for (int n : fkeys) device.Push(FunctionKeyCode(n));
     Console con(&device);
     State s(con, tables_.View());
     std::string report;

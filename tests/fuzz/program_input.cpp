@@ -12,6 +12,8 @@
 #include "base/console.h"
 #include "base/device.h"
 #include "base/error.h"
+#include "base/key_codes.h"
+#include "base/keyscript.h"
 #include "base/state.h"
 #include "support/files.h"
 #include "tables/compiled.h"
@@ -74,7 +76,7 @@ ProgramInput ParseProgramInput(std::string_view data) {
     }
     if (b == 0x00) {
       if (i + 1 == data.size()) break;
-      in.keys.push_back(std::string{'\0', data[++i]});
+      in.keys.push_back(ScanKeyCode(static_cast<uint8_t>(data[++i])));
     } else {
       in.keys.emplace_back(1, data[i]);
     }
@@ -128,35 +130,13 @@ std::string PackProgramInput(const std::array<std::string, 4>& files, std::strin
 std::string KeyScript(const std::vector<std::string>& keys) {
   std::string out;
   for (const auto& k : keys) {
-    auto two = [&](int scan) {
-      out.push_back('\0');
-      out.push_back(static_cast<char>(scan));
-    };
     if (k.size() >= 2 && k.front() == '\'' && k.back() == '\'') {
       out += k.substr(1, k.size() - 2);
-    } else if (k == "Enter") {
-      out += '\r';
-    } else if (k == "Esc") {
-      out += '\x1b';
-    } else if (k == "Bksp") {
-      out += '\b';
-    } else if (k == "Left") {
-      two(75);
-    } else if (k == "Up") {
-      two(72);
-    } else if (k == "Down") {
-      two(80);
-    } else if (k == "Home") {
-      two(71);
-    } else if (k == "End") {
-      two(79);
-    } else if (k.size() >= 2 && k[0] == 'F') {
-      int n = std::stoi(k.substr(1));
-      if (n < 1 || n > 10) throw std::invalid_argument("unknown key " + k);
-      two(58 + n);
-    } else {
-      throw std::invalid_argument("unknown key " + k);
+      continue;
     }
+    const std::string code = KeyCodeForName(k);
+    if (code.empty()) throw std::invalid_argument("unknown key " + k);
+    out += code;
   }
   return out;
 }

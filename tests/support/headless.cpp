@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/mainloop.h"
+#include "base/key_codes.h"
 #include "db/database.h"
 #include "modes/show.h"
 #include "support/files.h"
@@ -34,11 +35,11 @@ void Headless::OpenWith(const std::string& dir, const std::vector<KeywordRow>& k
   s.current_name = 1;
 }
 
-std::string F(int n) { return std::string{'\0', static_cast<char>(58 + n)}; }
+std::string F(int n) { return FunctionKeyCode(n); }
 const std::string kEnter = "\r";
 const std::string kEsc = "\x1b";
 const std::string kBksp = "\b";
-const std::string kLeft = std::string{'\0', 75};
+const std::string kLeft = CursorKeyCode(CursorKey::kLeft);
 
 void Headless::Keys(const std::vector<std::string>& keys) {
   for (const auto& k : keys) {

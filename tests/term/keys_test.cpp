@@ -9,7 +9,8 @@
 namespace vol::term {
 namespace {
 
-std::string S(int scan) { return ScanKey(scan); }
+std::string F(int n, KeyMod mod = KeyMod::kNone) { return FunctionKeyCode(n, mod); }
+std::string Cur(CursorKey k, KeyMod mod = KeyMod::kNone) { return CursorKeyCode(k, mod); }
 
 // Decodes bytes fed in one piece, then flushes as after the escape delay.
 std::vector<std::string> Decode(std::string_view bytes, KeyFamily family = KeyFamily::kXterm) {
@@ -34,98 +35,98 @@ const std::string kEscKey(1, '\x1b');
 TEST(KeyDecoder, TableOfTerminalSequences) {
   const std::vector<Case> cases = {
       // xterm, VTE, konsole, tmux, screen: F1-F4 as SS3, F5-F10 as CSI n ~.
-      {"xterm F1", "\x1bOP", {S(59)}},
-      {"xterm F2", "\x1bOQ", {S(60)}},
-      {"xterm F3", "\x1bOR", {S(61)}},
-      {"xterm F4", "\x1bOS", {S(62)}},
-      {"xterm F5", "\x1b[15~", {S(63)}},
-      {"xterm F6", "\x1b[17~", {S(64)}},
-      {"xterm F7", "\x1b[18~", {S(65)}},
-      {"xterm F8", "\x1b[19~", {S(66)}},
-      {"xterm F9", "\x1b[20~", {S(67)}},
-      {"xterm F10", "\x1b[21~", {S(68)}},
-      {"xterm F11", "\x1b[23~", {S(133)}},
-      {"xterm F12", "\x1b[24~", {S(134)}},
-      {"xterm Shift+F1", "\x1b[1;2P", {S(84)}},
-      {"xterm Ctrl+F4", "\x1b[1;5S", {S(97)}},
-      {"xterm Alt+F2", "\x1b[1;3Q", {S(105)}},
-      {"xterm Shift+F5", "\x1b[15;2~", {S(88)}},
-      {"xterm Ctrl+F10", "\x1b[21;5~", {S(103)}},
-      {"xterm Alt+F10", "\x1b[21;3~", {S(113)}},
-      {"xterm Ctrl+Shift+F3 counts as Ctrl", "\x1b[1;6R", {S(96)}},
-      {"konsole (old) Shift+F1", "\x1bO2P", {S(84)}},
-      {"SS3 with 1;mod Ctrl+F2", "\x1bO1;5Q", {S(95)}},
-      {"xterm Shift+F11", "\x1b[23;2~", {S(135)}},
+      {"xterm F1", "\x1bOP", {F(1)}},
+      {"xterm F2", "\x1bOQ", {F(2)}},
+      {"xterm F3", "\x1bOR", {F(3)}},
+      {"xterm F4", "\x1bOS", {F(4)}},
+      {"xterm F5", "\x1b[15~", {F(5)}},
+      {"xterm F6", "\x1b[17~", {F(6)}},
+      {"xterm F7", "\x1b[18~", {F(7)}},
+      {"xterm F8", "\x1b[19~", {F(8)}},
+      {"xterm F9", "\x1b[20~", {F(9)}},
+      {"xterm F10", "\x1b[21~", {F(10)}},
+      {"xterm F11", "\x1b[23~", {F(11)}},
+      {"xterm F12", "\x1b[24~", {F(12)}},
+      {"xterm Shift+F1", "\x1b[1;2P", {F(1, KeyMod::kShift)}},
+      {"xterm Ctrl+F4", "\x1b[1;5S", {F(4, KeyMod::kCtrl)}},
+      {"xterm Alt+F2", "\x1b[1;3Q", {F(2, KeyMod::kAlt)}},
+      {"xterm Shift+F5", "\x1b[15;2~", {F(5, KeyMod::kShift)}},
+      {"xterm Ctrl+F10", "\x1b[21;5~", {F(10, KeyMod::kCtrl)}},
+      {"xterm Alt+F10", "\x1b[21;3~", {F(10, KeyMod::kAlt)}},
+      {"xterm Ctrl+Shift+F3 counts as Ctrl", "\x1b[1;6R", {F(3, KeyMod::kCtrl)}},
+      {"konsole (old) Shift+F1", "\x1bO2P", {F(1, KeyMod::kShift)}},
+      {"SS3 with 1;mod Ctrl+F2", "\x1bO1;5Q", {F(2, KeyMod::kCtrl)}},
+      {"xterm Shift+F11", "\x1b[23;2~", {F(11, KeyMod::kShift)}},
       // Cursor block, normal and application mode, and modified.
-      {"Up", "\x1b[A", {S(72)}},
-      {"Down", "\x1b[B", {S(80)}},
-      {"Right", "\x1b[C", {S(77)}},
-      {"Left", "\x1b[D", {S(75)}},
-      {"Home CSI H", "\x1b[H", {S(71)}},
-      {"End CSI F", "\x1b[F", {S(79)}},
-      {"Up app mode", "\x1bOA", {S(72)}},
-      {"Left app mode", "\x1bOD", {S(75)}},
-      {"Home app mode", "\x1bOH", {S(71)}},
-      {"End app mode", "\x1bOF", {S(79)}},
-      {"Home vt220", "\x1b[1~", {S(71)}},
-      {"Ins", "\x1b[2~", {S(82)}},
-      {"Del", "\x1b[3~", {S(83)}},
-      {"End vt220", "\x1b[4~", {S(79)}},
-      {"PgUp", "\x1b[5~", {S(73)}},
-      {"PgDn", "\x1b[6~", {S(81)}},
-      {"Home rxvt", "\x1b[7~", {S(71)}},
-      {"End rxvt", "\x1b[8~", {S(79)}},
-      {"Ctrl+Left xterm", "\x1b[1;5D", {S(115)}},
-      {"Ctrl+Right xterm", "\x1b[1;5C", {S(116)}},
-      {"Alt+Up xterm", "\x1b[1;3A", {S(152)}},
-      {"Shift+Down is Down", "\x1b[1;2B", {S(80)}},
-      {"Ctrl+PgDn", "\x1b[6;5~", {S(118)}},
-      {"Ctrl+Del", "\x1b[3;5~", {S(147)}},
-      {"Shift+Tab", "\x1b[Z", {S(15)}},
+      {"Up", "\x1b[A", {Cur(CursorKey::kUp)}},
+      {"Down", "\x1b[B", {Cur(CursorKey::kDown)}},
+      {"Right", "\x1b[C", {Cur(CursorKey::kRight)}},
+      {"Left", "\x1b[D", {Cur(CursorKey::kLeft)}},
+      {"Home CSI H", "\x1b[H", {Cur(CursorKey::kHome)}},
+      {"End CSI F", "\x1b[F", {Cur(CursorKey::kEnd)}},
+      {"Up app mode", "\x1bOA", {Cur(CursorKey::kUp)}},
+      {"Left app mode", "\x1bOD", {Cur(CursorKey::kLeft)}},
+      {"Home app mode", "\x1bOH", {Cur(CursorKey::kHome)}},
+      {"End app mode", "\x1bOF", {Cur(CursorKey::kEnd)}},
+      {"Home vt220", "\x1b[1~", {Cur(CursorKey::kHome)}},
+      {"Ins", "\x1b[2~", {Cur(CursorKey::kIns)}},
+      {"Del", "\x1b[3~", {Cur(CursorKey::kDel)}},
+      {"End vt220", "\x1b[4~", {Cur(CursorKey::kEnd)}},
+      {"PgUp", "\x1b[5~", {Cur(CursorKey::kPgUp)}},
+      {"PgDn", "\x1b[6~", {Cur(CursorKey::kPgDn)}},
+      {"Home rxvt", "\x1b[7~", {Cur(CursorKey::kHome)}},
+      {"End rxvt", "\x1b[8~", {Cur(CursorKey::kEnd)}},
+      {"Ctrl+Left xterm", "\x1b[1;5D", {Cur(CursorKey::kLeft, KeyMod::kCtrl)}},
+      {"Ctrl+Right xterm", "\x1b[1;5C", {Cur(CursorKey::kRight, KeyMod::kCtrl)}},
+      {"Alt+Up xterm", "\x1b[1;3A", {Cur(CursorKey::kUp, KeyMod::kAlt)}},
+      {"Shift+Down is Down", "\x1b[1;2B", {Cur(CursorKey::kDown)}},
+      {"Ctrl+PgDn", "\x1b[6;5~", {Cur(CursorKey::kPgDn, KeyMod::kCtrl)}},
+      {"Ctrl+Del", "\x1b[3;5~", {Cur(CursorKey::kDel, KeyMod::kCtrl)}},
+      {"Shift+Tab", "\x1b[Z", {ScanKeyCode(scan::kShiftTab)}},
       // rxvt, rxvt-unicode, PuTTY: F1-F4 as CSI 11~ .. 14~; Shift+F-keys from 23~.
-      {"rxvt F1", "\x1b[11~", {S(59)}, KeyFamily::kRxvt},
-      {"rxvt F2", "\x1b[12~", {S(60)}, KeyFamily::kRxvt},
-      {"rxvt F3", "\x1b[13~", {S(61)}, KeyFamily::kRxvt},
-      {"rxvt F4", "\x1b[14~", {S(62)}, KeyFamily::kRxvt},
-      {"rxvt F10", "\x1b[21~", {S(68)}, KeyFamily::kRxvt},
-      {"rxvt Shift+F1", "\x1b[23~", {S(84)}, KeyFamily::kRxvt},
-      {"rxvt Shift+F2", "\x1b[24~", {S(85)}, KeyFamily::kRxvt},
-      {"rxvt Shift+F3", "\x1b[25~", {S(86)}, KeyFamily::kRxvt},
-      {"rxvt Shift+F5", "\x1b[28~", {S(88)}, KeyFamily::kRxvt},
-      {"rxvt Shift+F10", "\x1b[34~", {S(93)}, KeyFamily::kRxvt},
-      {"rxvt Ctrl+F1", "\x1b[11^", {S(94)}, KeyFamily::kRxvt},
-      {"rxvt Ctrl+F10", "\x1b[21^", {S(103)}, KeyFamily::kRxvt},
-      {"rxvt Shift+Ins", "\x1b[2$", {S(82)}, KeyFamily::kRxvt},
-      {"rxvt Shift+Up", "\x1b[a", {S(72)}, KeyFamily::kRxvt},
-      {"rxvt Ctrl+Left", "\x1bOd", {S(115)}, KeyFamily::kRxvt},
-      {"old xterm F1 CSI 11~", "\x1b[11~", {S(59)}},
+      {"rxvt F1", "\x1b[11~", {F(1)}, KeyFamily::kRxvt},
+      {"rxvt F2", "\x1b[12~", {F(2)}, KeyFamily::kRxvt},
+      {"rxvt F3", "\x1b[13~", {F(3)}, KeyFamily::kRxvt},
+      {"rxvt F4", "\x1b[14~", {F(4)}, KeyFamily::kRxvt},
+      {"rxvt F10", "\x1b[21~", {F(10)}, KeyFamily::kRxvt},
+      {"rxvt Shift+F1", "\x1b[23~", {F(1, KeyMod::kShift)}, KeyFamily::kRxvt},
+      {"rxvt Shift+F2", "\x1b[24~", {F(2, KeyMod::kShift)}, KeyFamily::kRxvt},
+      {"rxvt Shift+F3", "\x1b[25~", {F(3, KeyMod::kShift)}, KeyFamily::kRxvt},
+      {"rxvt Shift+F5", "\x1b[28~", {F(5, KeyMod::kShift)}, KeyFamily::kRxvt},
+      {"rxvt Shift+F10", "\x1b[34~", {F(10, KeyMod::kShift)}, KeyFamily::kRxvt},
+      {"rxvt Ctrl+F1", "\x1b[11^", {F(1, KeyMod::kCtrl)}, KeyFamily::kRxvt},
+      {"rxvt Ctrl+F10", "\x1b[21^", {F(10, KeyMod::kCtrl)}, KeyFamily::kRxvt},
+      {"rxvt Shift+Ins", "\x1b[2$", {Cur(CursorKey::kIns)}, KeyFamily::kRxvt},
+      {"rxvt Shift+Up", "\x1b[a", {Cur(CursorKey::kUp)}, KeyFamily::kRxvt},
+      {"rxvt Ctrl+Left", "\x1bOd", {Cur(CursorKey::kLeft, KeyMod::kCtrl)}, KeyFamily::kRxvt},
+      {"old xterm F1 CSI 11~", "\x1b[11~", {F(1)}},
       // The Linux console: F1-F5 as ESC [[A .. ESC [[E, then as xterm.
-      {"linux F1", "\x1b[[A", {S(59)}, KeyFamily::kRxvt},
-      {"linux F2", "\x1b[[B", {S(60)}, KeyFamily::kRxvt},
-      {"linux F3", "\x1b[[C", {S(61)}, KeyFamily::kRxvt},
-      {"linux F4", "\x1b[[D", {S(62)}, KeyFamily::kRxvt},
-      {"linux F5", "\x1b[[E", {S(63)}, KeyFamily::kRxvt},
-      {"linux F6", "\x1b[17~", {S(64)}, KeyFamily::kRxvt},
-      {"linux Home", "\x1b[1~", {S(71)}, KeyFamily::kRxvt},
+      {"linux F1", "\x1b[[A", {F(1)}, KeyFamily::kRxvt},
+      {"linux F2", "\x1b[[B", {F(2)}, KeyFamily::kRxvt},
+      {"linux F3", "\x1b[[C", {F(3)}, KeyFamily::kRxvt},
+      {"linux F4", "\x1b[[D", {F(4)}, KeyFamily::kRxvt},
+      {"linux F5", "\x1b[[E", {F(5)}, KeyFamily::kRxvt},
+      {"linux F6", "\x1b[17~", {F(6)}, KeyFamily::kRxvt},
+      {"linux Home", "\x1b[1~", {Cur(CursorKey::kHome)}, KeyFamily::kRxvt},
       // Alt+digit (Esc, digit): F1 .. F10.
       {"Esc 1",
        "\x1b"
        "1",
-       {S(59)}},
+       {F(1)}},
       {"Esc 5",
        "\x1b"
        "5",
-       {S(63)}},
+       {F(5)}},
       {"Esc 9",
        "\x1b"
        "9",
-       {S(67)}},
+       {F(9)}},
       {"Esc 0",
        "\x1b"
        "0",
-       {S(68)}},
-      {"Alt+x", "\x1bx", {S(45)}},
-      {"Alt+Q", "\x1bQ", {S(16)}},
+       {F(10)}},
+      {"Alt+x", "\x1bx", {AltKeyCode('x')}},
+      {"Alt+Q", "\x1bQ", {AltKeyCode('q')}},
       // Ordinary keys.
       {"Enter CR", "\r", {"\r"}},
       {"Enter LF", "\n", {"\r"}},
@@ -135,12 +136,12 @@ TEST(KeyDecoder, TableOfTerminalSequences) {
       {"Backspace BS", "\b", {"\b"}},
       {"Tab", "\t", {"\t"}},
       {"Ctrl-A", "\x01", {"\x01"}},
-      {"Ctrl-Space", std::string(1, '\0'), {S(3)}},
+      {"Ctrl-Space", std::string(1, '\0'), {ScanKeyCode(scan::kCtrlSpace)}},
       {"Ctrl-L repaints", "\x0c", {"<repaint>"}},
       {"letters", "aZ/", {"a", "Z", "/"}},
       {"lone Esc after the delay", "\x1b", {kEscKey}},
       {"Esc Esc", "\x1b\x1b", {kEscKey, kEscKey}},
-      {"Esc then a sequence", "\x1b\x1bOP", {kEscKey, S(59)}},
+      {"Esc then a sequence", "\x1b\x1bOP", {kEscKey, F(1)}},
       {"unfinished CSI flushed as Esc and text", "\x1b[1;", {kEscKey, "[", "1", ";"}},
       {"Esc then a non-ASCII key", "\x1b\xc3\xa9", {kEscKey, "\x82"}},
       // UTF-8 text to code page 437.
@@ -175,10 +176,10 @@ TEST(KeyDecoder, TableOfTerminalSequences) {
 }
 
 TEST(KeyDecoder, SeveralKeysFromOneReadStaySeparate) {
-  EXPECT_EQ(Decode("\x1bOQ\x1bOR"), (std::vector<std::string>{S(60), S(61)}));
+  EXPECT_EQ(Decode("\x1bOQ\x1bOR"), (std::vector<std::string>{F(2), F(3)}));
   EXPECT_EQ(Decode("\x1b[15~a\r\x1b"
                    "1"),
-            (std::vector<std::string>{S(63), "a", "\r", S(59)}));
+            (std::vector<std::string>{F(5), "a", "\r", F(1)}));
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsWaitsForTheRest) {
@@ -193,7 +194,7 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsWaitsForTheRest) {
   }
   EXPECT_FALSE(d.Pending());
   ASSERT_EQ(ev.size(), 1u);
-  EXPECT_EQ(ev[0].code, S(68));
+  EXPECT_EQ(ev[0].code, F(10));
   // A UTF-8 character split between reads.
   ev.clear();
   d.Feed("\xc3", ev);
@@ -221,9 +222,9 @@ TEST(KeyDecoder, InLineModeEscAndACharacterAreTwoKeys) {
        "\x1b\x1b"
        "2",
        {kEscKey, kEscKey, "2"}},
-      {"F1 as SS3", "\x1bOP", {S(59)}},
-      {"F5 as CSI", "\x1b[15~", {S(63)}},
-      {"Left", "\x1b[D", {S(75)}},
+      {"F1 as SS3", "\x1bOP", {F(1)}},
+      {"F5 as CSI", "\x1b[15~", {F(5)}},
+      {"Left", "\x1b[D", {Cur(CursorKey::kLeft)}},
       {"lone Esc", "\x1b", {kEscKey}},
   };
   for (const auto& c : cases) {
@@ -250,7 +251,7 @@ TEST(KeyDecoder, InLineModeEscAndACharacterAreTwoKeys) {
   ev.clear();
   d.Feed("\x1b", ev);
   d.Feed("7", ev);
-  EXPECT_EQ(ev, (std::vector<KeyEvent>{{KeyEvent::kKey, S(65)}}));
+  EXPECT_EQ(ev, (std::vector<KeyEvent>{{KeyEvent::kKey, F(7)}}));
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
@@ -274,7 +275,8 @@ TEST(KeyDecoder, JunkNeverGrowsTheBuffer) {
   d.Feed("\x1b[Ax", ev);
   d.Flush(ev);
   EXPECT_FALSE(d.Pending());
-  EXPECT_EQ(ev, (std::vector<KeyEvent>{{KeyEvent::kKey, S(72)}, {KeyEvent::kKey, "x"}}));
+  EXPECT_EQ(ev,
+            (std::vector<KeyEvent>{{KeyEvent::kKey, Cur(CursorKey::kUp)}, {KeyEvent::kKey, "x"}}));
   // No key code is ever empty or a lone NUL.
   for (const auto& e : ev) {
     EXPECT_FALSE(e.code.empty());

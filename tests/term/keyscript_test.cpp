@@ -5,11 +5,13 @@
 
 #include "base/console.h"
 #include "base/device.h"
+#include "base/key_codes.h"
 
 namespace vol {
 namespace {
 
-std::string Scan(int c) { return std::string{'\0', static_cast<char>(c)}; }
+std::string F(int n, KeyMod mod = KeyMod::kNone) { return FunctionKeyCode(n, mod); }
+std::string Cur(CursorKey k, KeyMod mod = KeyMod::kNone) { return CursorKeyCode(k, mod); }
 
 std::vector<KeyArrival> Parse(std::string_view s) {
   std::vector<KeyArrival> a;
@@ -27,22 +29,26 @@ std::string Error(std::string_view s) {
 
 TEST(KeyScript, NamesAndText) {
   EXPECT_EQ(Parse("F1 F10 Enter Esc Bksp"),
-            (std::vector<KeyArrival>{{Scan(59)}, {Scan(68)}, {"\r"}, {"\x1b"}, {"\b"}}));
+            (std::vector<KeyArrival>{{F(1)}, {F(10)}, {"\r"}, {"\x1b"}, {"\b"}}));
   EXPECT_EQ(Parse("Left Right Up Down Home End PgUp PgDn Ins Del"),
-            (std::vector<KeyArrival>{{Scan(75)},
-                                     {Scan(77)},
-                                     {Scan(72)},
-                                     {Scan(80)},
-                                     {Scan(71)},
-                                     {Scan(79)},
-                                     {Scan(73)},
-                                     {Scan(81)},
-                                     {Scan(82)},
-                                     {Scan(83)}}));
-  EXPECT_EQ(
-      Parse("f2 ENTER s-F1 C-F10 A-F3 F11 F12"),
-      (std::vector<KeyArrival>{
-          {Scan(60)}, {"\r"}, {Scan(84)}, {Scan(103)}, {Scan(106)}, {Scan(133)}, {Scan(134)}}));
+            (std::vector<KeyArrival>{{Cur(CursorKey::kLeft)},
+                                     {Cur(CursorKey::kRight)},
+                                     {Cur(CursorKey::kUp)},
+                                     {Cur(CursorKey::kDown)},
+                                     {Cur(CursorKey::kHome)},
+                                     {Cur(CursorKey::kEnd)},
+                                     {Cur(CursorKey::kPgUp)},
+                                     {Cur(CursorKey::kPgDn)},
+                                     {Cur(CursorKey::kIns)},
+                                     {Cur(CursorKey::kDel)}}));
+  EXPECT_EQ(Parse("f2 ENTER s-F1 C-F10 A-F3 F11 F12"),
+            (std::vector<KeyArrival>{{F(2)},
+                                     {"\r"},
+                                     {F(1, KeyMod::kShift)},
+                                     {F(10, KeyMod::kCtrl)},
+                                     {F(3, KeyMod::kAlt)},
+                                     {F(11)},
+                                     {F(12)}}));
   // Text: one arrival per character, code page 437 bytes; both quotes.
   EXPECT_EQ(Parse("'ab c' \"d'\""),
             (std::vector<KeyArrival>{{"a"}, {"b"}, {" "}, {"c"}, {"d"}, {"'"}}));
@@ -52,7 +58,7 @@ TEST(KeyScript, NamesAndText) {
 }
 
 TEST(KeyScript, PlusJoinsOneArrival) {
-  EXPECT_EQ(Parse("F2+F3 F10"), (std::vector<KeyArrival>{{Scan(60), Scan(61)}, {Scan(68)}}));
+  EXPECT_EQ(Parse("F2+F3 F10"), (std::vector<KeyArrival>{{F(2), F(3)}, {F(10)}}));
   EXPECT_EQ(Parse("'ab'+Enter"), (std::vector<KeyArrival>{{"a", "b", "\r"}}));
 }
 
@@ -77,8 +83,8 @@ TEST(KeyScript, QueuedArrivalsPlayInOrder) {
   QueueKeys(dev, a);
   Console con(&dev);
   con.WaitForKey();
-  EXPECT_EQ(con.TakeKey(), Scan(60));
-  EXPECT_EQ(con.TakeKey(), Scan(61));
+  EXPECT_EQ(con.TakeKey(), F(2));
+  EXPECT_EQ(con.TakeKey(), F(3));
   EXPECT_EQ(con.TakeKey(), "");
   con.WaitForKey();
   EXPECT_EQ(con.TakeKey(), "x");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/mainloop.h"
+#include "base/key_codes.h"
 #include "support/headless.h"
 #include "support/screen.h"
 
@@ -72,7 +73,7 @@ TEST(HelpMenu, IgnoresF1AndKeysOtherThanF2ToF10) {
   const std::string menu = test::ReadScreenFile("help_menu.screen");
   const std::string main_screen = ScreenAfter({});
   const std::vector<std::vector<std::string>> arrivals = {
-      {F(1)},         {"x"}, {test::kEnter}, {test::kEsc}, {std::string{'\0', char(133)}},  // F11
+      {F(1)},         {"x"}, {test::kEnter}, {test::kEsc}, {FunctionKeyCode(11)},
       {F(2), F(3)},  // two at once
       {F(10), F(10)},
   };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/key_codes.h"
 #include "db/items.h"
 #include "modes/show.h"
 #include "run_support.h"
@@ -71,8 +72,8 @@ TEST_F(ItemModeTest, KeyTable) {
       {7, "a", 7},
       {7, "\r", 7},
       {7, "\x1b", 7},
-      {7, std::string{'\0', 72}, 7},
-      {7, std::string{'\0', '\x85'}, 7},
+      {7, CursorKeyCode(CursorKey::kUp), 7},
+      {7, FunctionKeyCode(11), 7},
   };
   for (const auto& c : cases) {
     ShowAt(c.n);

@@ -2,6 +2,7 @@
 // ignored, leaving a mode, ending the program, and the first key read.
 #include <gtest/gtest.h>
 
+#include "base/key_codes.h"
 #include "run_support.h"
 #include "support/headless.h"
 #include "support/sample.h"
@@ -43,7 +44,7 @@ TEST(MainLoop, KeysThatChangeNothing) {
       {"a letter", {{{"a"}}}},
       {"Enter", {{{"\r"}}}},
       {"Esc", {{{"\x1b"}}}},
-      {"a cursor key", {{{std::string{'\0', 72}}}}},
+      {"a cursor key", {{{CursorKeyCode(CursorKey::kUp)}}}},
       {"F6", {{{F(6)}}}},
       {"F7", {{{F(7)}}}},
       {"F8", {{{F(8)}}}},
