@@ -5,16 +5,20 @@
 //
 // Waiting for a key blocks in poll() on the tty and a self-pipe that the
 // signal handlers write to: an idle program uses no CPU and never wakes up.
+// This is the terminal's life and the Device; the drawing through curses is
+// term/output.h, the signal handlers and the self-pipe term/signals.h.
 #pragma once
 #include <termios.h>
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/device.h"
 #include "term/keys.h"
+#include "term/output.h"
 #include "term/presenter.h"
 
 namespace vol::term {
@@ -58,15 +62,8 @@ class Terminal : public Device {
   std::string TimeText() override;
 
  private:
-  class Sink;
-  // Sends a frame; with send false it stays collected for the next SendOutput.
+  // Sends a frame; with send false it stays collected for the next Send.
   void Present(const Console& con, bool send = true);
-  // The descriptor curses writes to, and the pipe behind it.
-  bool OpenOutput();
-  void CloseOutput();
-  void CaptureOutput(bool on);
-  // Everything curses wrote since the last call, in one write to the terminal.
-  void SendOutput();
   // Reads keys and handles signals, waiting at most timeout_ms (-1: until
   // something happens). Returns after one round of events.
   void Service(int timeout_ms);
@@ -97,17 +94,12 @@ class Terminal : public Device {
   std::deque<std::string> keys_;    // the keys waiting now
   std::deque<std::string> later_;   // keys held for the next arrival
   Presenter presenter_;
-  Sink* sink_ = nullptr;
+  std::unique_ptr<CursesSink> sink_;
+  OutputPipe output_;             // what curses writes, collected per frame
   const Console* con_ = nullptr;  // the console last shown, for repaints
   void* screen_ = nullptr;        // the curses SCREEN
   int rows_ = 25, cols_ = 80;
-  termios prog_termios_{};      // the modes the program runs in
-  int curses_fd_ = -1;          // what curses writes to: out_pipe_[1], or the terminal
-  FILE* curses_out_ = nullptr;  // the same, as the stream curses is given
-  int out_pipe_[2] = {-1, -1};
-  // Room for a frame or two; a larger one makes it grow.
-  std::vector<char> out_buf_ = std::vector<char>(8 * 1024);
-  size_t out_len_ = 0;
+  termios prog_termios_{};  // the modes the program runs in
 };
 
 }  // namespace vol::term
