@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # and what the tests, fuzz targets and benchmarks need on top (make test).
 RUN_DEBS := build-essential cmake pkg-config libncurses-dev zlib1g-dev
 TEST_DEBS := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev nlohmann-json3-dev \
-             tmux valgrind clang clang-format libclang-rt-14-dev python3
+             tmux valgrind clang clang-format libclang-rt-14-dev python3 \
+             python3-vobject
 DEBS := $(RUN_DEBS) $(TEST_DEBS)
 # The targets of make run; its build output goes to this log.
 RUN_TARGETS := volantis volantis-edition volantis_sample_edition

@@ -27,6 +27,7 @@
 #include "edition/outdir.h"
 #include "edition/source.h"
 #include "edition/text.h"
+#include "edition/vcard.h"
 
 #ifndef VOLANTIS_VERSION
 #define VOLANTIS_VERSION "0"
@@ -39,7 +40,7 @@ constexpr const char* kUsage =
     "Usage: volantis-edition build SOURCE OUTDIR [--upper[=all]] [--ascii]\n"
     "       volantis-edition import FILE.csv [-o SOURCE] [--upper[=all]] [--ascii]\n"
     "       volantis-edition check DIR\n"
-    "       volantis-edition export DIR [--format text|json|csv|ved]\n"
+    "       volantis-edition export DIR [--format text|json|csv|ved|vcard]\n"
     "       volantis-edition info DIR\n"
     "       volantis-edition -h | --help | -V | --version\n";
 
@@ -72,9 +73,10 @@ constexpr const char* kHelp =
     "                        from and whether the file sizes agree with them\n"
     "\n"
     "Options:\n"
-    "  --format text|json|csv|ved  the export format (default text); CSV follows\n"
-    "                          RFC 4180; ved is an edition source that builds the\n"
-    "                          same edition again\n"
+    "  --format text|json|csv|ved|vcard  the export format (default text); CSV\n"
+    "                          follows RFC 4180; ved is an edition source that\n"
+    "                          builds the same edition again; vcard is one\n"
+    "                          contact card (vCard 4.0) per item\n"
     "  -o, --output SOURCE     import: write the source to SOURCE (replaced only\n"
     "                          when complete) instead of the standard output\n"
     "  --upper                 build, import: fold the names (the first display\n"
@@ -444,9 +446,10 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
       } else {
         format = a.substr(9);
       }
-      if (format != "text" && format != "json" && format != "csv" && format != "ved") {
-        return Usage(err,
-                     "unknown export format '" + ShownText(format) + "' (text, json, csv or ved)");
+      if (format != "text" && format != "json" && format != "csv" && format != "ved" &&
+          format != "vcard") {
+        return Usage(err, "unknown export format '" + ShownText(format) +
+                              "' (text, json, csv, ved or vcard)");
       }
       format_given = true;
       continue;
@@ -528,6 +531,10 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
     err << "volantis-edition: " << Printable(dir) << ": " << error << " (read against "
         << edition_tables.source << ")\n";
     return 1;
+  }
+  if (format == "vcard") {
+    WriteVcards(items, out);
+    return 0;
   }
   WriteExport(items, edition_tables.view,
               format == "json"  ? ExportFormat::kJson

@@ -1,0 +1,32 @@
+# The published forms of an edition: its contact cards, read back by an
+# independent parser, and its web edition, in a real browser.
+#
+# Debian's Python is the one with python3-vobject and python3-selenium.
+find_program(VOLANTIS_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT VOLANTIS_SYSTEM_PYTHON)
+  set(VOLANTIS_SYSTEM_PYTHON ${Python3_EXECUTABLE})
+endif()
+
+# The hostile edition: markup, quotes, separators and every control byte.
+add_executable(volantis_hostile_edition ${CMAKE_CURRENT_LIST_DIR}/hostile_edition.cpp)
+target_link_libraries(volantis_hostile_edition PRIVATE volantis_test_support volantis_edition)
+set(VOLANTIS_HOSTILE_DIR ${CMAKE_BINARY_DIR}/publish/hostile-edition)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/publish)
+add_test(NAME publish_hostile_edition
+         COMMAND volantis_hostile_edition ${CMAKE_CURRENT_LIST_DIR}/hostile.ved ${VOLANTIS_HOSTILE_DIR})
+set_tests_properties(publish_hostile_edition PROPERTIES FIXTURES_SETUP hostile_edition)
+
+foreach(edition sample hostile scale)
+  if(edition STREQUAL "sample")
+    set(dir ${CMAKE_BINARY_DIR}/edition)
+  elseif(edition STREQUAL "hostile")
+    set(dir ${VOLANTIS_HOSTILE_DIR})
+  else()
+    set(dir ${CMAKE_BINARY_DIR}/scale-edition)
+  endif()
+  add_test(NAME vcard_${edition}
+           COMMAND ${VOLANTIS_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/vcard_test.py
+                   $<TARGET_FILE:volantis-edition> ${dir})
+  set_tests_properties(vcard_${edition} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()
+set_tests_properties(vcard_hostile PROPERTIES FIXTURES_REQUIRED hostile_edition)
