@@ -4,14 +4,6 @@
 
 namespace vol {
 
-std::string_view NameIn(std::string_view text) {
-  if (auto p = text.find(':'); p != std::string_view::npos) text = text.substr(0, p);
-  if (auto p = text.find('*'); p != std::string_view::npos) text = text.substr(0, p);
-  return text;
-}
-
-std::string ExtractName(std::string_view text) { return std::string(NameIn(text)); }
-
 int ItemOfName(State& s, int k) {
   const int m = s.files.ReadRecord(kNameFile, k, 2);
   return m < 1 || m > s.number_of_items ? 1 : m;

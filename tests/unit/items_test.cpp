@@ -68,13 +68,16 @@ TEST_F(ThreeItems, ReadingEmptiesWhatTheLastReadLeft) {
   EXPECT_EQ(h.s.working_text, std::string(55, 'b'));
 }
 
-// One edition per case: the offsets, the text and what item `n` reads as.
+// One edition per case: the offsets, the text, what item `n` reads as and
+// whether its span lies wholly in the text (the edition tool's test of an
+// item it can take apart).
 struct OffsetCase {
   const char* what;
   std::vector<int32_t> offsets;
   std::string text;
   int n;
   std::string stored;
+  bool lies_in_text;
 };
 
 void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.what; }
@@ -95,19 +98,29 @@ TEST_P(Offsets, ReadTheStoredText) {
   ReadItem(h.s);
   EXPECT_EQ(h.s.stored_text, c.stored);
   EXPECT_EQ(h.s.current_item, c.n);
+  // The same bytes from the whole files, as the edition tool reads them.
+  const StoredSpan span = ItemSpan(f.rp, static_cast<int64_t>(f.cdb.size()), c.n);
+  EXPECT_EQ(FaultOf(span), SpanFault::kNone);
+  EXPECT_EQ(StoredBytes(f.cdb, span), c.stored);
+  EXPECT_EQ(LiesInText(span, static_cast<int64_t>(f.cdb.size())), c.lies_in_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ItemReader, Offsets,
     ::testing::Values(
-        OffsetCase{"equal offsets give an empty item", {1, 4, 4, 7}, "ABCDEFGHI", 2, ""},
-        OffsetCase{"the one after the empty item", {1, 4, 4, 7}, "ABCDEFGHI", 3, "DEF"},
-        OffsetCase{"the last item", {1, 4, 4, 7}, "ABCDEFGHI", 4, "GHI"},
-        OffsetCase{"an empty last item", {1, 10}, "ABCDEFGHI", 2, ""},
-        OffsetCase{"a text past the end is cut there", {1, 5, 50}, "ABCDEFGHI", 2, "EFGHI"},
-        OffsetCase{"a last item starting past the end is empty", {1, 50}, "ABCDEFGHI", 2, ""},
+        OffsetCase{"equal offsets give an empty item", {1, 4, 4, 7}, "ABCDEFGHI", 2, "", true},
+        OffsetCase{"the one after the empty item", {1, 4, 4, 7}, "ABCDEFGHI", 3, "DEF", true},
+        OffsetCase{"the last item", {1, 4, 4, 7}, "ABCDEFGHI", 4, "GHI", true},
+        OffsetCase{"an empty last item", {1, 10}, "ABCDEFGHI", 2, "", true},
+        OffsetCase{"a text past the end is cut there", {1, 5, 50}, "ABCDEFGHI", 2, "EFGHI", false},
         OffsetCase{
-            "a middle item starting past the end is empty", {1, 50, 60}, "ABCDEFGHI", 2, ""}),
+            "a last item starting past the end is empty", {1, 50}, "ABCDEFGHI", 2, "", false},
+        OffsetCase{"a middle item starting past the end is empty",
+                   {1, 50, 60},
+                   "ABCDEFGHI",
+                   2,
+                   "",
+                   false}),
     [](const auto& info) {
       std::string name;
       for (char c : std::string(info.param.what))
@@ -156,6 +169,7 @@ struct ErrorCase {
   int n;
   int code;
   int location;
+  SpanFault fault;  // the same fault as the edition tool finds it
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
@@ -170,6 +184,11 @@ TEST_P(ItemErrors, EndInTheFatalError) {
   f.rp = Int32Le(c.offsets);
   f.np = Int16Le({3, 3, 3});  // every name is item 3, which is sound
   test::WriteEdition(dir.path(), f);
+  const StoredSpan span = ItemSpan(f.rp, static_cast<int64_t>(f.cdb.size()), c.n);
+  EXPECT_EQ(FaultOf(span), c.fault) << c.what;
+  EXPECT_FALSE(LiesInText(span, static_cast<int64_t>(f.cdb.size())) &&
+               c.fault != SpanFault::kTooLong)
+      << c.what;
   Headless h;
   h.Open(dir.path());
   h.s.current_item = c.n;
@@ -185,10 +204,26 @@ TEST_P(ItemErrors, EndInTheFatalError) {
 
 INSTANTIATE_TEST_SUITE_P(
     ItemReader, ItemErrors,
-    ::testing::Values(ErrorCase{"offset 0", {0, 10, 32900}, 1, kErrOffsetBelowOne, 1},
-                      ErrorCase{"negative offset", {-5, 10, 32900}, 1, kErrOffsetBelowOne, 1},
-                      ErrorCase{"falling offset", {1, 32000, 31990}, 2, kErrOffsetFalls, 2},
-                      ErrorCase{"item over 32767 bytes", {1, 2, 32770}, 2, kErrItemTooLong, 2}));
+    ::testing::Values(
+        ErrorCase{"offset 0", {0, 10, 32900}, 1, kErrOffsetBelowOne, 1, SpanFault::kOffsetBelowOne},
+        ErrorCase{"negative offset",
+                  {-5, 10, 32900},
+                  1,
+                  kErrOffsetBelowOne,
+                  1,
+                  SpanFault::kOffsetBelowOne},
+        ErrorCase{
+            "falling offset", {1, 32000, 31990}, 2, kErrOffsetFalls, 2, SpanFault::kOffsetFalls},
+        ErrorCase{
+            "item over 32767 bytes", {1, 2, 32770}, 2, kErrItemTooLong, 2, SpanFault::kTooLong}));
+
+TEST(ItemReader, TheLastItemRunsToTheEndOfTheFileAndMayBeTooLongThere) {
+  EXPECT_EQ(SpanOfItem(1, std::nullopt, 32767).length, 32767);
+  EXPECT_EQ(FaultOf(SpanOfItem(1, std::nullopt, 32767)), SpanFault::kNone);
+  EXPECT_EQ(FaultOf(SpanOfItem(1, std::nullopt, 32768)), SpanFault::kTooLong);
+  EXPECT_EQ(FaultOf(SpanOfItem(5, std::nullopt, 32771)), SpanFault::kNone);
+  EXPECT_EQ(FaultOf(SpanOfItem(0, std::nullopt, 10)), SpanFault::kOffsetBelowOne);
+}
 
 TEST(ItemReader, AnOffsetFileOfLengthZeroEndsTheOpening) {
   test::TempDir dir;

@@ -20,9 +20,6 @@ namespace vol::edition {
 namespace {
 
 // Record r (from 1) of a file, as the browser reads it: missing bytes read as zero.
-int32_t Offset(const std::string& file, int64_t r) {
-  return ReadI32(file, static_cast<size_t>(r - 1) * kOffsetRecordBytes).value_or(0);
-}
 int16_t ItemNumber(const std::string& file, int64_t r) {
   return ReadI16(file, static_cast<size_t>(r - 1) * kItemRecordBytes).value_or(0);
 }
@@ -81,11 +78,9 @@ class Checker {
 
   // Item m's text as the checks read it; m must have facts.
   std::string ItemText(int m) const {
-    const int64_t start = offsets_[m];
-    const int64_t end = m == count_ ? static_cast<int64_t>(f_.cdb.size()) + 1 : offsets_[m + 1];
-    const int64_t read = std::min<int64_t>(end - start, kMaxItemTextBytes);
-    return ExpandText(
-        std::string_view(f_.cdb).substr(static_cast<size_t>(start - 1), static_cast<size_t>(read)));
+    StoredSpan span = ItemSpan(f_.rp, static_cast<int64_t>(f_.cdb.size()), m);
+    span.length = std::min<int64_t>(span.length, kMaxItemTextBytes);
+    return ExpandText(StoredBytes(f_.cdb, span));
   }
 
   // Name k of the name order, taken from its item's text each time it is
@@ -101,10 +96,10 @@ class Checker {
   // than the browser reads is looked at as far as the browser would read
   // it; its length is a fault of its own.
   void ReadItems() {
-    count_ = static_cast<int>(f_.rp.size() / kOffsetRecordBytes);
+    count_ = ItemCount(f_.rp);
     offsets_.assign(count_ + 1, 0);
     facts_.assign(count_ + 1, std::nullopt);
-    for (int m = 1; m <= count_; ++m) offsets_[m] = Offset(f_.rp, m);
+    for (int m = 1; m <= count_; ++m) offsets_[m] = ItemOffset(f_.rp, m);
     std::set<std::string, std::less<>> keywords;
     for (const auto& r : t_.keywords) keywords.emplace(r.keyword);
     PlanGeography();
@@ -116,9 +111,7 @@ class Checker {
         active.push_back(geo_order_[next_range++]);
       }
       std::erase_if(active, [&](size_t r) { return geo_ranges_[r].hi <= m; });
-      int64_t start = offsets_[m];
-      int64_t end = m == count_ ? len + 1 : offsets_[m + 1];
-      if (start < 1 || start > len + 1 || end < start || end > len + 1) continue;
+      if (!LiesInText(ItemSpan(f_.rp, len, m), len)) continue;
       const std::string text = ItemText(m);
       ItemFacts& it = facts_[m].emplace();
       it.lines = ItemLines(text).size();
@@ -171,7 +164,7 @@ class Checker {
             ", not 1; the bytes before it belong to no item");
       }
       if (const ItemFacts* t = Facts(m)) {
-        int64_t stored = (m == n ? len + 1 : offsets_[m + 1]) - off;
+        const int64_t stored = ItemSpan(f_.rp, len, m).length;
         if (stored > kMaxItemTextBytes) {
           Add("VDB.CDB: item " + N(m) + " is " + N(stored) + " bytes long; at most " +
               N(kMaxItemTextBytes));
@@ -593,17 +586,14 @@ bool LoadEditionFiles(const std::string& dir, EditionFiles& files, std::string& 
 
 DecodedItems DecodeItems(const EditionFiles& f) {
   DecodedItems d;
-  d.count = static_cast<int>(f.rp.size() / kOffsetRecordBytes);
+  d.count = ItemCount(f.rp);
   d.offsets.assign(d.count + 1, 0);
   d.texts.assign(d.count + 1, std::nullopt);
   const int64_t len = static_cast<int64_t>(f.cdb.size());
-  for (int m = 1; m <= d.count; ++m) d.offsets[m] = Offset(f.rp, m);
+  for (int m = 1; m <= d.count; ++m) d.offsets[m] = ItemOffset(f.rp, m);
   for (int m = 1; m <= d.count; ++m) {
-    int64_t start = d.offsets[m];
-    int64_t end = m == d.count ? len + 1 : d.offsets[m + 1];
-    if (start < 1 || start > len + 1 || end < start || end > len + 1) continue;
-    d.texts[m] = ExpandText(std::string_view(f.cdb).substr(static_cast<size_t>(start - 1),
-                                                           static_cast<size_t>(end - start)));
+    const StoredSpan span = ItemSpan(f.rp, len, m);
+    if (LiesInText(span, len)) d.texts[m] = ExpandText(StoredBytes(f.cdb, span));
   }
   return d;
 }

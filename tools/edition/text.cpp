@@ -7,7 +7,7 @@
 
 #include "base/cp437.h"
 #include "base/shown.h"
-#include "db/items.h"
+#include "db/item_text.h"
 #include "edition/chars.h"
 
 namespace vol::edition {

@@ -1,8 +1,8 @@
 // Item texts as the edition tool sees them: the two-character compression
 // (the exact inverse of the browser's expansion), the line marks "*" and
 // ":", and the words of a text that tell its keywords and its address. The
-// expansion, the lines a text shows and its name are the browser's own
-// (ExpandText, ItemLines in db/items.h; ExtractName in db/names.h).
+// expansion, where an item's text lies, the lines a text shows and its name
+// are the browser's own (db/item_text.h).
 #pragma once
 #include <string>
 #include <string_view>
@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "base/format.h"
-#include "db/items.h"
-#include "db/names.h"
+#include "db/item_text.h"
 
 namespace vol::edition {
 
