@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -82,22 +83,65 @@ TEST_F(PresenterTest, OnlyChangedCellsAreSent) {
   EXPECT_EQ(sink.cells[0].fg, kHighlightFg);
 }
 
+// Changes one cell (from 1) in its glyph, its colour or its blinking alone;
+// a new glyph may happen to be the old one.
+void ChangeCell(Console& con, std::mt19937& rng, int row, int col) {
+  con.MoveCursor(row, col);
+  const int what = static_cast<int>(rng() % 3);
+  const Cell was = con.grid()[row - 1][col - 1];
+  con.SetColour(what == 1 ? (was.fg ^ 16) : was.fg, what == 2 ? (was.bg + 1) % 8 : was.bg);
+  con.WriteText(std::string(1, what == 0 ? static_cast<char>('a' + rng() % 26) : was.ch));
+}
+
 TEST_F(PresenterTest, EveryChangedCellIsSentInRunsAsLongAsTheyGo) {
-  // Frames with changes of glyph, colour or blinking alone, scattered and
-  // side by side, at the row's ends and across the words the row is
-  // compared in: the cells sent are exactly those that differ, each run of
-  // them side by side in one Put.
+  // Frames with changes of glyph, colour or blinking alone: scattered cells,
+  // runs of every length up to a whole row, whole rows and rows side by
+  // side, at the row's ends and across the words the row is compared in.
+  // The cells sent are exactly those that differ, each run of them side by
+  // side in one Put, however long.
   std::mt19937 rng(17);
   p.Present(con, 25, 80, sink);
-  for (int frame = 0; frame < 200; ++frame) {
+  int longest = 0;
+  for (int frame = 0; frame < 400; ++frame) {
     const Grid before = con.grid();
-    const int changes = static_cast<int>(rng() % 40);
-    for (int k = 0; k < changes; ++k) {
-      con.MoveCursor(static_cast<int>(rng() % kRows) + 1, static_cast<int>(rng() % kCols) + 1);
-      const int what = static_cast<int>(rng() % 3);
-      const Cell was = con.grid()[con.row() - 1][con.col() - 1];
-      con.SetColour(what == 1 ? (was.fg ^ 16) : was.fg, what == 2 ? (was.bg + 1) % 8 : was.bg);
-      con.WriteText(std::string(1, what == 0 ? static_cast<char>('a' + rng() % 26) : was.ch));
+    const int row = static_cast<int>(rng() % kRows) + 1;
+    switch (frame % 4) {
+      case 0: {  // scattered cells
+        const int changes = static_cast<int>(rng() % 40);
+        for (int k = 0; k < changes; ++k)
+          ChangeCell(con, rng, static_cast<int>(rng() % kRows) + 1,
+                     static_cast<int>(rng() % kCols) + 1);
+        break;
+      }
+      case 1: {  // one run of any length, anywhere in a row
+        const int first = static_cast<int>(rng() % kCols) + 1;
+        const int length = static_cast<int>(rng() % (kCols - first + 1)) + 1;
+        for (int c = first; c < first + length; ++c) ChangeCell(con, rng, row, c);
+        break;
+      }
+      case 2: {  // whole rows, one or several side by side
+        const int rows = static_cast<int>(rng() % 3) + 1;
+        for (int r = row; r < row + rows && r <= kRows; ++r) {
+          con.MoveCursor(r, 1);
+          con.SetColour(static_cast<int>(rng() % 32), static_cast<int>(rng() % 8));
+          for (int c = 1; c <= kCols; ++c) {
+            con.MoveCursor(r, c);
+            const auto was = con.grid()[r - 1][c - 1].ch;
+            con.WriteText(std::string(1, was == 'X' ? 'Y' : 'X'));
+          }
+        }
+        break;
+      }
+      default: {  // two long runs in one row with a gap of one cell
+        const int gap = static_cast<int>(rng() % (kCols - 2)) + 2;
+        for (int c = 1; c <= kCols; ++c) {
+          if (c == gap) continue;
+          con.MoveCursor(row, c);
+          const auto was = con.grid()[row - 1][c - 1].ch;
+          con.WriteText(std::string(1, was == 'p' ? 'q' : 'p'));
+        }
+        break;
+      }
     }
     sink.Reset();
     const int sent = p.Present(con, 25, 80, sink);
@@ -113,11 +157,13 @@ TEST_F(PresenterTest, EveryChangedCellIsSentInRunsAsLongAsTheyGo) {
     }
     ASSERT_EQ(sink.puts, expected) << "frame " << frame;
     ASSERT_EQ(sink.runs, runs) << "frame " << frame;
+    for (int n : runs) longest = std::max(longest, n);
     ASSERT_EQ(sent, static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(sink.cells[i], con.grid()[expected[i].first][expected[i].second]);
     }
   }
+  EXPECT_EQ(longest, kCols);  // the frames did hold whole rows changed
 }
 
 TEST_F(PresenterTest, InvalidateRepaintsEverything) {
