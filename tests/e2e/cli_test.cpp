@@ -158,6 +158,31 @@ TEST(CommandLine, BadUsageIsStatus2WithWords) {
   }
 }
 
+// A character the locale prints is named as itself; in a locale without
+// it, and for anything that acts on a terminal, its bytes are named.
+TEST(CommandLine, MessagesNameAPrintableCharacterAsItself) {
+  struct Case {
+    const char* locale;
+    std::string keys;
+    std::string named;
+  } cases[] = {
+      {"C.UTF-8", "F5 F6 '\xE2\x82\xACx'", "the character '\xE2\x82\xAC', which has no key"},
+      {"C", "F5 F6 '\xE2\x82\xACx'", "the character '\\xE2\\x82\\xAC', which has no key"},
+      {"C.UTF-8",
+       "F1 \xE2\x80\xAE"
+       "F2",
+       "unknown key name '\\xE2\\x80\\xAEF2'"},
+      {"C.UTF-8", "'\xC2\x9B'", "the character '\\xC2\\x9B', which has no key"},
+      {"C.UTF-8", "\xC3\xA9\xC3", "unknown key name '\xC3\xA9\\xC3'"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = RunCaptured({Bin(), "--print-screen", c.keys}, ".",
+                              {{"LC_ALL", c.locale}, {"LANG", c.locale}});
+    EXPECT_EQ(r.status, 2) << c.named;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << c.locale << ": " << r.err;
+  }
+}
+
 TEST(PrintScreen, MatchesTheExpectedScreens) {
   // The help menu and a help page do not depend on the edition's contents.
   for (auto [keys, file] : {std::pair{"F1", "help_menu.screen"},
