@@ -219,7 +219,10 @@ bool Terminal::Start(std::string* error) {
   signals::Install();
 
   SCREEN* scr = newterm(term, output_.stream(), stdin);
+  // newterm may already have set the tty's modes (no echo, no CR
+  // translation): a refusal gives them back as they were.
   auto fail = [&] {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &signals::ShellModes());
     signals::Remove();
     signals::ClosePipe();
     output_.Close();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -161,6 +162,45 @@ INSTANTIATE_TEST_SUITE_P(Everywhere, Exits,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// Every terminal the program refuses, whether before curses has taken it or
+// after: the refusal's words, status 2, and the terminal as it was.
+TEST(Refusal, EveryRefusedTerminalIsLeftAsItWas) {
+  struct Case {
+    const char* name;
+    const char* first;  // shell words run before the program
+    const char* words;
+  };
+  const Case cases[] = {
+      {"dumb", "TERM=dumb; ", "the terminal type 'dumb' cannot move the cursor"},
+      {"printing", "TERMINFO=$PWD/terminfo; TERM=printer; export TERMINFO; ",
+       "the terminal type 'printer' is a printing terminal, not a screen"},
+      {"no cursor motion", "TERMINFO=$PWD/terminfo; TERM=glass; export TERMINFO; ",
+       "the terminal type 'glass' cannot move the cursor"},
+      {"unknown", "TERM=no-such-terminal; ", "unknown terminal type 'no-such-terminal'"},
+      {"empty", "TERM=; ", "TERM is not set"},
+      {"unset", "unset TERM; ", "TERM is not set"},
+      {"bad Esc window", "VOLANTIS_ESC_WINDOW=soon; export VOLANTIS_ESC_WINDOW; ",
+       "VOLANTIS_ESC_WINDOW must be a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    WriteEdition(dir);
+    dir.Write("printer.ti", "printer|a printing terminal,\n\tam, hc, cols#80,\n");
+    dir.Write("glass.ti",
+              "glass|a screen without cursor motion,\n\tam, cols#80, lines#24, "
+              "clear=\\E[H\\E[J,\n");
+    const std::string tic = "tic -o " + dir.path() + "/terminfo ";
+    ASSERT_EQ(std::system((tic + dir.path() + "/printer.ti").c_str()), 0);
+    ASSERT_EQ(std::system((tic + dir.path() + "/glass.ti").c_str()), 0);
+    Session s(UnderShell(dir.path(), std::string(c.first) + "export TERM 2>/dev/null; "));
+    const e2e::ExitStatus st = s.WaitExit();
+    ASSERT_TRUE(st.Exited(0)) << "the shell: " << st.Describe();
+    ExpectTerminalBack(s, dir.path(), "2");
+    EXPECT_NE(s.Text().find(c.words), std::string::npos) << s.Text();
+  }
+}
 
 // Every signal whose default action ends a process, sent while the main
 // menu waits: the terminal is given back first, and the shell sees the
