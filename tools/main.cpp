@@ -6,6 +6,6 @@
 #include "tables/compiled.h"
 
 int main(int argc, char** argv) {
-  const vol::TablesView tables = vol::CompiledTables();
+  const vol::TablesView tables = vol::CompiledEdition();
   return vol::edition::RunTool(argc, argv, &tables, std::cout, std::cerr);
 }

@@ -292,9 +292,11 @@ int main(int argc, char** argv) {
   vol::TablesFile file;
   vol::TablesView tables;
   std::string message;
-  if (!vol::ChooseTables("VDB", vol::CompiledTables, &file, &tables, &message)) {
-    Err("volantis: " + (have_dir ? vol::Shown(dir) + "/" : std::string()) + vol::Shown(message) +
-        "\n");
+  // So are files that are not those of the compiled-in edition, in a
+  // directory without VDB.TBL.
+  if (!vol::ChooseTables("VDB", vol::CompiledEdition, &file, &tables, &message,
+                         have_dir ? dir : std::string())) {
+    Err("volantis: " + vol::Shown(message) + "\n");
     return 1;
   }
   return print ? PrintScreen(keys, tables) : RunOnTerminal(tables);

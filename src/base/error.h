@@ -9,6 +9,7 @@ namespace vol {
 enum ErrorCode : int {
   kErrOpen = 10,            // a database file cannot be opened for reading
   kErrRead = 11,            // a read of a database file failed
+  kErrDamaged = 12,         // a database file is not the one its tables were made for
   kErrOffsetBelowOne = 20,  // an item offset below 1
   kErrOffsetFalls = 21,     // an item offset below the one before it
   kErrItemTooLong = 22,     // a stored item text longer than 32767 bytes

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/checksum.h"
 #include "base/error.h"
 #include "base/format.h"
 
@@ -16,37 +17,10 @@ namespace vol {
 
 const std::array<const char*, 5> kExtensions = {"", ".CDB", ".RP", ".KP", ".NP"};
 
-void DatabaseFiles::Open(FileId id, const std::string& base) {
-  Close(id);
-  name_[id] = base + kExtensions[id];
-  // Without blocking: a named pipe (or a device) in the file's place would
-  // otherwise hold the open until a writer comes; it is refused below.
-  int fd = ::open(name_[id].c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    Fail(kErrOpen, id, "cannot open " + name_[id] + " for reading: " + std::strerror(errno));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = errno;
-    ::close(fd);
-    Fail(kErrOpen, id,
-         "cannot open " + name_[id] +
-             " for reading: " + (S_ISREG(st.st_mode) ? std::strerror(err) : "not a regular file"));
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_[id] = fd;
-  length_[id] = st.st_size;
-}
-
-void DatabaseFiles::Close(FileId id) {
-  if (fd_[id] >= 0) ::close(fd_[id]);
-  fd_[id] = -1;
-  if (run_block_file_ == id) run_block_file_ = 0;
-}
-
-void DatabaseFiles::Close() {
-  for (int id = kTextFile; id <= kNameFile; ++id) Close(static_cast<FileId>(id));
-}
+namespace {
+constexpr const char* kDamagedRemedy =
+    "restore the edition's files, or build it again with 'volantis-edition build SOURCE DIR'";
+}  // namespace
 
 namespace {
 
@@ -68,6 +42,84 @@ int64_t ReadAt(int fd, char* buf, int64_t count, int64_t offset, const std::stri
 
 }  // namespace
 
+void DatabaseFiles::Open(FileId id, const std::string& base) {
+  Close(id);
+  name_[id] = base + kExtensions[id];
+  // Without blocking: a named pipe (or a device) in the file's place would
+  // otherwise hold the open until a writer comes; it is refused below.
+  int fd = ::open(name_[id].c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    Fail(kErrOpen, id, "cannot open " + name_[id] + " for reading: " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = errno;
+    ::close(fd);
+    Fail(kErrOpen, id,
+         "cannot open " + name_[id] +
+             " for reading: " + (S_ISREG(st.st_mode) ? std::strerror(err) : "not a regular file"));
+  }
+  if (expected_size_[id] >= 0 && st.st_size != expected_size_[id]) {
+    ::close(fd);
+    Fail(kErrDamaged, id,
+         name_[id] + " has " + std::to_string(st.st_size) +
+             " bytes, and its tables were made for " + std::to_string(expected_size_[id]) + "; " +
+             kDamagedRemedy);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_[id] = fd;
+  length_[id] = st.st_size;
+  checked_blocks_[id].assign(block_size_[id] == 0 ? 0 : static_cast<size_t>(sums_[id].size()),
+                             false);
+}
+
+void DatabaseFiles::ExpectBlocks(const FileSums& sums) {
+  for (int id = kTextFile; id <= kNameFile; ++id) {
+    const bool blocks = sums.known && sums.block_size > 0;
+    expected_size_[id] = sums.known ? static_cast<int64_t>(sums.sizes[id - 1]) : -1;
+    block_size_[id] = blocks ? sums.block_size : 0;
+    sums_[id] = blocks ? sums.blocks[id - 1] : std::span<const uint32_t>();
+  }
+}
+
+void DatabaseFiles::CheckBlocks(FileId id, int64_t offset, int64_t n) {
+  const int64_t size = block_size_[id];
+  if (size == 0 || n <= 0) return;
+  for (int64_t b = offset / size; b <= (offset + n - 1) / size; ++b) {
+    if (static_cast<size_t>(b) >= checked_blocks_[id].size() || !checked_blocks_[id][b]) {
+      CheckBlock(id, b);
+    }
+  }
+}
+
+void DatabaseFiles::CheckBlock(FileId id, int64_t b) {
+  const int64_t size = block_size_[id];
+  const int64_t from = b * size;
+  const int64_t n = std::min(size, length_[id] - from);
+  block_buf_.resize(static_cast<size_t>(size));
+  const int64_t got = ReadAt(fd_[id], block_buf_.data(), n, from, name_[id], id);
+  ++checked_[id];
+  const bool listed = static_cast<size_t>(b) < sums_[id].size();
+  if (!listed || got != n ||
+      ContentHash(std::string_view(block_buf_.data(), static_cast<size_t>(n))) != sums_[id][b]) {
+    Fail(kErrDamaged, id,
+         name_[id] + " is damaged: its bytes " + std::to_string(from) + " to " +
+             std::to_string(from + n - 1) +
+             " (counted from 0) are not those its tables were made for; " + kDamagedRemedy);
+  }
+  checked_blocks_[id][b] = true;
+}
+
+void DatabaseFiles::Close(FileId id) {
+  if (fd_[id] >= 0) ::close(fd_[id]);
+  fd_[id] = -1;
+  if (run_block_file_ == id) run_block_file_ = 0;
+}
+
+void DatabaseFiles::Close() {
+  for (int id = kTextFile; id <= kNameFile; ++id) Close(static_cast<FileId>(id));
+}
+
 namespace {
 
 int32_t Decode(const unsigned char* b, int size) {
@@ -86,6 +138,7 @@ void DatabaseFiles::ReadZeroFilled(FileId id, int64_t offset, int64_t n, unsigne
   const int64_t want = std::clamp<int64_t>(length_[id] - from, 0, n - lead);
   int64_t got = 0;
   if (want > 0) {
+    CheckBlocks(id, from, want);
     ++fetches_[id];
     got = ReadAt(fd_[id], reinterpret_cast<char*>(buf + lead), want, from, name_[id], id);
   }
@@ -151,6 +204,7 @@ void DatabaseFiles::ReadText(int64_t pos, int64_t count, std::string* out) {
   int64_t offset = pos - 1;
   if (count <= 0 || offset >= length_[kTextFile]) return;
   count = std::min(count, length_[kTextFile] - offset);
+  CheckBlocks(kTextFile, offset, count);
   out->resize(static_cast<size_t>(count));
   ++fetches_[kTextFile];
   int64_t n = ReadAt(fd_[kTextFile], out->data(), count, offset, name_[kTextFile], kTextFile);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "base/rows.h"
 
 namespace vol {
 
@@ -23,7 +26,16 @@ class DatabaseFiles {
   DatabaseFiles& operator=(const DatabaseFiles&) = delete;
 
   // Opens base + extension read-only; on failure raises the fatal error.
+  // When the file's blocks are expected (ExpectBlocks), a size other than
+  // the expected one is a fatal error too.
   void Open(FileId id, const std::string& base);
+  // From the next Open of each file on, every block of the file is checked
+  // against its checksum in `sums` the first time a read takes a byte of
+  // it, and a block that does not match is a fatal error (kErrDamaged)
+  // raised before any byte of it is handed out. The checksums are not
+  // copied: they must outlive the reads. Sums that are not known, or know
+  // no blocks, check nothing.
+  void ExpectBlocks(const FileSums& sums);
   void Close();
   void Close(FileId id);
   bool is_open(FileId id) const { return fd_[id] >= 0; }
@@ -48,9 +60,13 @@ class DatabaseFiles {
   // The reads of the file itself (system calls) per file: a record served
   // from the block a run keeps costs none.
   uint64_t fetches(FileId id) const { return fetches_[id]; }
+  // The blocks checked so far per file (each read once more, whole, for
+  // its checksum; not counted among the fetches).
+  uint64_t blocks_checked(FileId id) const { return checked_[id]; }
   void ResetCounters() {
     reads_ = {};
     fetches_ = {};
+    checked_ = {};
   }
 
   // Runs (RecordRun) read the file in windows of this many bytes.
@@ -70,11 +86,23 @@ class DatabaseFiles {
   // the keyword runs, which lie one after the other in the posting file,
   // are read a window at a time when the keywords are walked.
   const unsigned char* RunWindow(FileId id, int64_t offset, int64_t* start);
+  // Checks the blocks of bytes [offset, offset + n) of the file that are not
+  // checked yet (all of them lie in the file).
+  void CheckBlocks(FileId id, int64_t offset, int64_t n);
+  void CheckBlock(FileId id, int64_t block);
 
   std::array<int, 5> fd_{-1, -1, -1, -1, -1};
   std::array<int64_t, 5> length_{};
   std::array<uint64_t, 5> reads_{};
   std::array<uint64_t, 5> fetches_{};
+  std::array<uint64_t, 5> checked_{};
+  // The expected size and block checksums per file (block size 0: none),
+  // and which blocks have been checked since the file was opened.
+  std::array<int64_t, 5> expected_size_{-1, -1, -1, -1, -1};
+  std::array<uint32_t, 5> block_size_{};
+  std::array<std::span<const uint32_t>, 5> sums_;
+  std::array<std::vector<bool>, 5> checked_blocks_;
+  std::string block_buf_;
   std::array<std::string, 5> name_;
   // The kept window: its file (0 when none) and first byte.
   int run_block_file_ = 0;

@@ -7,6 +7,8 @@
 namespace vol {
 
 void OpenDatabase(State& s) {
+  // Every block is checked against the tables' checksums when first read.
+  s.files.ExpectBlocks(s.tables.files);
   s.files.Open(kTextFile, s.base_name);
   s.text_length = s.files.length(kTextFile);
   s.files.Open(kOffsetFile, s.base_name);

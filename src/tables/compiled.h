@@ -7,8 +7,20 @@
 
 namespace vol {
 
-// The compiled-in tables; the rows live for the whole run.
+// The compiled-in tables; the rows live for the whole run. They know
+// nothing of files (tables.files is not known): a program hands them to a
+// State over files of its own choosing (tests do).
 TablesView CompiledTables();
+// What the compiled-in tables know of their own edition's four files: the
+// sizes, whole checksums and block checksums, as its VDB.TBL records them.
+FileSums CompiledFileSums();
+// The compiled-in tables with what they know of their files: what the
+// browser and the edition tool run with where a directory has no VDB.TBL.
+inline TablesView CompiledEdition() {
+  TablesView t = CompiledTables();
+  t.files = CompiledFileSums();
+  return t;
+}
 // The number of items of that edition.
 int CompiledItemCount();
 

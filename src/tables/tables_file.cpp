@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -66,21 +65,102 @@ class Fields {
   bool short_ = false;
 };
 
+// The block checksums of section 1 into f, whose sizes are read; "" or what
+// is wrong.
+std::string DecodeBlockSums(std::string_view b, TablesFile& f) {
+  const std::optional<uint32_t> size = ReadU32(b, 0);
+  if (!size) return "its block checksums are cut short";
+  if (*size < kMinBlockBytes || *size > kMaxBlockBytes || (*size & (*size - 1)) != 0) {
+    return "its block size " + N(*size) + " is not a power of two from " + N(kMinBlockBytes) +
+           " to " + N(kMaxBlockBytes);
+  }
+  uint64_t want = 0;
+  for (uint64_t s : f.sizes) want += BlockCount(s, *size);
+  if ((b.size() - 4) % 4 != 0 || (b.size() - 4) / 4 != want) {
+    return "its block checksums are " + N(static_cast<int64_t>(b.size() - 4)) +
+           " bytes, and the sizes of its files need " + N(static_cast<int64_t>(want * 4));
+  }
+  f.block_size = *size;
+  size_t at = 4;
+  for (int i = 0; i < kDescribedFiles; ++i) {
+    const uint64_t n = BlockCount(f.sizes[i], *size);
+    f.blocks[i].resize(static_cast<size_t>(n));
+    for (uint64_t k = 0; k < n; ++k, at += 4) f.blocks[i][k] = *ReadU32(b, at);
+  }
+  return "";
+}
+
+// The sections that follow the rows, from `at` to the end of b, into f; ""
+// or what is wrong.
+std::string DecodeSections(std::string_view b, size_t at, TablesFile& f) {
+  const std::optional<uint32_t> count = ReadU16(b, at);
+  if (!count) return "its section count is missing";
+  at += 2;
+  bool seen[3] = {false, false, false};
+  for (uint32_t i = 1; i <= *count; ++i) {
+    const std::optional<uint32_t> tag = ReadU16(b, at);
+    const std::optional<uint32_t> length = ReadU32(b, at + 2);
+    if (!tag || !length) return "section " + N(i) + " of " + N(*count) + " is cut short";
+    at += 6;
+    if (*length > b.size() - at) {
+      return "section " + N(i) + " (tag " + N(*tag) + ") is " + N(*length) +
+             " bytes long, and only " + N(static_cast<int64_t>(b.size() - at)) + " follow";
+    }
+    if (*tag != kBlockSumsSection && *tag != kWordsSection) {
+      return "section " + N(i) + " has the tag " + N(*tag) + ", which this program does not know";
+    }
+    if (seen[*tag]) return "section tag " + N(*tag) + " comes twice";
+    seen[*tag] = true;
+    const std::string_view body = b.substr(at, *length);
+    at += *length;
+    if (*tag == kBlockSumsSection) {
+      std::string fault = DecodeBlockSums(body, f);
+      if (!fault.empty()) return fault;
+    } else {
+      f.words.assign(body);
+    }
+  }
+  if (at != b.size())
+    return N(static_cast<int64_t>(b.size() - at)) + " bytes follow its last section";
+  if (!seen[kBlockSumsSection]) return "it has no block checksums";
+  return "";
+}
+
+std::string CurrentDirectory() {
+  std::string buf(4096, '\0');
+  if (::getcwd(buf.data(), buf.size()) == nullptr) return ".";
+  buf.resize(std::strlen(buf.c_str()));
+  return buf;
+}
+
 }  // namespace
 
-uint32_t ContentHash(std::string_view bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // crc32 takes a 32-bit length: long inputs go in pieces.
-  constexpr size_t kPiece = size_t{1} << 30;
-  for (size_t at = 0; at < bytes.size(); at += kPiece) {
-    const size_t n = std::min(kPiece, bytes.size() - at);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
+uint64_t BlockCount(uint64_t size, uint32_t block_size) {
+  return block_size == 0 ? 0 : size / block_size + (size % block_size != 0 ? 1 : 0);
+}
+
+std::vector<uint32_t> BlockSums(std::string_view bytes, uint32_t block_size) {
+  std::vector<uint32_t> sums;
+  sums.reserve(BlockCount(bytes.size(), block_size));
+  for (size_t at = 0; at < bytes.size(); at += block_size) {
+    sums.push_back(ContentHash(bytes.substr(at, block_size)));
   }
-  return static_cast<uint32_t>(crc);
+  return sums;
+}
+
+TablesView TablesFile::View() const {
+  TablesView v = tables.View();
+  v.files.known = true;
+  v.files.sizes = sizes;
+  v.files.hashes = hashes;
+  v.files.block_size = block_size;
+  for (int i = 0; i < kDescribedFiles; ++i) v.files.blocks[i] = blocks[i];
+  return v;
 }
 
 std::string EncodeTablesFile(const TablesView& t,
-                             const std::array<std::string_view, kDescribedFiles>& files) {
+                             const std::array<std::string_view, kDescribedFiles>& files,
+                             std::string_view words) {
   std::string o(kMagic);
   AppendU16(o, kTablesFormatVersion);
   AppendU16(o, 0);
@@ -107,6 +187,20 @@ std::string EncodeTablesFile(const TablesView& t,
     AppendText(o, r.prefix);
     AppendU16(o, static_cast<uint16_t>(r.first_name));
   }
+  AppendU16(o, words.empty() ? 1 : 2);
+  std::string sums;
+  AppendU32(sums, kBlockBytes);
+  for (std::string_view f : files) {
+    for (uint32_t sum : BlockSums(f)) AppendU32(sums, sum);
+  }
+  AppendU16(o, kBlockSumsSection);
+  AppendU32(o, static_cast<uint32_t>(sums.size()));
+  o += sums;
+  if (!words.empty()) {
+    AppendU16(o, kWordsSection);
+    AppendU32(o, static_cast<uint32_t>(words.size()));
+    o += words;
+  }
   std::string length;
   AppendU32(length, static_cast<uint32_t>(o.size()));
   o.replace(12, 4, length);
@@ -126,9 +220,10 @@ TablesFault DecodeTablesFile(std::string_view b, TablesFile* out, std::string* w
   }
   if (b.size() < kHeaderBytes) return damaged("it is cut short (" + N(b.size()) + " bytes)");
   const uint32_t version = *ReadU16(b, 8);
-  if (version != kTablesFormatVersion) {
-    *what = "format version " + N(version) + ", and this program reads version " +
-            N(kTablesFormatVersion);
+  if (version < static_cast<uint32_t>(kOldestTablesFormatVersion) ||
+      version > static_cast<uint32_t>(kTablesFormatVersion)) {
+    *what = "format version " + N(version) + ", and this program reads versions " +
+            N(kOldestTablesFormatVersion) + " to " + N(kTablesFormatVersion);
     return TablesFault::kVersion;
   }
   const uint32_t length = *ReadU32(b, 12);
@@ -184,7 +279,12 @@ TablesFault DecodeTablesFile(std::string_view b, TablesFile* out, std::string* w
     r.first_name = in.I16();
   }
   if (in.cut_short()) return damaged("its rows end past the end of the file");
-  if (in.at() != b.size()) return damaged(N(b.size() - in.at()) + " bytes follow its last row");
+  if (version >= 2) {
+    std::string fault = DecodeSections(b, in.at(), f);
+    if (!fault.empty()) return damaged(std::move(fault));
+  } else if (in.at() != b.size()) {
+    return damaged(N(b.size() - in.at()) + " bytes follow its last row");
+  }
   *out = std::move(f);
   what->clear();
   return TablesFault::kNone;
@@ -200,6 +300,16 @@ TablesFault CompareSizes(const TablesFile& file, const std::array<int64_t, kDesc
     return TablesFault::kSizes;
   }
   return TablesFault::kNone;
+}
+
+std::array<int64_t, kDescribedFiles> ActualSizes(const std::string& base) {
+  std::array<int64_t, kDescribedFiles> actual;
+  for (int i = 0; i < kDescribedFiles; ++i) {
+    struct stat fs {};
+    const std::string name = base + kExtensions[i + 1];
+    actual[i] = ::stat(name.c_str(), &fs) == 0 && S_ISREG(fs.st_mode) ? fs.st_size : -1;
+  }
+  return actual;
 }
 
 bool ReadTablesFile(const std::string& base, TablesFile* out, TablesFault* fault,
@@ -245,13 +355,7 @@ bool ReadTablesFile(const std::string& base, TablesFile* out, TablesFault* fault
   if (*fault != TablesFault::kNone) return true;
   *fault = DecodeTablesFile(bytes, out, what);
   if (*fault != TablesFault::kNone) return true;
-  std::array<int64_t, kDescribedFiles> actual;
-  for (int i = 0; i < kDescribedFiles; ++i) {
-    struct stat fs {};
-    const std::string name = base + kExtensions[i + 1];
-    actual[i] = ::stat(name.c_str(), &fs) == 0 && S_ISREG(fs.st_mode) ? fs.st_size : -1;
-  }
-  *fault = CompareSizes(*out, actual, what);
+  *fault = CompareSizes(*out, ActualSizes(base), what);
   return true;
 }
 
@@ -267,19 +371,45 @@ std::string TablesRemedy(TablesFault fault) {
   }
 }
 
+std::string CompiledMismatch(const FileSums& sums,
+                             const std::array<int64_t, kDescribedFiles>& actual) {
+  if (!sums.known) return "";
+  for (int i = 0; i < kDescribedFiles; ++i) {
+    if (actual[i] < 0 || static_cast<uint64_t>(actual[i]) == sums.sizes[i]) continue;
+    return std::string("VDB") + kExtensions[i + 1] + " has " + N(actual[i]) +
+           " bytes, and that edition's " + N(static_cast<int64_t>(sums.sizes[i]));
+  }
+  return "";
+}
+
+std::string ForeignFilesLine(const std::string& dir, const std::string& why) {
+  return dir +
+         ": it has no VDB.TBL, and its files are not those of the edition compiled into "
+         "this program (" +
+         why +
+         "); restore its VDB.TBL, or build it from its source with "
+         "'volantis-edition build SOURCE DIR'";
+}
+
 bool ChooseTables(const std::string& base, TablesView (*compiled)(), TablesFile* file,
-                  TablesView* tables, std::string* message) {
+                  TablesView* tables, std::string* message, const std::string& dir) {
   TablesFault fault = TablesFault::kNone;
   std::string what;
   if (!ReadTablesFile(base, file, &fault, &what)) {
     *tables = compiled();
+    const std::string why = CompiledMismatch(tables->files, ActualSizes(base));
+    if (!why.empty()) {
+      *message = ForeignFilesLine(dir.empty() ? CurrentDirectory() : dir, why);
+      return false;
+    }
     return true;
   }
   if (fault != TablesFault::kNone) {
-    *message = base + kTablesExtension + ": " + what + "; " + TablesRemedy(fault);
+    *message = (dir.empty() ? std::string() : dir + "/") + std::string("VDB") + kTablesExtension +
+               ": " + what + "; " + TablesRemedy(fault);
     return false;
   }
-  *tables = file->tables.View();
+  *tables = file->View();
   return true;
 }
 

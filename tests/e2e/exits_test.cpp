@@ -54,6 +54,7 @@ void WriteEdition(const e2e::TempDir& dir, int n = 0, const std::string& stored 
   dir.Write("VDB.RP", rp);
   dir.Write("VDB.KP", empty_postings ? "" : e2e::ReadFile(src + "/VDB.KP"));
   dir.Write("VDB.NP", e2e::ReadFile(src + "/VDB.NP"));
+  vol::test::SealWithEditionTables(dir.path());
 }
 
 // The program under a shell that keeps the tty settings around it; `first`

@@ -50,6 +50,7 @@ TEST_P(FatalStopE2E, ReportsRestoresAndExitsWithStatus1) {
       {"VDB.NP", vol::test::Int16Le({2, 2})}};
   for (const auto& [name, bytes] : files)
     if (name != c.missing) dir.Write(name, bytes);
+  vol::test::SealWithEditionTables(dir.path());
 
   e2e::Options o;
   o.dir = dir.path();

@@ -84,6 +84,7 @@ void WriteTinyEdition(const std::string& dir) {
   vol::test::WriteFile(dir + "/VDB.RP", vol::test::Int32Le(offsets));
   vol::test::WriteFile(dir + "/VDB.KP", vol::test::Int16Le({2, -3}));
   vol::test::WriteFile(dir + "/VDB.NP", vol::test::Int16Le({1, 2, 3}));
+  vol::test::SealWithEditionTables(dir);
 }
 
 Options JobControlShell() {

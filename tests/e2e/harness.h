@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/edition.h"
 #include "support/files.h"
 #include "support/sample.h"
 

@@ -70,6 +70,7 @@ std::string WriteHostileEdition(const e2e::TempDir& dir) {
   dir.Write("VDB.RP", rp);
   dir.Write("VDB.NP", np);
   dir.Write("VDB.KP", e2e::ReadFile(e2e::EditionDir() + "/VDB.KP"));
+  vol::test::SealWithEditionTables(dir.path());
   return dir.path();
 }
 

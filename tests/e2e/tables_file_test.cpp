@@ -147,7 +147,7 @@ TEST(EditionTables, AnUnusableTablesFileEndsTheBrowserWithOneLine) {
       {"cut short", "VDB.TBL", tbl.substr(0, tbl.size() / 2), "damaged: it is"},
       {"not a tables file", "VDB.TBL", "hello\n", "does not begin as a tables file"},
       {"a later format version", "VDB.TBL", tbl.substr(0, 8) + '\x07' + tbl.substr(9),
-       "format version 7, and this program reads version 1"},
+       "format version 7, and this program reads versions 1 to 2"},
       {"VDB.RP of another build", "VDB.RP", rp + rp.substr(0, 4),
        "written for a VDB.RP of 80 bytes, and VDB.RP has 84"},
   };

@@ -552,6 +552,7 @@ void EditionWithItem1(const std::string& dir, std::string text) {
   std::FILE* f = std::fopen((dir + "/VDB.CDB").c_str(), "wb");
   std::fwrite(cdb.data(), 1, cdb.size(), f);
   std::fclose(f);
+  vol::test::SealWithEditionTables(dir);
 }
 
 TEST(Terminal, ControlBytesFromTheDatabaseAreGlyphs) {

@@ -105,7 +105,7 @@ TEST(EditionTables, FilesThatNoLongerAgreeAreNamed) {
       {"VDB.TBL cut short", "VDB.TBL", [](std::string& b) { b.resize(b.size() - 1); },
        "VDB.TBL: damaged: it is", true, 1},
       {"VDB.TBL of a later version", "VDB.TBL", [](std::string& b) { b[8] = 9; },
-       "VDB.TBL: format version 9, and this program reads version 1", true, 1},
+       "VDB.TBL: format version 9, and this program reads versions 1 to 2", true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
@@ -137,7 +137,7 @@ TEST(EditionTables, InfoTellsWhatTheEditionIs) {
                      "alphabet rows:    1 (without the end row)\n"
                      "tables from:      " +
                      dir +
-                     "/VDB.TBL (format version 1)\n"
+                     "/VDB.TBL (format version 2)\n"
                      "file sizes:       agree with VDB.TBL\n");
   // Sizes that differ are named; nothing but the sizes is read.
   test::WriteFile(dir + "/VDB.KP", "xx");

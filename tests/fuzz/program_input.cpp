@@ -145,6 +145,7 @@ bool IsDocumentedCode(int code) {
   switch (code) {
     case kErrOpen:
     case kErrRead:
+    case kErrDamaged:
     case kErrOffsetBelowOne:
     case kErrOffsetFalls:
     case kErrItemTooLong:

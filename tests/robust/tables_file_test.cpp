@@ -95,13 +95,75 @@ TEST(TablesFile, EveryFieldSurvivesEncoding) {
   EXPECT_EQ((std::array<uint64_t, 4>{4, 8, 0, 2}), f.sizes);
   EXPECT_EQ(f.hashes[0], ContentHash("text"));
   EXPECT_EQ(f.hashes[2], ContentHash(""));
+  EXPECT_EQ(f.version, 2);
+  EXPECT_EQ(f.block_size, kBlockBytes);
+  EXPECT_EQ(f.blocks[0], std::vector<uint32_t>{ContentHash("text")});
+  EXPECT_TRUE(f.blocks[2].empty());
+  EXPECT_TRUE(f.words.empty());
+}
+
+TEST(TablesFile, BlocksWordsAndTheOldVersion) {
+  Tables t;
+  t.keywords = {{"A", 1, 0}};
+  t.geo = {{".", 1}};
+  t.creation_date = "June 1, 1993";
+  // A text file of two blocks and one byte, its blocks' checksums in order.
+  std::string cdb(2 * kBlockBytes + 1, 'x');
+  cdb[kBlockBytes] = 'y';
+  const std::string rp(4, '\1'), kp, np(2, '\1'), words("\0the edition's words\xff", 22);
+  const std::string bytes = EncodeTablesFile(t.View(), {cdb, rp, kp, np}, words);
+  TablesFile f;
+  std::string what;
+  ASSERT_EQ(DecodeTablesFile(bytes, &f, &what), TablesFault::kNone) << what;
+  EXPECT_EQ(f.words, words);
+  ASSERT_EQ(f.blocks[0].size(), 3u);
+  EXPECT_EQ(f.blocks[0][0], ContentHash(std::string(kBlockBytes, 'x')));
+  EXPECT_EQ(f.blocks[0][1], ContentHash("y" + std::string(kBlockBytes - 1, 'x')));
+  EXPECT_EQ(f.blocks[0][2], ContentHash("x"));
+  EXPECT_EQ(f.blocks[1], std::vector<uint32_t>{ContentHash(rp)});
+  // The view hands the sums on.
+  const TablesView v = f.View();
+  EXPECT_TRUE(v.files.known);
+  EXPECT_EQ(v.files.block_size, kBlockBytes);
+  EXPECT_EQ(v.files.blocks[0].size(), 3u);
+  EXPECT_EQ(v.files.sizes[0], cdb.size());
+  // Without words there is no words section, and it encodes as before.
+  EXPECT_LT(EncodeTablesFile(t.View(), {cdb, rp, kp, np}).size(), bytes.size());
+
+  // Version 1: the same without the sections; read, with no block checksums.
+  std::string old = EncodeTablesFile(t.View(), {cdb, rp, kp, np});
+  old.resize(old.size() - (2 + 6 + 4 + 4 * 5));
+  old[8] = 1;
+  SetLength(old);
+  Reseal(old);
+  TablesFile o;
+  ASSERT_EQ(DecodeTablesFile(old, &o, &what), TablesFault::kNone) << what;
+  EXPECT_EQ(o.version, 1);
+  EXPECT_EQ(o.block_size, 0u);
+  EXPECT_TRUE(o.blocks[0].empty());
+  EXPECT_EQ(o.hashes[0], ContentHash(cdb));
+  EXPECT_EQ(o.tables.keywords.size(), 1u);
+  // A version 1 file with sections after its rows is not one.
+  std::string extra = EncodeTablesFile(t.View(), {cdb, rp, kp, np});
+  extra[8] = 1;
+  Reseal(extra);
+  EXPECT_EQ(DecodeTablesFile(extra, &o, &what), TablesFault::kDamaged);
+  EXPECT_NE(what.find("follow its last row"), std::string::npos) << what;
 }
 
 TEST(TablesFile, EachDamageIsRefusedWithItsWords) {
   SKIP_UNLESS_SAMPLE_EDITION();
   const std::string intact = SampleTablesFile();
-  // Where the rows start: after the header and the date.
+  // Where the rows start: after the header and the date; where the
+  // sections start: before the block checksums (the sample has no words).
   const size_t rows = 75 + static_cast<unsigned char>(intact[74]);
+  TablesFile decoded;
+  std::string what;
+  ASSERT_EQ(DecodeTablesFile(intact, &decoded, &what), TablesFault::kNone) << what;
+  ASSERT_TRUE(decoded.words.empty());
+  size_t blocks = 0;
+  for (const auto& b : decoded.blocks) blocks += b.size();
+  const size_t sections = intact.size() - (2 + 6 + 4 + 4 * blocks);
   struct Case {
     const char* damage;
     std::function<void(std::string&)> apply;
@@ -114,8 +176,10 @@ TEST(TablesFile, EachDamageIsRefusedWithItsWords) {
        "does not begin as a tables file"},
       {"cut inside the header", [](std::string& b) { b.resize(40); }, TablesFault::kDamaged,
        "cut short (40 bytes)"},
-      {"a later format version", [](std::string& b) { b[8] = 2; }, TablesFault::kVersion,
-       "format version 2, and this program reads version 1"},
+      {"a later format version", [](std::string& b) { b[8] = 3; }, TablesFault::kVersion,
+       "format version 3, and this program reads versions 1 to 2"},
+      {"format version 0", [](std::string& b) { b[8] = 0; }, TablesFault::kVersion,
+       "format version 0"},
       {"its last byte lost", [](std::string& b) { b.pop_back(); }, TablesFault::kDamaged,
        "should be"},
       {"a byte appended", [](std::string& b) { b += 'x'; }, TablesFault::kDamaged, "should be"},
@@ -171,20 +235,84 @@ TEST(TablesFile, EachDamageIsRefusedWithItsWords) {
          Reseal(b);
        },
        TablesFault::kDamaged, "keyword row 1 is not 1 to 44 bytes"},
-      {"the last row cut off, length and checksum made to fit",
+      {"the last rows and the sections cut off, length and checksum made to fit",
+       [sections](std::string& b) {
+         b.resize(sections - 3);
+         SetLength(b);
+         Reseal(b);
+       },
+       TablesFault::kDamaged, "rows end past the end of the file"},
+      {"the section count cut off",
+       [sections](std::string& b) {
+         b.resize(sections + 1);
+         SetLength(b);
+         Reseal(b);
+       },
+       TablesFault::kDamaged, "section count is missing"},
+      {"the last block checksum cut off",
        [](std::string& b) {
          b.resize(b.size() - 3);
          SetLength(b);
          Reseal(b);
        },
-       TablesFault::kDamaged, "rows end past the end of the file"},
-      {"bytes after the last row, length and checksum made to fit",
+       TablesFault::kDamaged, "section 1 (tag 1) is"},
+      {"bytes after the last section, length and checksum made to fit",
        [](std::string& b) {
          b += "junk";
          SetLength(b);
          Reseal(b);
        },
-       TablesFault::kDamaged, "4 bytes follow its last row"},
+       TablesFault::kDamaged, "4 bytes follow its last section"},
+      {"a section length that overruns the file",
+       [sections](std::string& b) {
+         b.replace(sections + 4, 4, "\xff\xff\xff\xff");
+         Reseal(b);
+       },
+       TablesFault::kDamaged, "is 4294967295 bytes long, and only"},
+      {"a tag this program does not know",
+       [sections](std::string& b) {
+         b[sections + 2] = 9;
+         Reseal(b);
+       },
+       TablesFault::kDamaged, "the tag 9, which this program does not know"},
+      {"the block checksums twice",
+       [sections](std::string& b) {
+         b[sections] = 2;
+         b += b.substr(sections + 2);
+         SetLength(b);
+         Reseal(b);
+       },
+       TablesFault::kDamaged, "section tag 1 comes twice"},
+      {"no sections",
+       [sections](std::string& b) {
+         b.resize(sections);
+         b += std::string(2, '\0');
+         SetLength(b);
+         Reseal(b);
+       },
+       TablesFault::kDamaged, "it has no block checksums"},
+      {"a block size that is not a power of two",
+       [sections](std::string& b) {
+         b.replace(sections + 8, 4, std::string("\xb8\x0b\0\0", 4));  // 3000
+         Reseal(b);
+       },
+       TablesFault::kDamaged, "block size 3000 is not a power of two"},
+      {"a block size the checksums do not fit",
+       [sections](std::string& b) {
+         b[sections + 9] = 0x20;  // 8192
+         Reseal(b);
+       },
+       TablesFault::kDamaged, "the sizes of its files need"},
+      {"one block checksum fewer, the section's length made to fit",
+       [sections](std::string& b) {
+         b.resize(b.size() - 4);
+         std::string n;
+         AppendU32(n, static_cast<uint32_t>(b.size() - sections - 8));
+         b.replace(sections + 4, 4, n);
+         SetLength(b);
+         Reseal(b);
+       },
+       TablesFault::kDamaged, "the sizes of its files need"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -192,7 +320,6 @@ TEST(TablesFile, EachDamageIsRefusedWithItsWords) {
     c.apply(b);
     TablesFile f;
     f.tables.creation_date = "untouched";
-    std::string what;
     EXPECT_EQ(DecodeTablesFile(b, &f, &what), c.fault);
     EXPECT_NE(what.find(c.words), std::string::npos) << what;
     EXPECT_EQ(f.tables.creation_date, "untouched") << "a refused file filled the tables";

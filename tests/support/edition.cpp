@@ -7,6 +7,8 @@
 
 #include "base/text_order.h"
 #include "db/names.h"
+#include "support/sample.h"
+#include "tables/tables_file.h"
 
 namespace vol::test {
 
@@ -34,6 +36,21 @@ void WriteEdition(const std::string& dir, const EditionFiles& files) {
   WriteFile(dir + "/VDB.RP", files.rp);
   WriteFile(dir + "/VDB.KP", files.kp);
   WriteFile(dir + "/VDB.NP", files.np);
+}
+
+void SealWithEditionTables(const std::string& dir) {
+  TablesFile edition;
+  std::string what;
+  if (DecodeTablesFile(ReadFile(EditionDir() + "/VDB.TBL"), &edition, &what) != TablesFault::kNone)
+    throw std::runtime_error(EditionDir() + "/VDB.TBL: " + what);
+  auto contents = [&](const char* name) {
+    const std::string path = dir + "/" + name;
+    return std::filesystem::is_regular_file(path) ? ReadFile(path) : std::string();
+  };
+  const std::string cdb = contents("VDB.CDB"), rp = contents("VDB.RP"), kp = contents("VDB.KP"),
+                    np = contents("VDB.NP");
+  WriteFile(dir + "/VDB.TBL",
+            EncodeTablesFile(edition.tables.View(), {cdb, rp, kp, np}, edition.words));
 }
 
 EditionFiles ReadEdition(const std::string& dir) {

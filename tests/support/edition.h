@@ -26,6 +26,12 @@ EditionFiles MakeEdition(const std::vector<std::string>& texts,
                          const std::vector<int16_t>& postings = {});
 // Writes VDB.CDB, .RP, .KP, .NP into dir.
 void WriteEdition(const std::string& dir, const EditionFiles& files);
+// Writes dir/VDB.TBL: the tables of the build's edition (its VDB.TBL) made
+// to describe the files in dir (a missing one as empty), as a publisher who
+// made those files with those tables would ship them. For editions a test
+// makes or damages on purpose to see what the reading of them does; the
+// browser refuses files its tables were not made for.
+void SealWithEditionTables(const std::string& dir);
 // Reads dir/VDB.CDB, .RP, .KP, .NP; throws std::runtime_error naming the
 // first that cannot be read.
 EditionFiles ReadEdition(const std::string& dir);
