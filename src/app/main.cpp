@@ -14,10 +14,10 @@
 #include <ctime>
 #include <exception>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/mainloop.h"
+#include "base/command_line.h"
 #include "base/console.h"
 #include "base/device.h"
 #include "base/keyscript.h"
@@ -220,6 +220,29 @@ int RunOnTerminal(const vol::TablesView& tables) {
   return status;
 }
 
+enum Opt { kHelp, kVersion, kDirectory, kPrintScreen };
+constexpr vol::OptionSpec kOptions[] = {
+    {kHelp, 'h', "help"},
+    {kVersion, 'V', "version"},
+    {kDirectory, 'C', "directory", vol::OptionSpec::Value::kRequired},
+    {kPrintScreen, '\0', "print-screen", vol::OptionSpec::Value::kRequired},
+};
+
+// What is wrong with an option, as it was written.
+int BadOption(const vol::ArgFault& fault) {
+  if (fault.kind == vol::ArgFault::Kind::kNoValue) {
+    return Usage("option '" + fault.name + "' needs " +
+                 (fault.id == kPrintScreen ? "a list of keys" : "a directory"));
+  }
+  return Usage("unknown option '" + vol::Shown(fault.text) + "'");
+}
+
+void PrintVersion() {
+  const vol::TablesView compiled = vol::CompiledTables();
+  Out("volantis " VOLANTIS_VERSION " (compiled-in edition: " + vol::Shown(compiled.creation_date) +
+      ", " + std::to_string(vol::CompiledItemCount()) + " items)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,58 +252,26 @@ int main(int argc, char** argv) {
   std::string dir;
   bool have_dir = false, print = false;
   std::string keys;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    auto value = [&](std::string_view opt, std::string* out) -> int {
-      // "--opt=VALUE" or "--opt VALUE"; returns 1 on success, 0 on no match, -1 on missing.
-      if (a == opt) {
-        if (i + 1 >= argc) return -1;
-        *out = argv[++i];
-        return 1;
-      }
-      if (a.size() > opt.size() && a.substr(0, opt.size()) == opt && a[opt.size()] == '=') {
-        *out = std::string(a.substr(opt.size() + 1));
-        return 1;
-      }
-      return 0;
-    };
-    if (a == "--help" || a == "-h") {
+  // The options in order: --help or --version before anything wrong wins.
+  const vol::ParsedArgs args = vol::ParseArgs(argc, argv, kOptions);
+  for (const auto& w : args.words) {
+    if (!w.is_option) {
+      return Usage("unexpected argument '" + vol::Shown(w.text) + "'");
+    } else if (w.id == kHelp) {
       PrintHelp();
       return OutputWritten(0);
-    }
-    if (a == "--version" || a == "-V") {
-      const vol::TablesView compiled = vol::CompiledTables();
-      Out("volantis " VOLANTIS_VERSION " (compiled-in edition: " +
-          vol::Shown(compiled.creation_date) + ", " + std::to_string(vol::CompiledItemCount()) +
-          " items)\n");
+    } else if (w.id == kVersion) {
+      PrintVersion();
       return OutputWritten(0);
-    }
-    if (a == "--") {
-      if (i + 1 < argc) return Usage("unexpected argument '" + vol::Shown(argv[i + 1]) + "'");
-      break;
-    }
-    int r;
-    if (a.substr(0, 2) == "-C") {
-      if (a.size() > 2) {
-        dir = std::string(a.substr(2));
-      } else if (i + 1 < argc) {
-        dir = argv[++i];
-      } else {
-        return Usage("option '-C' needs a directory");
-      }
+    } else if (w.id == kDirectory) {
+      dir = *w.value;
       have_dir = true;
-    } else if ((r = value("--directory", &dir)) != 0) {
-      if (r < 0) return Usage("option '--directory' needs a directory");
-      have_dir = true;
-    } else if ((r = value("--print-screen", &keys)) != 0) {
-      if (r < 0) return Usage("option '--print-screen' needs a list of keys");
-      print = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option '" + vol::Shown(a) + "'");
     } else {
-      return Usage("unexpected argument '" + vol::Shown(a) + "'");
+      keys = *w.value;
+      print = true;
     }
   }
+  if (!args.ok()) return BadOption(args.fault);
   if (have_dir && chdir(dir.c_str()) != 0) {
     Err("volantis: cannot change to directory '" + vol::Shown(dir) + "': " + std::strerror(errno) +
         "\n");

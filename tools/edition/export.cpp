@@ -94,27 +94,11 @@ std::string CsvCellValue(std::string_view cell) {
   return std::string(cell);
 }
 
-bool ExportItems(const EditionFiles& files, const TablesView& tables,
-                 std::vector<ExportedItem>& items, std::string& error) {
-  const CheckReport report = CheckEdition(files, tables, 0);
-  if (!report.empty()) {
-    error = "the edition does not agree with the tables (" + std::to_string(report.count) +
-            (report.count == 1 ? " inconsistency" : " inconsistencies") + "; 'check' lists them)";
-    return false;
-  }
-  DecodedItems d = DecodeItems(files);
-  items.assign(d.count, ExportedItem{});
-  for (int m = 1; m <= d.count; ++m) {
-    ExportedItem& it = items[m - 1];
-    it.item = m;
-    it.name = ExtractName(*d.texts[m]);
-    it.lines = ItemLines(*d.texts[m]);
-  }
-  for (int k = 1; k <= d.count; ++k) {
-    const int m = ReadI16(files.np, static_cast<size_t>(k - 1) * kItemRecordBytes).value();
-    items[m - 1].name_number = k;
-  }
-  // Keyword lists, in table order.
+namespace {
+
+// Every item's keywords, in keyword table order.
+void AddKeywords(const EditionFiles& files, const TablesView& tables,
+                 std::vector<ExportedItem>& items) {
   for (const auto& row : tables.keywords) {
     std::vector<int> list{row.first_item};
     if (row.continuation < 0) {
@@ -128,8 +112,12 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
     }
     for (int m : list) items[m - 1].keywords.emplace_back(row.keyword);
   }
-  // Locations from the geography table: the last location row at or before
-  // an item is its SCF (or its country); the state row before that its state.
+}
+
+// Locations from the geography table: the last location row at or before
+// an item is its SCF (or its country); the state row before that its state.
+void AddLocations(const DecodedItems& d, const TablesView& tables,
+                  std::vector<ExportedItem>& items) {
   int first_none = d.count + 1;
   size_t locations = tables.geo.size();
   if (!tables.geo.empty() && tables.geo.back().code == ".") {
@@ -162,66 +150,65 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
       }
     }
   }
-  return true;
 }
 
-void WriteExport(const std::vector<ExportedItem>& items, const TablesView& tables,
-                 ExportFormat format, std::ostream& out) {
-  if (format == ExportFormat::kJson) {
-    // Every string in export characters: UTF-8 without a control.
-    out << "{\n  \"creation_date\": " << JsonString(tables.creation_date) << ",\n  \"items\": [";
-    for (size_t i = 0; i < items.size(); ++i) {
-      const auto& it = items[i];
-      out << (i ? ",\n" : "\n") << "    {\n";
-      out << "      \"item\": " << it.item << ",\n";
-      out << "      \"name_number\": " << it.name_number << ",\n";
-      out << "      \"name\": " << JsonString(it.name) << ",\n";
-      out << "      \"lines\": " << JsonArray(it.lines, "      ") << ",\n";
-      out << "      \"keywords\": " << JsonArray(it.keywords, "      ") << ",\n";
-      out << "      \"location\": {\n        \"kind\": \"" << KindName(it.where.kind) << '"';
-      if (it.where.kind == Location::kUs) {
-        out << ",\n        \"state\": " << JsonString(it.where.state)
-            << ",\n        \"scf\": " << JsonString(it.scf)
-            << ",\n        \"zip\": " << JsonString(it.where.zip);
-      } else if (it.where.kind == Location::kCountry) {
-        out << ",\n        \"country\": " << JsonString(it.where.country);
-      }
-      out << "\n      }\n    }";
+// Every string in export characters: UTF-8 without a control.
+void WriteJson(const std::vector<ExportedItem>& items, const TablesView& tables,
+               std::ostream& out) {
+  out << "{\n  \"creation_date\": " << JsonString(tables.creation_date) << ",\n  \"items\": [";
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto& it = items[i];
+    out << (i ? ",\n" : "\n") << "    {\n";
+    out << "      \"item\": " << it.item << ",\n";
+    out << "      \"name_number\": " << it.name_number << ",\n";
+    out << "      \"name\": " << JsonString(it.name) << ",\n";
+    out << "      \"lines\": " << JsonArray(it.lines, "      ") << ",\n";
+    out << "      \"keywords\": " << JsonArray(it.keywords, "      ") << ",\n";
+    out << "      \"location\": {\n        \"kind\": \"" << KindName(it.where.kind) << '"';
+    if (it.where.kind == Location::kUs) {
+      out << ",\n        \"state\": " << JsonString(it.where.state)
+          << ",\n        \"scf\": " << JsonString(it.scf)
+          << ",\n        \"zip\": " << JsonString(it.where.zip);
+    } else if (it.where.kind == Location::kCountry) {
+      out << ",\n        \"country\": " << JsonString(it.where.country);
     }
-    out << (items.empty() ? "]\n}\n" : "\n  ]\n}\n");
-    return;
+    out << "\n      }\n    }";
   }
-  if (format == ExportFormat::kVed) {
-    // The written lines and the keywords in the order build shows them: the
-    // source builds these very files again.
-    Source src;
-    src.date = std::string(tables.creation_date);
-    for (const auto& it : items) {
-      SourceItem si;
-      si.keywords = it.keywords;
-      si.lines = WrittenLines(it.lines, si.keywords);
-      si.where = it.where;
-      src.items.push_back(std::move(si));
-    }
-    out << SourceText(src);
-    return;
-  }
-  if (format == ExportFormat::kCsv) {
-    // The edition's date goes in the first row's date cell.
-    out << "item,name_number,name,location,state,scf,zip,country,keywords,lines,date\r\n";
-    bool first = true;
-    for (const auto& it : items) {
-      out << it.item << ',' << it.name_number << ',' << CsvText(it.name) << ','
-          << KindName(it.where.kind) << ',' << CsvText(it.where.state) << ',' << CsvText(it.scf)
-          << ',' << CsvText(it.where.zip) << ',' << CsvText(it.where.country) << ','
-          << CsvTexts(it.keywords, " ") << ',' << CsvTexts(it.lines, "\n") << ','
-          << (first ? CsvText(tables.creation_date) : std::string()) << "\r\n";
-      first = false;
-    }
-    return;
-  }
+  out << (items.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+// The written lines and the keywords in the order build shows them: the
+// source builds these very files again.
+void WriteVed(const std::vector<ExportedItem>& items, const TablesView& tables, std::ostream& out) {
+  Source src;
+  src.date = std::string(tables.creation_date);
   for (const auto& it : items) {
-    // Text for people, in export characters with "\\" and "\0" escaped.
+    SourceItem si;
+    si.keywords = it.keywords;
+    si.lines = WrittenLines(it.lines, si.keywords);
+    si.where = it.where;
+    src.items.push_back(std::move(si));
+  }
+  out << SourceText(src);
+}
+
+// The edition's date goes in the first row's date cell.
+void WriteCsv(const std::vector<ExportedItem>& items, const TablesView& tables, std::ostream& out) {
+  out << "item,name_number,name,location,state,scf,zip,country,keywords,lines,date\r\n";
+  bool first = true;
+  for (const auto& it : items) {
+    out << it.item << ',' << it.name_number << ',' << CsvText(it.name) << ','
+        << KindName(it.where.kind) << ',' << CsvText(it.where.state) << ',' << CsvText(it.scf)
+        << ',' << CsvText(it.where.zip) << ',' << CsvText(it.where.country) << ','
+        << CsvTexts(it.keywords, " ") << ',' << CsvTexts(it.lines, "\n") << ','
+        << (first ? CsvText(tables.creation_date) : std::string()) << "\r\n";
+    first = false;
+  }
+}
+
+// Text for people, in export characters with "\\" and "\0" escaped.
+void WriteText(const std::vector<ExportedItem>& items, std::ostream& out) {
+  for (const auto& it : items) {
     out << "item " << it.item << " (name " << it.name_number << "): " << TextGlyphs(it.name)
         << "\n";
     out << "  location: ";
@@ -236,6 +223,47 @@ void WriteExport(const std::vector<ExportedItem>& items, const TablesView& table
     out << "\n  keywords: " << TextGlyphs(Joined(it.keywords, " ")) << "\n";
     for (const auto& l : it.lines) out << "  | " << TextGlyphs(l) << "\n";
     out << "\n";
+  }
+}
+
+}  // namespace
+
+bool ExportItems(const EditionFiles& files, const TablesView& tables,
+                 std::vector<ExportedItem>& items, std::string& error) {
+  const CheckReport report = CheckEdition(files, tables, 0);
+  if (!report.empty()) {
+    error = "the edition does not agree with the tables (" + std::to_string(report.count) +
+            (report.count == 1 ? " inconsistency" : " inconsistencies") + "; 'check' lists them)";
+    return false;
+  }
+  DecodedItems d = DecodeItems(files);
+  items.assign(d.count, ExportedItem{});
+  for (int m = 1; m <= d.count; ++m) {
+    ExportedItem& it = items[m - 1];
+    it.item = m;
+    it.name = ExtractName(*d.texts[m]);
+    it.lines = ItemLines(*d.texts[m]);
+  }
+  for (int k = 1; k <= d.count; ++k) {
+    const int m = ReadI16(files.np, static_cast<size_t>(k - 1) * kItemRecordBytes).value();
+    items[m - 1].name_number = k;
+  }
+  AddKeywords(files, tables, items);
+  AddLocations(d, tables, items);
+  return true;
+}
+
+void WriteExport(const std::vector<ExportedItem>& items, const TablesView& tables,
+                 ExportFormat format, std::ostream& out) {
+  switch (format) {
+    case ExportFormat::kJson:
+      return WriteJson(items, tables, out);
+    case ExportFormat::kVed:
+      return WriteVed(items, tables, out);
+    case ExportFormat::kCsv:
+      return WriteCsv(items, tables, out);
+    case ExportFormat::kText:
+      return WriteText(items, out);
   }
 }
 

@@ -186,96 +186,147 @@ struct Reader {
   }
 };
 
+// True when `s` is not UTF-8, after saying so.
+bool NotUtf8Country(std::string_view s, int line, Part part, Diagnostics& diag) {
+  for (size_t pos = 0; pos < s.size();) {
+    char32_t cp = 0;
+    size_t start = pos;
+    if (!NextUtf8(s, pos, cp)) {
+      diag.AddAt(
+          line, 0, part,
+          "country " + Quoted(s) + ": " + NotUtf8Words(static_cast<unsigned char>(s[start])));
+      return true;
+    }
+  }
+  return false;
+}
+
+// Capitals, blanks and - . ' & only.
+bool CountryName(std::string_view n) {
+  if (n.empty()) return false;
+  for (char c : n) {
+    if (!((c >= 'A' && c <= 'Z') || c == ' ' || c == '-' || c == '.' || c == '\'' || c == '&')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "where: country NAME": what is wrong with NAME.
+void CheckCountry(std::string_view name, int line, Diagnostics& diag) {
+  if (NotUtf8Country(name, line, Part::kCountry, diag)) {
+  } else if (!CountryName(name)) {
+    std::string hint = HasLower(name) && CountryName(Upper(name))
+                           ? ", here " + Quoted(Upper(name))
+                           : std::string(" (letters, blanks and - . ' & only)");
+    diag.AddAt(line, 0, Part::kCountry,
+               "country " + Quoted(name) + ": write the country's name in capitals" + hint);
+  } else if (name.size() <= 3) {
+    diag.AddAt(line, 0, Part::kCountry,
+               "country " + Quoted(name) +
+                   ": a country name needs more than 3 characters, or the browser "
+                   "takes it for a state or an SCF; write it out in full");
+  } else if (static_cast<int>(name.size()) > kLineWidth) {
+    diag.AddAt(line, 0, Part::kCountry,
+               "country " + Quoted(name) + " is longer than " + std::to_string(kLineWidth) +
+                   " characters");
+  }
+}
+
+// "where: ST ZIP": what is wrong with the state and the ZIP code.
+void CheckUsWhere(std::string_view value, std::string_view st, std::string_view zip, int line,
+                  Diagnostics& diag) {
+  if (zip.empty() || zip.find(' ') != std::string_view::npos) {
+    diag.Add(line,
+             "where: expected a state and a ZIP code (\"MA 01002\"), "
+             "\"country NAME\" or \"none\", not " +
+                 Quoted(value));
+  } else if (!KnownState(st)) {
+    diag.AddAt(
+        line, 0, Part::kState,
+        "unknown state " + Quoted(st) +
+            (KnownState(Upper(st)) ? "; write it in capitals, " + Quoted(Upper(st))
+                                   : std::string("; use the two-letter postal code in capitals")));
+  } else if (!IsZip(zip)) {
+    diag.AddAt(line, 0, Part::kZip,
+               "ZIP code " + Quoted(zip) + " is not 5 digits (or 5 digits, \"-\" and 4 more)");
+  } else if (!ZipFitsState(st, zip)) {
+    std::string owner = StatesOfZip(zip);
+    diag.AddAt(line, 0, Part::kZip,
+               "ZIP code " + Quoted(zip) + " does not fit the state " + Quoted(st) +
+                   (owner.empty() ? "; no state has ZIP codes beginning " + Quoted(zip.substr(0, 3))
+                                  : "; it belongs to " + owner));
+  }
+}
+
 void ParseWhere(std::string_view written, int line, SourceItem& item, Reader& r) {
-  Diagnostics& diag = r.diag;
   item.where_line = line;
   Location loc;
   const bool country = written.starts_with("country ") || written == "country";
   const std::string ascii = r.AsciiValue(written, line, 0, country ? Part::kCountry : Part::kLine);
   std::string_view value = ascii;
-  auto bad_utf8 = [&](std::string_view s, Part part) {
-    for (size_t pos = 0; pos < s.size();) {
-      char32_t cp = 0;
-      size_t start = pos;
-      if (!NextUtf8(s, pos, cp)) {
-        diag.AddAt(
-            line, 0, part,
-            "country " + Quoted(s) + ": " + NotUtf8Words(static_cast<unsigned char>(s[start])));
-        return true;
-      }
-    }
-    return false;
-  };
   if (value == "none") {
     loc.kind = Location::kNone;
   } else if (country) {
     std::string_view name = Trim(value.substr(7));
     loc.kind = Location::kCountry;
     loc.country = std::string(name);
-    auto fits = [](std::string_view n) {
-      if (n.empty()) return false;
-      for (char c : n) {
-        if (!((c >= 'A' && c <= 'Z') || c == ' ' || c == '-' || c == '.' || c == '\'' ||
-              c == '&')) {
-          return false;
-        }
-      }
-      return true;
-    };
-    if (bad_utf8(name, Part::kCountry)) {
-    } else if (!fits(name)) {
-      std::string hint = HasLower(name) && fits(Upper(name))
-                             ? ", here " + Quoted(Upper(name))
-                             : std::string(" (letters, blanks and - . ' & only)");
-      diag.AddAt(line, 0, Part::kCountry,
-                 "country " + Quoted(name) + ": write the country's name in capitals" + hint);
-    } else if (name.size() <= 3) {
-      diag.AddAt(line, 0, Part::kCountry,
-                 "country " + Quoted(name) +
-                     ": a country name needs more than 3 characters, or the browser "
-                     "takes it for a state or an SCF; write it out in full");
-    } else if (static_cast<int>(name.size()) > kLineWidth) {
-      diag.AddAt(line, 0, Part::kCountry,
-                 "country " + Quoted(name) + " is longer than " + std::to_string(kLineWidth) +
-                     " characters");
-    }
+    CheckCountry(name, line, r.diag);
   } else {
-    // "ST ZIP"
     auto sp = value.find(' ');
     std::string_view st = value.substr(0, sp);
     std::string_view zip = sp == std::string_view::npos ? "" : Trim(value.substr(sp + 1));
     loc.kind = Location::kUs;
     loc.state = std::string(st);
     loc.zip = std::string(zip);
-    if (zip.empty() || zip.find(' ') != std::string_view::npos) {
-      diag.Add(line,
-               "where: expected a state and a ZIP code (\"MA 01002\"), "
-               "\"country NAME\" or \"none\", not " +
-                   Quoted(value));
-    } else if (!KnownState(st)) {
-      diag.AddAt(line, 0, Part::kState,
-                 "unknown state " + Quoted(st) +
-                     (KnownState(Upper(st))
-                          ? "; write it in capitals, " + Quoted(Upper(st))
-                          : std::string("; use the two-letter postal code in capitals")));
-    } else if (!IsZip(zip)) {
-      diag.AddAt(line, 0, Part::kZip,
-                 "ZIP code " + Quoted(zip) + " is not 5 digits (or 5 digits, \"-\" and 4 more)");
-    } else if (!ZipFitsState(st, zip)) {
-      std::string owner = StatesOfZip(zip);
-      diag.AddAt(
-          line, 0, Part::kZip,
-          "ZIP code " + Quoted(zip) + " does not fit the state " + Quoted(st) +
-              (owner.empty() ? "; no state has ZIP codes beginning " + Quoted(zip.substr(0, 3))
-                             : "; it belongs to " + owner));
-    }
+    CheckUsWhere(value, st, zip, line, r.diag);
   }
   item.where = loc;
 }
 
+// Whether the keyword `kw` of an item may be added to it; when not, says
+// why at `column`.
+bool KeywordFits(std::string_view kw, int line, int column, const SourceItem& item,
+                 Diagnostics& diag) {
+  for (size_t k = 0; k < kw.size();) {
+    size_t at = k;
+    char32_t cp = 0;
+    if (!NextUtf8(kw, k, cp)) {
+      diag.AddAt(line, column, Part::kLine,
+                 "keyword " + Quoted(kw) + ": " + NotUtf8Words(static_cast<unsigned char>(kw[at])));
+      return false;
+    }
+    if (cp >= 0x80 || !KeywordChar(static_cast<unsigned char>(cp))) {
+      std::string hint;
+      if (HasLower(kw)) {
+        bool fits = true;
+        for (char c : Upper(kw)) fits = fits && KeywordChar(static_cast<unsigned char>(c));
+        if (fits) hint = "; write it in capitals, " + Quoted(Upper(kw));
+      }
+      diag.AddAt(line, column, Part::kLine,
+                 "keyword " + Quoted(kw) + ": " + CharWords(cp) +
+                     " is not a keyword character (capitals, digits and - / & ! # . ;)" + hint);
+      return false;
+    }
+  }
+  if (static_cast<int>(kw.size()) > kMaxKeywordLength) {
+    diag.AddAt(line, column, Part::kLine,
+               "keyword " + Quoted(kw) + " has " + std::to_string(kw.size()) +
+                   " characters; at most " + std::to_string(kMaxKeywordLength));
+    return false;
+  }
+  for (const auto& have : item.keywords) {
+    if (have == kw) {
+      diag.AddAt(line, column, Part::kLine,
+                 "keyword " + Quoted(kw) + " is given twice for this item");
+      return false;
+    }
+  }
+  return true;
+}
+
 void ParseKeywords(std::string_view written, int line, int first_column, SourceItem& item,
                    Reader& r) {
-  Diagnostics& diag = r.diag;
   const std::string ascii = r.AsciiValue(written, line, first_column, Part::kLine);
   std::string_view value = ascii;
   size_t i = 0;
@@ -287,48 +338,7 @@ void ParseKeywords(std::string_view written, int line, int first_column, SourceI
     std::string_view kw = value.substr(start, i - start);
     // Columns count characters; a keyword is ASCII up to its first fault.
     const int column = value.size() == written.size() ? first_column + static_cast<int>(start) : 0;
-    bool ok = true;
-    for (size_t k = 0; k < kw.size();) {
-      size_t at = k;
-      char32_t cp = 0;
-      if (!NextUtf8(kw, k, cp)) {
-        diag.AddAt(
-            line, column, Part::kLine,
-            "keyword " + Quoted(kw) + ": " + NotUtf8Words(static_cast<unsigned char>(kw[at])));
-        ok = false;
-        break;
-      }
-      if (cp >= 0x80 || !KeywordChar(static_cast<unsigned char>(cp))) {
-        std::string hint;
-        if (HasLower(kw)) {
-          bool fits = true;
-          for (char c : Upper(kw)) fits = fits && KeywordChar(static_cast<unsigned char>(c));
-          if (fits) hint = "; write it in capitals, " + Quoted(Upper(kw));
-        }
-        diag.AddAt(line, column, Part::kLine,
-                   "keyword " + Quoted(kw) + ": " + CharWords(cp) +
-                       " is not a keyword character (capitals, digits and - / & ! # . ;)" + hint);
-        ok = false;
-        break;
-      }
-    }
-    if (ok && static_cast<int>(kw.size()) > kMaxKeywordLength) {
-      diag.AddAt(line, column, Part::kLine,
-                 "keyword " + Quoted(kw) + " has " + std::to_string(kw.size()) +
-                     " characters; at most " + std::to_string(kMaxKeywordLength));
-      ok = false;
-    }
-    if (ok) {
-      for (const auto& have : item.keywords) {
-        if (have == kw) {
-          diag.AddAt(line, column, Part::kLine,
-                     "keyword " + Quoted(kw) + " is given twice for this item");
-          ok = false;
-          break;
-        }
-      }
-    }
-    if (ok) {
+    if (KeywordFits(kw, line, column, item, r.diag)) {
       item.keywords.emplace_back(kw);
       item.keyword_lines.push_back(line);
     }

@@ -1,0 +1,116 @@
+// The tool's command line: the words of each bad command line, and the
+// forms of options it takes.
+#include "edition/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "tables/compiled.h"
+
+namespace vol::edition {
+namespace {
+
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+Ran RunArgs(std::vector<std::string> args) {
+  args.insert(args.begin(), "volantis-edition");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  const TablesView tables = CompiledTables();
+  std::ostringstream out, err;
+  const int status = RunTool(static_cast<int>(argv.size()), argv.data(), &tables, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string FirstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+TEST(ToolCommandLine, SaysWhatIsWrong) {
+  const std::string ed = test::EditionDir();
+  struct Case {
+    std::vector<std::string> args;
+    const char* words;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"fro\x1b[2Jb"}, "unknown command 'fro\\x1B[2Jb'"},
+      {{"build", "a"}, "'build' takes SOURCE and OUTDIR"},
+      {{"import"}, "'import' takes one FILE.csv"},
+      {{"check", "a", "b"}, "'check' takes one DIR"},
+      {{"--bogus", "check", ed}, "unknown option '--bogus'"},
+      {{"--form=csv", "export", ed}, "unknown option '--form=csv'"},
+      {{"--ascii=yes", "build", "a", "b"}, "unknown option '--ascii=yes'"},
+      {{"export", ed, "--format"}, "option '--format' needs an argument"},
+      {{"export", ed, "--format", "xml\x07"},
+       "unknown export format 'xml\\x07' (text, json, csv, ved or vcard)"},
+      {{"import", "a.csv", "-o"}, "option '-o' needs a file name"},
+      {{"import", "a.csv", "--output="}, "option '--output' needs a file name"},
+      {{"build", "--upper=most", "a", "b"},
+       "'--upper' folds the names, '--upper=all' every display line; not '--upper=most'"},
+      {{"check", ed, "--format", "csv"}, "'--format' belongs to 'export'"},
+      {{"export", ed, "--upper"}, "'--upper' belongs to 'build' and 'import'"},
+      {{"build", "a", "b", "-o", "x"}, "'--output' belongs to 'import'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Ran r = RunArgs(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(FirstLine(r.err), std::string("volantis-edition: ") + c.words);
+    EXPECT_NE(r.err.find("\nUsage: volantis-edition build SOURCE OUTDIR"), std::string::npos);
+  }
+}
+
+// Options before or after the command, joined or apart, and together.
+TEST(ToolCommandLine, TakesTheGnuForms) {
+  const std::string ed = test::EditionDir();
+  const std::string csv = RunArgs({"export", ed, "--format", "csv"}).out;
+  ASSERT_FALSE(csv.empty());
+  EXPECT_EQ(RunArgs({"--format=csv", "export", ed}).out, csv);
+  EXPECT_EQ(RunArgs({"export", "--format", "json", "--format", "csv", ed}).out, csv);
+  EXPECT_EQ(RunArgs({"export", "--", ed}).out, RunArgs({"export", ed}).out);
+  test::TempDir dir;
+  test::WriteFile(dir.File("e.csv"), csv);
+  const Ran joined = RunArgs({"import", dir.path() + "/e.csv", "-o" + dir.path() + "/a.ved"});
+  EXPECT_EQ(joined.status, 0) << joined.err;
+  const Ran apart = RunArgs({"import", "-o", dir.path() + "/b.ved", dir.path() + "/e.csv"});
+  EXPECT_EQ(apart.status, 0) << apart.err;
+  EXPECT_EQ(test::ReadFile(dir.path() + "/a.ved"), test::ReadFile(dir.path() + "/b.ved"));
+  EXPECT_FALSE(test::ReadFile(dir.path() + "/a.ved").empty());
+  // -h and -V together: the first one given.
+  EXPECT_EQ(RunArgs({"-hV"}).out, RunArgs({"--help"}).out);
+  EXPECT_EQ(RunArgs({"-Vh"}).out, RunArgs({"--version"}).out);
+}
+
+// The help, made from the command table, fits a terminal of 80 columns and
+// names every command and option.
+TEST(ToolCommandLine, HelpFitsAndNamesEverything) {
+  const Ran r = RunArgs({"--help"});
+  ASSERT_EQ(r.status, 0);
+  std::istringstream in(r.out);
+  size_t lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) {
+    size_t glyphs = 0;
+    for (unsigned char c : line) glyphs += (c & 0xC0) != 0x80;
+    EXPECT_LE(glyphs, 80u) << line;
+  }
+  EXPECT_GT(lines, 30u);
+  for (const char* word :
+       {"\n  build SOURCE OUTDIR   read", "\n  import FILE.csv       read",
+        "\n  check DIR             read", "\n  export DIR            write",
+        "\n  info DIR              show", "\n  --format text|json|csv|ved|vcard  the",
+        "\n  -o, --output SOURCE     import:", "\n  --upper                 build",
+        "\n  --ascii                 build", "\n  -h, --help              show",
+        "\n       volantis-edition -h | --help | -V | --version\n"}) {
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  }
+}
+
+}  // namespace
+}  // namespace vol::edition

@@ -1,0 +1,317 @@
+// The commands of volantis-edition: build, import, check, export and info.
+#include <array>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/format.h"
+#include "edition/chars.h"
+#include "edition/cli.h"
+#include "edition/command.h"
+#include "edition/derive.h"
+#include "edition/export.h"
+#include "edition/file_io.h"
+#include "edition/import.h"
+#include "edition/outdir.h"
+#include "edition/text.h"
+#include "edition/vcard.h"
+
+namespace vol::edition {
+
+bool Invocation::Has(OptionId id) const {
+  for (const auto& g : options) {
+    if (g.id == id) return true;
+  }
+  return false;
+}
+
+std::string Invocation::Value(OptionId id, const std::string& fallback) const {
+  std::string v = fallback;
+  for (const auto& g : options) {
+    if (g.id == id) v = g.value.value_or(fallback);
+  }
+  return v;
+}
+
+SourceOptions Invocation::Source() const {
+  SourceOptions o;
+  if (Has(kOptUpper)) {
+    o.upper = Value(kOptUpper) == "all" ? SourceOptions::Upper::kAll : SourceOptions::Upper::kNames;
+  }
+  o.ascii = Has(kOptAscii);
+  return o;
+}
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+  auto p = path.find_last_of('/');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// Prints the first inconsistencies (kFaultsKept of them), how many more
+// there are, and a summary line that says which tables were used. Where
+// VDB.TBL and the files disagree, that comes first.
+int CheckCommand(const std::string& dir, const EditionFiles& files, const EditionTables& tables,
+                 std::ostream& out) {
+  CheckReport report = CheckEdition(files, tables.view);
+  const auto& first = tables.disagreements;
+  report.faults.insert(report.faults.begin(), first.begin(), first.end());
+  report.count += first.size();
+  if (report.faults.size() > kFaultsKept) report.faults.resize(kFaultsKept);
+  for (const auto& f : report.faults) out << f << "\n";
+  if (report.count > report.faults.size()) {
+    out << "... and " << report.count - report.faults.size() << " more\n";
+  }
+  const TablesView& t = tables.view;
+  auto count = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  if (report.empty()) {
+    out << Printable(dir) << ": consistent with " << tables.source << ": "
+        << count(files.rp.size() / kOffsetRecordBytes, "item", "items") << ", "
+        << count(t.keywords.size(), "keyword", "keywords") << ", "
+        << count(t.geo.size(), "geography row", "geography rows") << ", "
+        << count(t.alphabet.size(), "name alphabet row", "name alphabet rows") << "\n";
+    return 0;
+  }
+  out << Printable(dir) << ": " << report.count
+      << (report.count == 1 ? " inconsistency" : " inconsistencies") << " with " << tables.source
+      << "\n";
+  return 1;
+}
+
+// What the edition in DIR is, from its VDB.TBL (or the compiled-in tables)
+// and the sizes of its four files, none of which is read.
+int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream& out,
+                std::ostream& err) {
+  const std::string base = dir.empty() ? std::string("VDB") : dir + "/VDB";
+  std::array<int64_t, kDescribedFiles> sizes{};
+  std::vector<std::string> missing;
+  for (int i = 0; i < kDescribedFiles; ++i) {
+    std::string why;
+    sizes[i] = FileSize(base + kExtensions[i + 1], why);
+    if (sizes[i] < 0) missing.push_back(std::string("VDB") + kExtensions[i + 1] + ": " + why);
+  }
+  TablesFile file;
+  TablesFault fault = TablesFault::kNone;
+  std::string what;
+  const bool has_file = ReadTablesFile(base, &file, &fault, &what);
+  if (has_file && fault != TablesFault::kNone && fault != TablesFault::kSizes) {
+    err << "volantis-edition: " << Printable(base + kTablesExtension) << ": " << what << "; "
+        << TablesRemedy(fault) << "\n";
+    return 1;
+  }
+  if (!has_file && compiled == nullptr) {
+    err << "volantis-edition: " << Printable(dir)
+        << " has no VDB.TBL, and this program has no tables compiled in\n";
+    return 1;
+  }
+  const TablesView t = has_file ? file.tables.View() : *compiled;
+  out << "edition:          " << Printable(dir) << "\n";
+  out << "created:          " << Printable(t.creation_date) << "\n";
+  out << "items:            ";
+  if (sizes[kOffsetFile - 1] >= 0) {
+    out << sizes[kOffsetFile - 1] / kOffsetRecordBytes << "\n";
+  } else {
+    out << "unknown (VDB.RP cannot be examined)\n";
+  }
+  out << "keywords:         " << t.keywords.size() << "\n";
+  out << "geography rows:   " << t.geo.size() << " (the sentinel row included)\n";
+  out << "alphabet rows:    " << t.alphabet.size() << " (without the end row)\n";
+  if (has_file) {
+    out << "tables from:      " << Printable(base + kTablesExtension) << " (format version "
+        << file.version << ")\n";
+  } else {
+    out << "tables from:      compiled into this program (" << Printable(dir)
+        << " has no VDB.TBL)\n";
+  }
+  const bool agree = has_file && fault == TablesFault::kNone && missing.empty();
+  out << "file sizes:       ";
+  if (!has_file) {
+    out << "not recorded (no VDB.TBL)\n";
+  } else if (fault == TablesFault::kSizes) {
+    out << "differ: " << Printable(what) << "\n";
+  } else if (missing.empty()) {
+    out << "agree with VDB.TBL\n";
+  } else {
+    out << "not all compared\n";
+  }
+  for (const auto& m : missing) out << "cannot examine:   " << Printable(m) << "\n";
+  return agree || (!has_file && missing.empty()) ? 0 : 1;
+}
+
+// Reads SOURCE (an edition source, or a spreadsheet when it ends in .csv)
+// into `src`; false after writing its faults.
+bool ReadSource(const std::string& source, const SourceOptions& options, Source& src,
+                Diagnostics& diag, CellMap& cells, std::ostream& err) {
+  std::string text, error;
+  if (!ReadWholeFile(source, text, error, kSourceLimit)) {
+    err << "volantis-edition: " << error << "\n";
+    return false;
+  }
+  src = IsCsvPath(source) ? ImportCsv(text, source, options, diag, cells)
+                          : ParseSource(text, source, diag, options);
+  return true;
+}
+
+// What a build that fails leaves of OUTDIR, as the end of its message: an
+// existing OUTDIR unchanged, a new one not made.
+std::string LeftAlone(const std::string& outdir, bool existed) {
+  return existed ? "; " + ShownText(outdir) + " is unchanged" : "; nothing was created";
+}
+
+std::string Errors(size_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
+
+// Writes the faults (the first Diagnostics::kKept of them, then how many
+// more) and what --ascii changed.
+}  // namespace
+
+void WriteMessages(const Diagnostics& diag, std::ostream& err) {
+  for (const auto& n : diag.notes) err << "volantis-edition: " << n << "\n";
+  for (const auto& m : diag.messages) err << "volantis-edition: " << m << "\n";
+  if (diag.count > diag.messages.size()) {
+    err << "volantis-edition: ... and " << diag.count - diag.messages.size() << " more\n";
+  }
+}
+
+int BuildCommand(const std::string& source, const std::string& outdir, std::ostream& err,
+                 const SourceOptions& options) {
+  Diagnostics diag;
+  CellMap cells;
+  Source src;
+  if (!ReadSource(source, options, src, diag, cells, err)) return 1;
+  const bool existed = Exists(outdir);
+  Edition ed;
+  if (diag.empty()) ed = DeriveEdition(src, diag);
+  WriteMessages(diag, err);
+  if (!diag.empty()) {
+    err << "volantis-edition: " << Errors(diag.count) << " in " << ShownText(source)
+        << LeftAlone(outdir, existed) << "\n";
+    return 1;
+  }
+  const EditionFiles files = EncodeFiles(ed);
+  const std::string tables = TableSource(ed, BaseName(source));
+  const std::string tables_file = TablesFileOf(ed, files);
+  // The files of an edition, all written or none.
+  const std::vector<OutputFile> outputs = {
+      {"VDB.CDB", &files.cdb}, {"VDB.RP", &files.rp},     {"VDB.KP", &files.kp},
+      {"VDB.NP", &files.np},   {"VDB.TBL", &tables_file}, {kTableFileName, &tables},
+  };
+  const WriteResult w = WriteFileSet(outdir, outputs);
+  if (!w.ok) {
+    err << "volantis-edition: " << w.error;
+    if (!w.changed) err << LeftAlone(outdir, existed);
+    err << "\n";
+    return 1;
+  }
+  if (!w.note.empty())
+    err << "volantis-edition: " << Printable(outdir) << " is written; " << w.note << "\n";
+  return 0;
+}
+
+int ImportCommand(const std::string& csv, const std::string& output, std::ostream& out,
+                  std::ostream& err, const SourceOptions& options) {
+  if (!output.empty() && output != "-" && SameFile(csv, output)) {
+    err << "volantis-edition: " << ShownText(output)
+        << " is the spreadsheet being read; write the source to another file\n";
+    return 1;
+  }
+  Diagnostics diag;
+  CellMap cells;
+  std::string text, error;
+  if (!ReadWholeFile(csv, text, error, kSourceLimit)) {
+    err << "volantis-edition: " << error << "\n";
+    return 1;
+  }
+  Source src = ImportCsv(text, csv, options, diag, cells);
+  if (diag.empty()) DeriveEdition(src, diag);  // what the browser has no room for
+  WriteMessages(diag, err);
+  const std::string target = output.empty() || output == "-" ? "" : output;
+  if (!diag.empty()) {
+    err << "volantis-edition: " << Errors(diag.count) << " in " << ShownText(csv)
+        << (target.empty() ? "; nothing written" : "; " + ShownText(target) + " is unchanged")
+        << "\n";
+    return 1;
+  }
+  const std::string source = SourceText(src);
+  if (target.empty()) {
+    out << source;
+    out.flush();
+    if (!out) {
+      err << "volantis-edition: cannot write the source to the standard output\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (!ReplaceFile(target, source, error)) {
+    err << "volantis-edition: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+bool OpenEdition(const std::string& dir, const TablesView* compiled, EditionFiles& files,
+                 EditionTables& tables, std::ostream& err) {
+  std::string error;
+  if (!LoadEditionFiles(dir, files, error) ||
+      !LoadEditionTables(dir, files, compiled, tables, error)) {
+    err << "volantis-edition: " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+int BuildHandler(const Invocation& in) {
+  return BuildCommand(in.operands[0], in.operands[1], in.err, in.Source());
+}
+
+int ImportHandler(const Invocation& in) {
+  return ImportCommand(in.operands[0], in.Value(kOptOutput), in.out, in.err, in.Source());
+}
+
+int CheckHandler(const Invocation& in) {
+  const std::string& dir = in.operands[0];
+  EditionFiles files;
+  EditionTables tables;
+  if (!OpenEdition(dir, in.tables, files, tables, in.err)) return 1;
+  return CheckCommand(dir, files, tables, in.out);
+}
+
+int ExportHandler(const Invocation& in) {
+  const std::string& dir = in.operands[0];
+  EditionFiles files;
+  EditionTables tables;
+  if (!OpenEdition(dir, in.tables, files, tables, in.err)) return 1;
+  if (!tables.disagreements.empty()) {
+    in.err << "volantis-edition: " << tables.disagreements[0]
+           << "; 'check' lists what does not agree\n";
+    return 1;
+  }
+  std::vector<ExportedItem> items;
+  std::string error;
+  if (!ExportItems(files, tables.view, items, error)) {
+    in.err << "volantis-edition: " << Printable(dir) << ": " << error << " (read against "
+           << tables.source << ")\n";
+    return 1;
+  }
+  const std::string format = in.Value(kOptFormat, "text");
+  if (format == "vcard") {
+    WriteVcards(items, in.out);
+    return 0;
+  }
+  WriteExport(items, tables.view,
+              format == "json"  ? ExportFormat::kJson
+              : format == "csv" ? ExportFormat::kCsv
+              : format == "ved" ? ExportFormat::kVed
+                                : ExportFormat::kText,
+              in.out);
+  return 0;
+}
+
+int InfoHandler(const Invocation& in) {
+  return InfoCommand(in.operands[0], in.tables, in.out, in.err);
+}
+
+}  // namespace vol::edition
