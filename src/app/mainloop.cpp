@@ -38,23 +38,23 @@ void MainLoop(State& s) {
     }
     if (IsKey(s, kToItemMode)) {
       ItemMode(s);
-      ShowMainMenu(s);
+      ShowMainMenu(s.con, s.layout);
     }
     if (IsKey(s, kToNameMode)) {
       NameMode(s);
-      ShowMainMenu(s);
+      ShowMainMenu(s.con, s.layout);
     }
     if (IsKey(s, kToKeywordMode)) {
       KeywordMode(s);
-      ShowMainMenu(s);
+      ShowMainMenu(s.con, s.layout);
     }
     if (IsKey(s, kToGeoMode)) {
       GeoMode(s);
-      ShowMainMenu(s);
+      ShowMainMenu(s.con, s.layout);
     }
     // F6 and F7, empty menu lines, paint the menu again.
-    if (IsKey(s, kF6)) ShowMainMenu(s);
-    if (IsKey(s, kF7)) ShowMainMenu(s);
+    if (IsKey(s, kF6)) ShowMainMenu(s.con, s.layout);
+    if (IsKey(s, kF7)) ShowMainMenu(s.con, s.layout);
     if (IsKey(s, kProfile)) {
       ShowProfile(s);
       DrawScreen(s);

@@ -16,7 +16,7 @@ void ShowTitleWords(State& s) {
 
 void ShowStartScreen(State& s) {
   Console& c = s.con;
-  DrawBox(s, 1, 1, 25, 80);
+  DrawBox(s.con, 1, 1, 25, 80);
   ShowTitleWords(s);
   c.MoveCursor(14, 25);
   c.WriteText("Press  ");

@@ -11,23 +11,10 @@
 #include "base/console.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "base/layout.h"
 #include "base/rows.h"
 
 namespace vol {
-
-struct Layout {
-  int ItemTextRow = 3;
-  int NameRow = 16;
-  int KeywordRow = 19;
-  int GeoRow = 22;
-  int TextColumn = 33;
-  int CountColumn = 72;
-  int TextWidth = kLineWidth;
-  int ItemLines = kItemBoxLines;
-  int MenuRow = 3;
-  int MenuColumn = 3;
-  int MarkerColumn = 29;
-};
 
 struct State {
   explicit State(Console& console) : con(console) {}

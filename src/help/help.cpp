@@ -6,28 +6,25 @@
 
 #include "base/key_read.h"
 #include "screen/menus.h"
+#include "screen/page.h"
 
 namespace vol {
 namespace {
 
-struct Line {
-  int row;
-  int col;
-  std::string_view text;
-};
+std::span<const PageLine> Lines(std::initializer_list<PageLine> lines) {
+  return {lines.begin(), lines.size()};
+}
 
-void WriteLines(State& s, std::initializer_list<Line> lines) {
-  for (const Line& l : lines) {
-    s.con.MoveCursor(l.row, l.col);
-    s.con.WriteText(l.text);
-  }
+// Waits for the key that closes a page, which it consumes.
+void WaitToClose(State& s) {
+  WaitAnyKey(s.con);
+  s.key.clear();
 }
 
 // Clears the screen, writes the page and waits for the key that closes it.
-void ShowPage(State& s, std::initializer_list<Line> lines) {
-  s.con.ClearScreen();
-  WriteLines(s, lines);
-  WaitAnyKey(s);
+void ShowPage(State& s, std::initializer_list<PageLine> lines) {
+  ShowPageLines(s.con, Lines(lines));
+  WaitToClose(s);
 }
 
 // The publisher's postal address, as the publisher pages show it. The
@@ -40,8 +37,8 @@ constexpr std::string_view kCountry = "United States of America";
 }  // namespace
 
 void ShowHelpMenu(State& s) {
-  s.con.ClearScreen();
-  WriteLines(s, {
+  ShowPageLines(s.con,
+                Lines({
                     {1, 1, "Press the Function Key corresponding to the subject about which"},
                     {2, 1, "you would like information:"},
                     {4, 15, "F2   Item"},
@@ -53,7 +50,7 @@ void ShowHelpMenu(State& s) {
                     {16, 15, "F8   Other databases..."},
                     {18, 15, "F9   Author of this program"},
                     {20, 15, "F10  Return to the previous screen..."},
-                });
+                }));
 }
 
 namespace {
@@ -204,17 +201,17 @@ void ShowOrderingPage(State& s) {
   s.con.ClearScreen();
   s.con.MoveCursor(3, 3);
   s.con.WriteText("This database, " + s.base_name + ", was created " + s.creation_date + ".");
-  WriteLines(s, {
-                    {5, 3, "You can order the latest version from:"},
-                    {7, 20, kPublisher},
-                    {8, 20, kBox},
-                    {9, 20, kTown},
-                    {11, 3, "The current edition costs 24 credits, postage included."},
-                    {13, 3, "We accept cheques and money orders; please do not send cash."},
-                    {15, 3, "Registered users receive each new edition at half price, and a"},
-                    {16, 3, "notice by post whenever a new edition is ready."},
-                });
-  WaitAnyKey(s);
+  WriteLines(s.con, Lines({
+                        {5, 3, "You can order the latest version from:"},
+                        {7, 20, kPublisher},
+                        {8, 20, kBox},
+                        {9, 20, kTown},
+                        {11, 3, "The current edition costs 24 credits, postage included."},
+                        {13, 3, "We accept cheques and money orders; please do not send cash."},
+                        {15, 3, "Registered users receive each new edition at half price, and a"},
+                        {16, 3, "notice by post whenever a new edition is ready."},
+                    }));
+  WaitToClose(s);
 }
 
 void ShowOtherDatabasesPage(State& s) {

@@ -12,7 +12,7 @@ namespace vol {
 
 void ShowCurrentGeo(State& s) {
   SelectGeoRow(s);
-  ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
+  ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));
   s.current_item = s.selected_first_item;
   ShowItem(s);
 }
@@ -48,7 +48,7 @@ constexpr FunctionKey kFirstNonAddress = kF9;
 // nothing, shows the row of before the entry again.
 void FindGeoByEntry(State& s) {
   const int saved = s.current_geo;
-  std::string text = FindEntry(s, s.layout.GeoRow, kGeoPrompt, true);
+  std::string text = FindEntry(s.con, s.layout, s.layout.GeoRow, kGeoPrompt, true);
   if (!text.empty()) FindGeo(s, text);
   if (text.empty()) {
     s.current_geo = saved;

@@ -12,7 +12,7 @@ namespace vol {
 
 void ShowCurrentKeyword(State& s) {
   LoadKeywordItems(s);
-  ShowKeywordBox(s, s.current_keyword_text, s.keyword_count);
+  ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
   s.current_item = s.keywords[s.current_keyword].first_item;
   ShowItem(s);
 }
@@ -30,7 +30,7 @@ void FindKeyword(State& s, const std::string& text) {
     }
     s.current_keyword = found;
     LoadKeywordItems(s);
-    ShowKeywordBox(s, s.current_keyword_text, s.keyword_count);
+    ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
     return;
   }
   for (int j = 1; j <= s.number_of_keywords; ++j) {
@@ -46,7 +46,7 @@ void FindKeyword(State& s, const std::string& text) {
   }
   s.current_keyword = found;
   LoadKeywordItems(s);
-  ShowKeywordBox(s, s.current_keyword_text, s.keyword_count);
+  ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
 }
 
 void NextKeywordItem(State& s) {
@@ -67,7 +67,7 @@ constexpr FunctionKey kNextKeywordItem = kF9;
 // of before the entry again. Either way the keyword's first item follows.
 void FindKeywordByEntry(State& s) {
   const int saved = s.current_keyword;
-  std::string text = FindEntry(s, s.layout.KeywordRow, kKeywordPrompt, false);
+  std::string text = FindEntry(s.con, s.layout, s.layout.KeywordRow, kKeywordPrompt, false);
   if (!text.empty()) {
     FindKeyword(s, text);
   } else {

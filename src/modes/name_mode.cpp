@@ -14,7 +14,7 @@ namespace vol {
 
 void ShowCurrentName(State& s) {
   ReadName(s);
-  ShowNameBox(s, s.current_name_text);
+  ShowNameBox(s.con, s.layout, s.current_name_text);
   s.current_item = s.fetched_item;
   ShowItem(s);
 }
@@ -40,7 +40,7 @@ void NarrowName(State& s, const std::string& text, int lower, int upper) {
     ReadNameToCompare(s);
     const std::string& t = s.current_name_text;
     if (BeginsWith(t, text) || SortsBefore(t, text)) {
-      ShowNameBox(s, s.current_name_text);
+      ShowNameBox(s.con, s.layout, s.current_name_text);
       s.current_item = s.fetched_item;
       ShowItem(s);
       return;
@@ -158,7 +158,7 @@ constexpr FunctionKey kNextLetter = kF9;
 // before the entry again.
 void FindNameByEntry(State& s) {
   const int saved = s.current_name;
-  std::string text = FindEntry(s, s.layout.NameRow, kNamePrompt, true);
+  std::string text = FindEntry(s.con, s.layout, s.layout.NameRow, kNamePrompt, true);
   if (!text.empty()) {
     FindName(s, text);
   } else {

@@ -1,5 +1,6 @@
 #include "modes/show.h"
 
+#include "base/error.h"
 #include "db/items.h"
 #include "db/names.h"
 #include "db/postings.h"
@@ -14,7 +15,16 @@ namespace vol {
 
 void ShowItemBox(State& s) {
   if (s.working_text.find(':') != std::string::npos) s.working_text = TurnColons(s.working_text);
-  ShowItemLines(s, SplitText(s.working_text, "*"), s.fetched_item);
+  const std::vector<std::string> lines = SplitText(s.working_text, "*");
+  if (lines.size() > static_cast<size_t>(kLineTableCapacity)) {
+    // The area is blanked first: the fatal-error stop writes its report
+    // where the cursor then stands.
+    ClearItemArea(s.con, s.layout);
+    Fail(kErrLineTable, s.fetched_item,
+         "item " + std::to_string(s.fetched_item) + " has more than " +
+             std::to_string(kLineTableCapacity) + " lines");
+  }
+  ShowItemLines(s.con, s.layout, lines);
 }
 
 void ShowItem(State& s) {
@@ -23,15 +33,15 @@ void ShowItem(State& s) {
 }
 
 void DrawScreen(State& s) {
-  DrawFrame(s);
-  ShowMainMenu(s);
+  DrawFrame(s.con);
+  ShowMainMenu(s.con, s.layout);
   ShowItem(s);
   ReadName(s);
-  ShowNameBox(s, s.current_name_text);
+  ShowNameBox(s.con, s.layout, s.current_name_text);
   LoadKeywordItems(s);
-  ShowKeywordBox(s, s.current_keyword_text, s.keyword_count);
+  ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
   SelectGeoRow(s);
-  ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
+  ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));
 }
 
 }  // namespace vol

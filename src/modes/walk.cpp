@@ -51,15 +51,15 @@ const OwnKey* FindOwnKey(const State& s, std::span<const OwnKey> keys) {
 }  // namespace
 
 void RunMode(State& s, const ModeKeys& mode) {
-  mode.show_menu(s);
+  mode.show_menu(s.con, s.layout);
   if (mode.enter) mode.enter(s);
   for (;;) {
-    ShowModeMarker(s, s.layout.*mode.marker_row, s.layout.MarkerColumn);
+    ShowModeMarker(s.con, s.layout.*mode.marker_row, s.layout.MarkerColumn);
     ReadKey(s);
     if (IsKey(s, kHelp)) {
       mode.show_help(s);
       DrawScreen(s);
-      mode.show_menu(s);
+      mode.show_menu(s.con, s.layout);
       continue;
     }
     if (const auto move = KeyMove(s, mode.walk)) {

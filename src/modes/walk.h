@@ -47,7 +47,7 @@ struct OwnKey {
 
 // What makes one mode's key loop.
 struct ModeKeys {
-  void (*show_menu)(State&);
+  void (*show_menu)(Console&, const Layout&);
   void (*enter)(State&);      // what entering shows after the menu, or null
   int Layout::*marker_row;    // the row of the mode's box
   void (*show_help)(State&);  // the mode's help pages

@@ -12,12 +12,11 @@ constexpr char kHorizontal = static_cast<char>(205);
 constexpr char kVertical = static_cast<char>(186);
 }  // namespace
 
-void DrawBox(State& s, int top, int left, int bottom, int right) {
+void DrawBox(Console& c, int top, int left, int bottom, int right) {
   if (top < 1 || top > 25 || left < 1 || left > 80 || bottom <= top || bottom > 25 ||
       right <= left || right > 80) {
     return;
   }
-  Console& c = s.con;
   const std::string edge(static_cast<size_t>(right - left - 1), kHorizontal);
   c.MoveCursor(top, left);
   c.WriteText(std::string(1, kTopLeft) + edge + kTopRight);
@@ -32,13 +31,13 @@ void DrawBox(State& s, int top, int left, int bottom, int right) {
   c.WriteText(std::string(1, kBottomLeft) + edge + kBottomRight);
 }
 
-void DrawFrame(State& s) {
-  s.con.ClearScreen();
-  DrawBox(s, 1, 1, 25, 80);
-  DrawBox(s, 2, 31, 14, 78);
-  DrawBox(s, 15, 31, 17, 78);
-  DrawBox(s, 18, 31, 20, 78);
-  DrawBox(s, 21, 31, 23, 78);
+void DrawFrame(Console& con) {
+  con.ClearScreen();
+  DrawBox(con, 1, 1, 25, 80);
+  DrawBox(con, 2, 31, 14, 78);
+  DrawBox(con, 15, 31, 17, 78);
+  DrawBox(con, 18, 31, 20, 78);
+  DrawBox(con, 21, 31, 23, 78);
 }
 
 }  // namespace vol

@@ -4,11 +4,12 @@
 
 namespace vol {
 
-void ShowGeoBox(State& s, std::string_view code, std::optional<int> count) {
-  ShowBoxLine(s, s.layout.GeoRow, code);
+void ShowGeoBox(Console& con, const Layout& layout, std::string_view code,
+                std::optional<int> count) {
+  ShowBoxLine(con, layout, layout.GeoRow, code);
   if (count) {
-    s.con.MoveCursor(s.layout.GeoRow, s.layout.CountColumn);
-    s.con.WriteNumber(*count);
+    con.MoveCursor(layout.GeoRow, layout.CountColumn);
+    con.WriteNumber(*count);
   }
 }
 

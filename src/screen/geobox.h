@@ -3,11 +3,13 @@
 #include <optional>
 #include <string_view>
 
-#include "base/state.h"
+#include "base/console.h"
+#include "base/layout.h"
 
 namespace vol {
 
 // Writes the location code and, when there is one, the location count.
-void ShowGeoBox(State& s, std::string_view code, std::optional<int> count);
+void ShowGeoBox(Console& con, const Layout& layout, std::string_view code,
+                std::optional<int> count);
 
 }  // namespace vol

@@ -1,15 +1,16 @@
-// The ITEM box: an item's lines in rows 3-13, columns 33-76.
+// The ITEM box: an item's lines in the item text area.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "base/state.h"
+#include "base/console.h"
+#include "base/layout.h"
 
 namespace vol {
 
-// Blanks the item text area and paints the first 11 lines, each cut to 44
-// characters. More than 99 lines do not fit the line table: the fatal error,
-// at item `item`, after the area is blanked.
-void ShowItemLines(State& s, const std::vector<std::string>& lines, int item);
+// Blanks the item text area and paints as many of the lines as the box
+// shows, each cut to the text width. That the lines fit the line table is
+// the caller's to check before.
+void ShowItemLines(Console& con, const Layout& layout, const std::vector<std::string>& lines);
 
 }  // namespace vol

@@ -41,66 +41,65 @@ constexpr Menu kGeoMenu{{"F1  Help", "F2  First Geo", "F3  Next Geo", "F4  Previ
                         "previous screen",
                         8};
 
-void ShowMenu(State& s, const Menu& m) {
-  ClearMenuArea(s);
+void ShowMenu(Console& con, const Layout& layout, const Menu& m) {
+  ClearMenuArea(con, layout);
   for (int k = 1; k <= 10; ++k) {
-    s.con.MoveCursor(s.layout.MenuRow + 2 * (k - 1), s.layout.MenuColumn);
-    s.con.WriteText(m.lines[k - 1]);
+    con.MoveCursor(layout.MenuRow + 2 * (k - 1), layout.MenuColumn);
+    con.WriteText(m.lines[k - 1]);
   }
-  s.con.MoveCursor(s.layout.MenuRow + 19, m.continuation_column);
-  s.con.WriteText(m.continuation);
+  con.MoveCursor(layout.MenuRow + 19, m.continuation_column);
+  con.WriteText(m.continuation);
 }
 
 }  // namespace
 
-void ShowMainMenu(State& s) { ShowMenu(s, kMainMenu); }
-void ShowItemMenu(State& s) { ShowMenu(s, kItemMenu); }
-void ShowNameMenu(State& s) { ShowMenu(s, kNameMenu); }
-void ShowKeywordMenu(State& s) { ShowMenu(s, kKeywordMenu); }
-void ShowGeoMenu(State& s) { ShowMenu(s, kGeoMenu); }
+void ShowMainMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kMainMenu); }
+void ShowItemMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kItemMenu); }
+void ShowNameMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kNameMenu); }
+void ShowKeywordMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kKeywordMenu); }
+void ShowGeoMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kGeoMenu); }
 
-void ClearMenuArea(State& s) {
-  for (int r = s.layout.MenuRow; r <= 23; ++r) {
-    s.con.MoveCursor(r, 6);
-    s.con.WriteText(std::string(24, ' '));
+void ClearMenuArea(Console& con, const Layout& layout) {
+  for (int r = layout.MenuRow; r <= 23; ++r) {
+    con.MoveCursor(r, 6);
+    con.WriteText(std::string(24, ' '));
   }
 }
 
-void ShowModeMarker(State& s, int row, int column) {
-  s.con.MoveCursor(row, column);
-  s.con.SetColour(kHighlightFg, 0);
-  s.con.WriteText(std::string(1, '\x10'));
-  s.con.EndLine();
-  s.con.SetColour(kNormalFg, 0);
+void ShowModeMarker(Console& con, int row, int column) {
+  con.MoveCursor(row, column);
+  con.SetColour(kHighlightFg, 0);
+  con.WriteText(std::string(1, '\x10'));
+  con.EndLine();
+  con.SetColour(kNormalFg, 0);
 }
 
-void ClearItemArea(State& s) {
-  const std::string blanks(static_cast<size_t>(s.layout.TextWidth), ' ');
-  for (int i = 0; i < s.layout.ItemLines; ++i) {
-    s.con.MoveCursor(s.layout.ItemTextRow + i, s.layout.TextColumn);
-    s.con.WriteText(blanks);
+void ClearItemArea(Console& con, const Layout& layout) {
+  const std::string blanks(static_cast<size_t>(layout.TextWidth), ' ');
+  for (int i = 0; i < layout.ItemLines; ++i) {
+    con.MoveCursor(layout.ItemTextRow + i, layout.TextColumn);
+    con.WriteText(blanks);
   }
 }
 
-void WaitAnyKey(State& s) {
-  s.con.MoveCursor(23, 7);
-  s.con.WriteText("Press any key to continue...");
-  s.con.WaitForAnyKey();
-  s.key = s.con.TakeKey();
-  s.key.clear();
+void WaitAnyKey(Console& con) {
+  con.MoveCursor(23, 7);
+  con.WriteText("Press any key to continue...");
+  con.WaitForAnyKey();
+  con.TakeKey();
 }
 
-void ShowFindPrompt(State& s, int kind) {
-  ClearItemArea(s);
+void ShowFindPrompt(Console& con, const Layout& layout, int kind) {
+  ClearItemArea(con, layout);
   std::string_view word = kind == kKeywordPrompt ? "KEYWORD" : kind == kNamePrompt ? "NAME" : "GEO";
-  const int col = s.layout.TextColumn + 2;
-  const int row = s.layout.ItemTextRow + 4;
-  s.con.MoveCursor(row, col);
-  s.con.WriteText("Enter the " + std::string(word) + " (or the first");
-  s.con.MoveCursor(row + 1, col);
-  s.con.WriteText("few characters) you want to find,");
-  s.con.MoveCursor(row + 2, col);
-  s.con.WriteText("then PRESS the Enter<-- key!");
+  const int col = layout.TextColumn + 2;
+  const int row = layout.ItemTextRow + 4;
+  con.MoveCursor(row, col);
+  con.WriteText("Enter the " + std::string(word) + " (or the first");
+  con.MoveCursor(row + 1, col);
+  con.WriteText("few characters) you want to find,");
+  con.MoveCursor(row + 2, col);
+  con.WriteText("then PRESS the Enter<-- key!");
 }
 
 std::string UpperCase(std::string text) {
@@ -126,17 +125,17 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(b, e - b + 1);
 }
 
-std::string FindEntry(State& s, int row, int kind, bool write_back) {
-  s.con.MoveCursor(row, s.layout.TextColumn);
-  s.con.SetColour(kHighlightFg, 0);
-  s.con.WriteText(std::string(static_cast<size_t>(s.layout.TextWidth), static_cast<char>(219)));
-  s.con.SetColour(kNormalFg, 0);
-  ShowFindPrompt(s, kind);
-  s.con.MoveCursor(row, s.layout.TextColumn);
-  std::string text = TrimBlanks(UpperCase(s.con.ReadLine()));
+std::string FindEntry(Console& con, const Layout& layout, int row, int kind, bool write_back) {
+  con.MoveCursor(row, layout.TextColumn);
+  con.SetColour(kHighlightFg, 0);
+  con.WriteText(std::string(static_cast<size_t>(layout.TextWidth), static_cast<char>(219)));
+  con.SetColour(kNormalFg, 0);
+  ShowFindPrompt(con, layout, kind);
+  con.MoveCursor(row, layout.TextColumn);
+  std::string text = TrimBlanks(UpperCase(con.ReadLine()));
   if (write_back) {
-    s.con.MoveCursor(row, s.layout.TextColumn);
-    s.con.WriteText(std::string_view(text).substr(0, static_cast<size_t>(s.layout.TextWidth)));
+    con.MoveCursor(row, layout.TextColumn);
+    con.WriteText(std::string_view(text).substr(0, static_cast<size_t>(layout.TextWidth)));
   }
   return text;
 }

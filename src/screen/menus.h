@@ -3,29 +3,31 @@
 #pragma once
 #include <string>
 
-#include "base/state.h"
+#include "base/console.h"
+#include "base/layout.h"
 
 namespace vol {
 
-void ShowMainMenu(State& s);
-void ShowItemMenu(State& s);
-void ShowNameMenu(State& s);
-void ShowKeywordMenu(State& s);
-void ShowGeoMenu(State& s);
-// Blanks columns 6-29 of rows 3-23.
-void ClearMenuArea(State& s);
+void ShowMainMenu(Console& con, const Layout& layout);
+void ShowItemMenu(Console& con, const Layout& layout);
+void ShowNameMenu(Console& con, const Layout& layout);
+void ShowKeywordMenu(Console& con, const Layout& layout);
+void ShowGeoMenu(Console& con, const Layout& layout);
+// Blanks the menu area, from the menu row down to the frame's last inner
+// row.
+void ClearMenuArea(Console& con, const Layout& layout);
 // The blinking marker (code 16) at (row, column); the cursor ends at the
 // start of the next row in the normal colour.
-void ShowModeMarker(State& s, int row, int column);
-// Blanks the item text area: 11 rows of 44 blanks from (3, 33).
-void ClearItemArea(State& s);
-// Writes "Press any key to continue..." at (23, 7), waits for one key and
-// discards it; the key variable is left empty.
-void WaitAnyKey(State& s);
+void ShowModeMarker(Console& con, int row, int column);
+// Blanks the item text area: the box's lines, each the text width.
+void ClearItemArea(Console& con, const Layout& layout);
+// Writes "Press any key to continue..." in the menu area's last row, waits
+// for one key and discards it (the caller empties its key variable).
+void WaitAnyKey(Console& con);
 
 enum PromptKind : int { kKeywordPrompt = 1, kNamePrompt = 2, kGeoPrompt = 3 };
 // The three prompt lines inside the ITEM box.
-void ShowFindPrompt(State& s, int kind);
+void ShowFindPrompt(Console& con, const Layout& layout, int kind);
 // Upper-cases a-z and the seven code page 437 letters with capitals.
 std::string UpperCase(std::string text);
 // Removes leading and trailing blanks (code 32 only).
@@ -33,6 +35,6 @@ std::string TrimBlanks(const std::string& text);
 // The find entry of the box at `row`: the input bar, the prompt, one line
 // read, upper-cased and trimmed; written back when `write_back`. Returns the
 // cleaned text ("" when nothing was entered).
-std::string FindEntry(State& s, int row, int kind, bool write_back);
+std::string FindEntry(Console& con, const Layout& layout, int row, int kind, bool write_back);
 
 }  // namespace vol

@@ -93,7 +93,7 @@ void Browse(const vol::edition::Edition& ed) {
     for (int r = 1; r <= s.geo_row_count; ++r) {
       s.current_geo = r;
       SelectGeoRow(s);
-      ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
+      ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));
     }
   } catch (const FatalError& e) {
     Finding("the browser stops on the built edition with code " + std::to_string(e.code) + " at " +

@@ -154,7 +154,7 @@ TEST(GeoBox, LocationCountRules) {
       EXPECT_EQ(LocationCount(s, r), c.counts[r - 1]);
       s.current_geo = r;
       SelectGeoRow(s);
-      ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
+      ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));
       EXPECT_EQ(GeoLine(fx.h.con), BoxLine(c.rows[r - 1].code, c.counts[r - 1]));
     }
   }
@@ -201,7 +201,7 @@ TEST(GeoBox, LongCodesAndRepaints) {
     SCOPED_TRACE(c.row);
     s.current_geo = c.row;
     SelectGeoRow(s);
-    ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
+    ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));
     EXPECT_EQ(GeoLine(fx.h.con), c.line);
     EXPECT_EQ(fx.h.con.cell(22, 31).ch, 186);
     EXPECT_EQ(fx.h.con.cell(22, 78).ch, 186);
@@ -211,11 +211,11 @@ TEST(GeoBox, LongCodesAndRepaints) {
   State& s2 = fx2.s();
   s2.current_geo = 1;
   SelectGeoRow(s2);
-  ShowGeoBox(s2, s2.shown_geo_code, CurrentLocationCount(s2));
+  ShowGeoBox(s2.con, s2.layout, s2.shown_geo_code, CurrentLocationCount(s2));
   EXPECT_EQ(GeoLine(fx2.h.con), BoxLine("010", 1));
   s2.current_geo = 2;
   SelectGeoRow(s2);
-  ShowGeoBox(s2, s2.shown_geo_code, CurrentLocationCount(s2));
+  ShowGeoBox(s2.con, s2.layout, s2.shown_geo_code, CurrentLocationCount(s2));
   EXPECT_EQ(GeoLine(fx2.h.con), BoxLine("MA", std::nullopt));
 }
 
@@ -289,7 +289,7 @@ TEST(GeoSample, ValuesOfTheGeoBox) {
     SCOPED_TRACE(c.code);
     s.current_geo = c.row;
     SelectGeoRow(s);
-    ShowGeoBox(s, s.shown_geo_code, CurrentLocationCount(s));
+    ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));
     EXPECT_EQ(s.shown_geo_code, c.code);
     EXPECT_EQ(GeoLine(fx.h.con), BoxLine(c.code, c.count));
   }

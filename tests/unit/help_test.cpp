@@ -113,6 +113,16 @@ TEST(HelpMenu, F10RedrawsTheMainScreenAndLeavesTheKeyEmpty) {
   EXPECT_EQ(k.device.pending(), 0u);
 }
 
+TEST(HelpMenu, APageTakesTheKeyThatClosesItAndEmptiesTheKeyVariable) {
+  Headless h;
+  h.s.key = "left over";
+  h.device.PushTogether({F(3), F(4)});
+  ShowItemHelpPage(h.s);
+  EXPECT_TRUE(h.s.key.empty());
+  // The second key of the two stays waiting for the next read.
+  EXPECT_EQ(h.device.pending(), 1u);
+}
+
 struct ModeHelp {
   const char* mode;
   std::vector<std::string> screens;

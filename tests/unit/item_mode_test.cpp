@@ -131,8 +131,8 @@ TEST_F(ItemModeTest, F1ShowsTwoPagesThenRepaintsTheWholeScreen) {
   ref.s.current_item = 42;
   ref.s.current_name = 2;
   DrawScreen(ref.s);
-  ShowItemMenu(ref.s);
-  ShowModeMarker(ref.s, 3, 29);
+  ShowItemMenu(ref.s.con, ref.s.layout);
+  ShowModeMarker(ref.s.con, 3, 29);
   EXPECT_EQ(shots[3], ref.con.Dump());
   EXPECT_EQ(s.current_item, 42);
 }

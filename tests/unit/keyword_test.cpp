@@ -219,7 +219,7 @@ TEST(KeywordBox, KeywordTextAndCount) {
     SCOPED_TRACE(c.text);
     h.s.current_keyword_text = c.text;
     h.s.keyword_count = c.count;
-    ShowKeywordBox(h.s, h.s.current_keyword_text, h.s.keyword_count);
+    ShowKeywordBox(h.s.con, h.s.layout, h.s.current_keyword_text, h.s.keyword_count);
     EXPECT_EQ(KeywordLine(h.con), c.line);
     // The borders stay.
     EXPECT_EQ(h.con.cell(19, 31).ch, 186);

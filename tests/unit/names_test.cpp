@@ -220,7 +220,7 @@ TEST(NameBox, BlanksTheWidthThenWritesTheNameCutTo44) {
   };
   for (const auto& c : cases) {
     h.s.current_name_text = c.name;
-    ShowNameBox(h.s, h.s.current_name_text);
+    ShowNameBox(h.s.con, h.s.layout, h.s.current_name_text);
     EXPECT_EQ(Cells(h.con, 16, 33, 76), c.shown) << c.name;
     EXPECT_EQ(Cells(h.con, 16, 32, 32), " ");
     EXPECT_EQ(Cells(h.con, 16, 77, 77), " ") << "nothing beyond column 76";

@@ -72,7 +72,7 @@ TEST_F(ScreenTest, EachMenuReplacesTheLastWithoutRemnants) {
   // Each mode's menu with its marker, painted over the main menu as the
   // modes do, then the main menu again, which also takes the marker away.
   const struct {
-    void (*show)(State&);
+    void (*show)(Console&, const Layout&);
     int marker_row;
     const char* screen;
   } menus[] = {{ShowItemMenu, 3, "menu_item.screen"},
@@ -81,13 +81,13 @@ TEST_F(ScreenTest, EachMenuReplacesTheLastWithoutRemnants) {
                {ShowGeoMenu, 22, "menu_geo.screen"}};
   const std::string main_screen = s.con.Dump();
   for (const auto& m : menus) {
-    m.show(s);
-    ShowModeMarker(s, m.marker_row, s.layout.MarkerColumn);
+    m.show(s.con, s.layout);
+    ShowModeMarker(s.con, m.marker_row, s.layout.MarkerColumn);
     EXPECT_EQ(s.con.row(), m.marker_row + 1);
     EXPECT_EQ(s.con.col(), 1);
     EXPECT_EQ(s.con.fg(), kNormalFg);
     EXPECT_TRUE(ScreenMatches(s.con.Dump(), m.screen));
-    ShowMainMenu(s);
+    ShowMainMenu(s.con, s.layout);
     EXPECT_EQ(s.con.Dump(), main_screen) << m.screen;
   }
 }
@@ -97,11 +97,11 @@ TEST_F(ScreenTest, DrawBoxDrawsNothingForCornersOffTheScreenOrOutOfOrder) {
                         {1, 1, 26, 5},  {1, 1, 5, 81},  {9, 10, 5, 20}, {26, 1, 27, 5}};
   const std::string before = s.con.Dump();
   for (const auto& b : bad) {
-    DrawBox(s, b[0], b[1], b[2], b[3]);
+    DrawBox(s.con, b[0], b[1], b[2], b[3]);
     EXPECT_EQ(s.con.Dump(), before) << b[0] << "," << b[1] << "," << b[2] << "," << b[3];
   }
   // Two columns wide and two rows high: four corners and nothing else.
-  DrawBox(s, 5, 10, 6, 11);
+  DrawBox(s.con, 5, 10, 6, 11);
   EXPECT_EQ(Cells(s.con, 5, 10, 11), "\xc9\xbb");
   EXPECT_EQ(Cells(s.con, 6, 10, 11), "\xc8\xbc");
 }
@@ -157,7 +157,7 @@ TEST(SplitText, NinetyNineLinesFitAndAHundredEndTheProgram) {
 
 // The find entry of each mode: its row, prompt kind and screen.
 struct FindKind {
-  void (*menu)(State&);
+  void (*menu)(Console&, const Layout&);
   int row;
   int kind;
   bool write_back;
@@ -170,10 +170,10 @@ const FindKind kFinds[] = {{ShowNameMenu, 16, kNamePrompt, true, "find_name.scre
 TEST_F(ScreenTest, FindEntryShowsTheBarAndThePromptOfEachKind) {
   for (const auto& f : kFinds) {
     DrawScreen(s);
-    f.menu(s);
-    ShowModeMarker(s, f.row, s.layout.MarkerColumn);
+    f.menu(s.con, s.layout);
+    ShowModeMarker(s.con, f.row, s.layout.MarkerColumn);
     // No key: the run stops in ReadLine, with the bar and the prompt shown.
-    EXPECT_THROW(FindEntry(s, f.row, f.kind, f.write_back), KeysExhausted);
+    EXPECT_THROW(FindEntry(s.con, s.layout, f.row, f.kind, f.write_back), KeysExhausted);
     EXPECT_EQ(s.con.row(), f.row);
     EXPECT_EQ(s.con.col(), 33);
     EXPECT_TRUE(ScreenMatches(s.con.Dump(), f.screen));
@@ -185,7 +185,7 @@ TEST_F(ScreenTest, FindEntryUpperCasesTrimsAndWritesBackForNameAndGeoOnly) {
   for (const auto& f : kFinds) {
     DrawScreen(s);
     r.Push({" ", "a", "b", " ", "\r"});
-    EXPECT_EQ(FindEntry(s, f.row, f.kind, f.write_back), "AB");
+    EXPECT_EQ(FindEntry(s.con, s.layout, f.row, f.kind, f.write_back), "AB");
     // The echo stays; NAME and GEO write the cleaned text over its start.
     EXPECT_EQ(Cells(s.con, f.row, 33, 76), (f.write_back ? "ABb " : " ab ") + bar) << f.screen;
     EXPECT_EQ(s.con.cell(f.row, 33).fg, kNormalFg);
@@ -209,16 +209,14 @@ TEST_F(ScreenTest, FindTextCleaning) {
   for (const auto& c : cases) {
     for (char ch : c.typed) r.Push({std::string(1, ch)});
     r.Push({"\r"});
-    EXPECT_EQ(FindEntry(s, 19, kKeywordPrompt, false), c.text) << c.typed;
+    EXPECT_EQ(FindEntry(s.con, s.layout, 19, kKeywordPrompt, false), c.text) << c.typed;
   }
 }
 
-TEST_F(ScreenTest, WaitAnyKeyTakesOneKeyAndEmptiesTheKeyVariable) {
-  s.key = "left over";
+TEST_F(ScreenTest, WaitAnyKeyTakesOneKey) {
   r.device.PushTogether({test::F(3), test::F(4)});
-  WaitAnyKey(s);
+  WaitAnyKey(s.con);
   EXPECT_EQ(Cells(s.con, 23, 7, 34), "Press any key to continue...");
-  EXPECT_TRUE(s.key.empty());
   // The second key of the two stays waiting for the next read.
   EXPECT_EQ(r.device.pending(), 1u);
   EXPECT_EQ(s.con.TakeKey(), test::F(4));
