@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header of a layer above its own.
+"""Fails when a source file includes a header of a layer above its own, or
+when a painter names the program's state.
 
 The program is built in layers, one direction of flow: keys -> modes ->
 painters -> console -> terminal. A folder is a layer; a file may include
@@ -7,8 +8,9 @@ headers of its own layer and of the layers below it, never above.
 
     base            console, device, state, errors, code page, text order
     db, tables      readers of the four files, the tables
-    screen          painters: they paint what they are given, so they know
-                    only base (and each other), never the readers
+    screen          painters: they paint what they are given (the console,
+                    the layout, the values), so they know only base (and
+                    each other), never the readers, and never name State
     help            help pages and the profile
     modes           the key loops of the four modes, and the steps they
                     share that read a position and paint it (DrawScreen)
@@ -17,7 +19,7 @@ headers of its own layer and of the layers below it, never above.
 The terminal layer (src/term) stands beside them and knows only base; the
 edition tool (tools/) stands on base, db and tables.
 
-Usage: check_layers.py ROOT     (exit 0: no upward include, 1: a list)
+Usage: check_layers.py ROOT     (exit 0: none of these, 1: a list of them)
 """
 import pathlib
 import re
@@ -30,7 +32,21 @@ ALLOWED = {
     "screen": {"base", "screen"},
     "tools": {"base", "db", "tables", "edition"},
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+"(([^"/]+)/[^"]+)"', re.M)
+# Headers a folder never includes, although their layer is below it.
+FORBIDDEN_HEADERS = {"screen": {"base/state.h"}}
+# Names a folder's code never uses (comments and string literals aside).
+FORBIDDEN = {
+    "screen": (re.compile(r"\bState\b"), "a painter takes the console, the layout and "
+               "the values it paints, never the program's state"),
+}
+# Comments and string or character literals, blanked before FORBIDDEN is
+# looked for (their line breaks kept, so that line numbers stay).
+NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+
+def code_only(text):
+    return NOT_CODE.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
 
 
 def layer_of(root, path):
@@ -65,12 +81,22 @@ def main():
             continue
         text = path.read_text(errors="replace")
         for m in INCLUDE.finditer(text):
-            target = m.group(1)
+            header, target = m.group(1), m.group(2)
+            if header in FORBIDDEN_HEADERS.get(own, ()):
+                line = text.count("\n", 0, m.start()) + 1
+                faults.append(f"{path.relative_to(root)}:{line}: {own} includes {header} "
+                              f"({FORBIDDEN[own][1]})")
             if not may_include(own, target):
                 line = text.count("\n", 0, m.start()) + 1
                 why = (f"{own} may include only {', '.join(sorted(ALLOWED[own]))}" if own in ALLOWED
                        else f"{target} is above it")
                 faults.append(f"{path.relative_to(root)}:{line}: {own} includes {m.group(0).split()[-1]} ({why})")
+        if own in FORBIDDEN:
+            name, why = FORBIDDEN[own]
+            code = code_only(text)
+            for m in name.finditer(code):
+                line = code.count("\n", 0, m.start()) + 1
+                faults.append(f"{path.relative_to(root)}:{line}: {own} names {m.group(0)} ({why})")
     for f in faults:
         print(f)
     return 1 if faults else 0
