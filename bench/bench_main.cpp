@@ -1,13 +1,11 @@
-// The in-process cost of a key in each mode: Google Benchmark over the key
-// scenarios (CPU time per key), or with --instructions, each scenario once
-// under callgrind with collection switched on around its batch only.
+// The in-process cost of a key in each mode: each scenario's batch once
+// under callgrind, with collection switched on around the batch only; one
+// line per scenario names it and counts its keys and units (moves or finds).
 //
-//   volantis_bench [--edition=DIR] [benchmark flags]
-//   valgrind --tool=callgrind --collect-atstart=no volantis_bench --instructions
+//   valgrind --tool=callgrind --collect-atstart=no volantis_bench [--edition=DIR]
 //
 // Every scenario is checked first: a cycle that does not come back to its
 // start, or a key that changes nothing, would measure the wrong thing.
-#include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -51,15 +49,12 @@ int RunInstructions(Program& p, const std::vector<Scenario>& scenarios) {
 
 int main(int argc, char** argv) {
   std::string dir = VOLANTIS_BENCH_EDITION_DIR;
-  bool instructions = false;
-  std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--edition=", 10) == 0) {
       dir = argv[i] + 10;
-    } else if (std::strcmp(argv[i], "--instructions") == 0) {
-      instructions = true;
     } else {
-      rest.push_back(argv[i]);
+      std::fprintf(stderr, "usage: %s [--edition=DIR]\n", argv[0]);
+      return 2;
     }
   }
   try {
@@ -72,32 +67,9 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    if (instructions) return RunInstructions(p, scenarios);
-
-    for (const Scenario& sc : scenarios) {
-      benchmark::RegisterBenchmark(sc.name.c_str(), [&p, sc](benchmark::State& st) {
-        int cycles = vol::bench::CyclesFor(sc, kBatchKeys);
-        sc.start(p.s);
-        p.device.SetKeys(vol::bench::BatchKeys(sc, cycles));
-        vol::bench::PlayBatch(p, sc);
-        double keys = 0, units = 0;
-        for (auto _ : st) {
-          keys += static_cast<double>(vol::bench::PlayBatch(p, sc));
-          units += cycles * sc.units_per_cycle;
-        }
-        using C = benchmark::Counter;
-        st.counters["s_per_key"] = C(keys, C::kIsRate | C::kInvert);
-        st.counters["s_per_unit"] = C(units, C::kIsRate | C::kInvert);
-        st.counters["keys_per_unit"] = keys / units;
-      });
-    }
-    int bargc = static_cast<int>(rest.size());
-    benchmark::Initialize(&bargc, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return RunInstructions(p, scenarios);
   } catch (const vol::FatalError& e) {
     std::fprintf(stderr, "volantis_bench: %s: %s\n", dir.c_str(), e.words.c_str());
     return 1;
   }
-  return 0;
 }

@@ -2,7 +2,7 @@
 // show the tour's screens through ncursesw, for the bytes and instructions
 // per key that ncurses itself costs on the terminal's entry.
 //
-//   curses_floor FRAMES [--no-leaveok] [--idlok] [--no-idcok] [--wide]
+//   curses_floor FRAMES [--start-up] [--no-leaveok] [--idlok] [--no-idcok] [--wide]
 //
 // FRAMES is the tour's screens (curses_frames.h, written by the tour). The
 // terminal is taken as the browser takes it (newterm on a stream of its
@@ -16,7 +16,9 @@
 // mvadd_wchnstr), the cursor is shown at the console's cursor while a line
 // is read and hidden otherwise (then curses leaves it where the update
 // ends: leaveok), doupdate, and the output is sent. The first frame is
-// drawn whole; the key after the last frame ends the program.
+// drawn whole; the key after the last frame ends the program. With
+// --start-up the second frame follows the first without a key, as the
+// browser's main screen follows its start screen: the start-up reference.
 //
 // The options are for trying what ncurses sends with other settings:
 // --no-leaveok moves the hidden cursor back to the last run's start at the
@@ -143,10 +145,12 @@ bool SameCell(const cchar_t& a, const cchar_t& b) { return std::memcmp(&a, &b, s
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool leave = true, idl = false, idc = true, narrow = true;
+  bool leave = true, idl = false, idc = true, narrow = true, start_up = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--no-leaveok") == 0) {
+    if (std::strcmp(argv[i], "--start-up") == 0) {
+      start_up = true;
+    } else if (std::strcmp(argv[i], "--no-leaveok") == 0) {
       leave = false;
     } else if (std::strcmp(argv[i], "--idlok") == 0) {
       idl = true;
@@ -157,13 +161,15 @@ int main(int argc, char** argv) {
     } else if (!path && argv[i][0] != '-') {
       path = argv[i];
     } else {
-      std::fprintf(stderr, "usage: %s FRAMES [--no-leaveok] [--idlok] [--no-idcok] [--wide]\n",
+      std::fprintf(stderr,
+                   "usage: %s FRAMES [--start-up] [--no-leaveok] [--idlok] [--no-idcok] [--wide]\n",
                    argv[0]);
       return 2;
     }
   }
   if (!path) {
-    std::fprintf(stderr, "usage: %s FRAMES [--no-leaveok] [--idlok] [--no-idcok] [--wide]\n",
+    std::fprintf(stderr,
+                 "usage: %s FRAMES [--start-up] [--no-leaveok] [--idlok] [--no-idcok] [--wide]\n",
                  argv[0]);
     return 2;
   }
@@ -276,7 +282,7 @@ int main(int argc, char** argv) {
   erase();
   present(prep[0]);
   for (size_t k = 1; k < prep.size(); ++k) {
-    if (!ReadKey()) break;
+    if (!(start_up && k == 1) && !ReadKey()) break;
     present(prep[k]);
   }
   ReadKey();

@@ -3,15 +3,19 @@
 // its first complete screen, its CPU time and peak memory at that moment,
 // and what it costs while it waits for a key.
 //
-//   volantis_pty_bench [--reps=N] [--wait=SECONDS]
-//                      --target NAME PROGRAM DIR SCREEN [--target ...]
+//   volantis_pty_bench [--reps=N] [--wait=SECONDS] TARGETS.json
 //
-// SCREEN is the file of the complete first screen in the expected-screen
-// format. Start-ups are measured round-robin, N times per target, so that a
-// disturbance of the machine falls on all of them alike. The wait is
-// measured for all targets at once: each shows its screen, then nothing is
-// sent for SECONDS, and the CPU ticks, CPU time and context switches of each
-// are read before and after. Prints one JSON object.
+// TARGETS.json is a list of programs: {"name", "argv": [program, args...],
+// "dir", and either "screen" (a file holding the complete first screen in
+// the expected-screen format) or "text" (what the screen shows once the
+// program is drawn, for programs whose screen is not known cell by cell:
+// the figures are then taken when the output has also been quiet for
+// 0.2 s), and "quit": the keys that end it ("F10" or text)}. Start-ups are
+// measured round-robin, N times per target, so that a disturbance of the
+// machine falls on all of them alike. The wait is measured for all targets
+// at once: each shows its screen, then nothing is sent for SECONDS, and the
+// CPU ticks, CPU time and context switches of each are read before and
+// after. Prints one JSON object.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +33,29 @@
 namespace {
 
 struct Target {
-  std::string name, program, dir, screen;
+  std::string name, dir, screen, text, quit;
+  std::vector<std::string> argv;
 };
 
 e2e::Options OptionsFor(const Target& t) {
   e2e::Options o;
-  o.program = t.program;
+  o.program = t.argv[0];
+  o.args.assign(t.argv.begin() + 1, t.argv.end());
   o.dir = t.dir;
   return o;
+}
+
+// Waits until the target's first screen is complete.
+bool Shown(e2e::Session& s, const Target& t) {
+  if (!t.screen.empty()) return s.WaitForScreen(t.screen, 1, 1, 30);
+  return s.WaitForText(t.text, 30) && s.WaitQuiet(0.2);
+}
+
+void Quit(e2e::Session& s, const Target& t) {
+  if (t.quit == "F10")
+    s.SendFKey(10);
+  else
+    s.SendBytes(t.quit);
 }
 
 struct Sample {
@@ -59,50 +78,70 @@ int main(int argc, char** argv) {
   int reps = 15;
   double wait_s = 10;
   std::vector<Target> targets;
+  const char* spec = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--reps=", 7) == 0) {
       reps = std::atoi(argv[i] + 7);
     } else if (std::strncmp(argv[i], "--wait=", 7) == 0) {
       wait_s = std::atof(argv[i] + 7);
-    } else if (std::strcmp(argv[i], "--target") == 0 && i + 4 < argc) {
-      Target t{argv[i + 1], argv[i + 2], argv[i + 3], e2e::ReadFile(argv[i + 4])};
-      if (t.screen.empty()) {
-        std::fprintf(stderr, "volantis_pty_bench: cannot read the screen %s\n", argv[i + 4]);
-        return 2;
-      }
-      targets.push_back(std::move(t));
-      i += 4;
+    } else if (!spec && argv[i][0] != '-') {
+      spec = argv[i];
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--reps=N] [--wait=SECONDS] --target NAME PROGRAM DIR SCREEN ...\n",
-                   argv[0]);
-      return 2;
+      spec = nullptr;
+      break;
     }
   }
-  if (targets.empty() || reps < 1) return 2;
+  if (!spec || reps < 1) {
+    std::fprintf(stderr, "usage: %s [--reps=N] [--wait=SECONDS] TARGETS.json\n", argv[0]);
+    return 2;
+  }
+  for (const auto& j : nlohmann::json::parse(e2e::ReadFile(spec))) {
+    Target t;
+    t.name = j.at("name");
+    t.argv = j.at("argv").get<std::vector<std::string>>();
+    t.dir = j.value("dir", ".");
+    t.text = j.value("text", "");
+    t.quit = j.value("quit", "F10");
+    if (j.contains("screen")) {
+      t.screen = e2e::ReadFile(j["screen"].get<std::string>());
+      if (t.screen.empty()) {
+        std::fprintf(stderr, "volantis_pty_bench: %s: cannot read its screen\n", t.name.c_str());
+        return 2;
+      }
+    }
+    if (t.argv.empty() || (t.screen.empty() && t.text.empty())) {
+      std::fprintf(stderr, "volantis_pty_bench: %s: no program or no screen\n", t.name.c_str());
+      return 2;
+    }
+    targets.push_back(std::move(t));
+  }
+  if (targets.empty()) return 2;
 
   nlohmann::json out;
-  for (const Target& t : targets) out[t.name] = {{"program", t.program}};
+  for (const Target& t : targets) out[t.name] = {{"program", t.argv[0]}};
 
   for (int rep = 0; rep < reps; ++rep) {
     for (const Target& t : targets) {
       auto t0 = std::chrono::steady_clock::now();
       e2e::Session s(OptionsFor(t));
-      if (!s.WaitForScreen(t.screen, 1, 1, 30)) {
+      if (!Shown(s, t)) {
         std::fprintf(stderr, "volantis_pty_bench: %s: the first screen did not appear:\n%s\n",
                      t.name.c_str(), s.Dump().c_str());
         return 1;
       }
-      auto t1 = std::chrono::steady_clock::now();
+      // A screen known only by its text is complete 0.2 s before it was
+      // found quiet.
+      auto t1 = std::chrono::steady_clock::now() -
+                (t.screen.empty() ? std::chrono::milliseconds(200) : std::chrono::milliseconds(0));
       auto& o = out[t.name];
       o["startup_s"].push_back(std::chrono::duration<double>(t1 - t0).count());
       o["startup_cpu_ns"].push_back(vol::bench::CpuNanoseconds(s.pid()));
       o["hwm_kb"].push_back(vol::bench::ProcStatus(s.pid(), "VmHWM"));
-      s.SendFKey(10);
+      Quit(s, t);
       e2e::ExitStatus ex = s.WaitExit(30);
       if (!ex.Exited(0)) {
-        std::fprintf(stderr, "volantis_pty_bench: %s: F10 did not end it: %s\n", t.name.c_str(),
-                     ex.Describe().c_str());
+        std::fprintf(stderr, "volantis_pty_bench: %s: its quit keys did not end it: %s\n",
+                     t.name.c_str(), ex.Describe().c_str());
         return 1;
       }
     }
@@ -113,7 +152,7 @@ int main(int argc, char** argv) {
     std::vector<Sample> before;
     for (const Target& t : targets) {
       sessions.push_back(std::make_unique<e2e::Session>(OptionsFor(t)));
-      if (!sessions.back()->WaitForScreen(t.screen, 1, 1, 30) || !sessions.back()->WaitQuiet(0.5)) {
+      if (!Shown(*sessions.back(), t) || !sessions.back()->WaitQuiet(0.5)) {
         std::fprintf(stderr, "volantis_pty_bench: %s: no first screen\n", t.name.c_str());
         return 1;
       }
@@ -127,7 +166,7 @@ int main(int argc, char** argv) {
                                       {"voluntary_switches", b.voluntary - a.voluntary},
                                       {"involuntary_switches", b.involuntary - a.involuntary},
                                       {"cpu_ns", b.cpu_ns - a.cpu_ns}};
-      sessions[i]->SendFKey(10);
+      Quit(*sessions[i], targets[i]);
       sessions[i]->WaitExit(30);
     }
   }

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
-#include <string_view>
 
 #include "app/mainloop.h"
 #include "base/cp437.h"
@@ -122,14 +121,11 @@ class RecordingDevice : public Device {
     return KeyCode(tour_[next_ - 1].name);
   }
   void SetReading(Reading r) override { line_ = r == Reading::kLine; }
+  void Show(const Console& con) override {
+    if (shown.empty()) shown.push_back(Take(con));
+  }
   void WaitForKey(const Console& con) override {
-    Frame f;
-    f.grid = con.grid();
-    f.row = con.row();
-    f.col = con.col();
-    f.cursor_shown = line_;
-    f.dump = con.Dump();
-    frames.push_back(std::move(f));
+    frames.push_back(Take(con));
     if (next_ >= tour_.size()) throw KeysExhausted();
     ++next_;
     waiting_ = true;
@@ -139,8 +135,19 @@ class RecordingDevice : public Device {
   std::string TimeText() override { return "12:34:56"; }
 
   std::vector<Frame> frames;
+  std::vector<Frame> shown;  // the first frame shown without waiting for a key
 
  private:
+  Frame Take(const Console& con) const {
+    Frame f;
+    f.grid = con.grid();
+    f.row = con.row();
+    f.col = con.col();
+    f.cursor_shown = line_;
+    f.dump = con.Dump();
+    return f;
+  }
+
   const std::vector<TourKey>& tour_;
   size_t next_ = 0;
   bool waiting_ = false;
@@ -157,56 +164,6 @@ void Send(e2e::Session& s, const std::string& name) {
   }
 }
 
-// A frame's bytes that do not draw (Step::overhead).
-struct Overhead {
-  size_t bytes = 0;
-  bool ends_with_reset = false;
-};
-
-Overhead FrameOverhead(const std::string& out, bool after_reset) {
-  enum Kind { kDraw, kAttr, kMotion };
-  struct Token {
-    Kind kind;
-    size_t len;
-  };
-  std::vector<Token> tokens;
-  for (size_t i = 0; i < out.size();) {
-    unsigned char b = static_cast<unsigned char>(out[i]);
-    if (b == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
-      size_t j = i + 2;
-      while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7e)) ++j;
-      char fin = j < out.size() ? out[j] : 0;
-      Kind k = fin == 'm'                                                         ? kAttr
-               : std::string_view("HdGCDABf").find(fin) != std::string_view::npos ? kMotion
-                                                                                  : kDraw;
-      tokens.push_back({k, j + 1 - i});
-      i = j + 1;
-    } else if (b == 0x1b && i + 2 < out.size() && (out[i + 1] == '(' || out[i + 1] == ')')) {
-      tokens.push_back({kAttr, 3});
-      i += 3;
-    } else if (b == '\r' || b == '\n' || b == '\b') {
-      tokens.push_back({kMotion, 1});
-      ++i;
-    } else {
-      tokens.push_back({kDraw, 1});
-      ++i;
-    }
-  }
-  Overhead o;
-  size_t end = tokens.size();
-  while (end > 0 && tokens[end - 1].kind != kDraw) {
-    o.bytes += tokens[end - 1].len;
-    if (tokens[end - 1].kind == kAttr) o.ends_with_reset = true;
-    --end;
-  }
-  if (after_reset) {
-    for (size_t i = 0; i < end && tokens[i].kind != kDraw; ++i) {
-      if (tokens[i].kind == kAttr) o.bytes += tokens[i].len;
-    }
-  }
-  return o;
-}
-
 bool Differs(const Grid& a, const Grid& b) {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
@@ -216,8 +173,8 @@ bool Differs(const Grid& a, const Grid& b) {
 
 }  // namespace
 
-std::vector<Frame> HeadlessFrames(const std::string& edition_dir,
-                                  const std::vector<TourKey>& tour) {
+std::vector<Frame> HeadlessFrames(const std::string& edition_dir, const std::vector<TourKey>& tour,
+                                  Frame* start_screen) {
   RecordingDevice device(tour);
   Console con(&device);
   State s(con, CompiledTables());
@@ -229,7 +186,25 @@ std::vector<Frame> HeadlessFrames(const std::string& edition_dir,
   } catch (const KeysExhausted&) {
   }
   std::filesystem::current_path(cwd);
+  if (start_screen && !device.shown.empty()) *start_screen = device.shown[0];
   return device.frames;
+}
+
+std::string Change(const Frame& before, const Frame& after) {
+  std::string out;
+  auto put = [&](int v) { out += std::to_string(v) + ","; };
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const Cell& now = after.grid[r][c];
+      if (LooksSame(before.grid[r][c], now)) continue;
+      put(r * kCols + c);
+      put(now.fg);
+      put(now.bg);
+    }
+  put(after.row);
+  put(after.col);
+  put(after.cursor_shown);
+  return out;
 }
 
 static_assert(kFrameRows == kRows && kFrameCols == kCols);
@@ -380,7 +355,6 @@ TourResult RunTour(const Program& program, const std::string& edition_dir,
   int writes_before = res.startup_writes;
 
   TermModel model;  // nothing is known of the terminal after start-up
-  bool after_reset = false;
   for (size_t i = 0; i + 1 < tour.size(); ++i) {
     Step st;
     st.key = tour[i].name;
@@ -404,9 +378,6 @@ TourResult RunTour(const Program& program, const std::string& edition_dir,
       writes_before = now;
     }
     st.sent = st.output.size();
-    Overhead o = FrameOverhead(st.output, after_reset);
-    after_reset = o.ends_with_reset;
-    st.overhead = o.bytes;
     st.least = LeastBytes(before.grid, after.grid, model);
     st.full = FullRepaintBytes(after.grid);
     res.steps.push_back(std::move(st));

@@ -47,20 +47,22 @@ struct Program {
 
 // Plays the tour headless in `edition_dir` (with the tables compiled into
 // this binary): the frame shown at start-up, then after each key. The last
-// key (F10) ends the program and has no frame.
-std::vector<Frame> HeadlessFrames(const std::string& edition_dir, const std::vector<TourKey>& tour);
+// key (F10) ends the program and has no frame. With `start_screen`, the
+// frame shown before the edition is opened is kept there.
+std::vector<Frame> HeadlessFrames(const std::string& edition_dir, const std::vector<TourKey>& tour,
+                                  Frame* start_screen = nullptr);
+
+// What a key changes: the cells that look different after it, with their
+// colours, and the cursor. Equal for two steps that change the same cells
+// to the same colours, whatever characters they show (a count, a name): the
+// same work for the terminal layer.
+std::string Change(const Frame& before, const Frame& after);
 
 struct Step {
   std::string key, label;
-  size_t sent = 0;   // bytes the program wrote to the terminal
-  size_t least = 0;  // the least bytes for the same change
-  size_t full = 0;   // a full repaint of the screen after the key
-  // Of `sent`, the bytes that do not draw: the cursor motion and attribute
-  // changes after the frame's last character (ncurses ends every update by
-  // resetting the attributes; the cursor is parked at the console's), and
-  // the attribute changes before its first character when the frame before
-  // ended with a reset. The least needs none of them.
-  size_t overhead = 0;
+  size_t sent = 0;       // bytes the program wrote to the terminal
+  size_t least = 0;      // the least bytes for the same change
+  size_t full = 0;       // a full repaint of the screen after the key
   bool changed = false;  // the screen looks different after the key
   int writes = -1;       // write() calls to the terminal for the key (-1: not counted)
   std::string output;    // the bytes themselves
@@ -71,9 +73,8 @@ struct TourResult {
   std::string error;        // when !ok: which step and what the terminal showed
   size_t startup_sent = 0;  // from start to the first main screen
   size_t startup_full = 0;
-  int startup_writes = -1;
-  std::string startup_output;  // the bytes themselves  // write() calls up to the first main screen
-                               // (-1: not counted)
+  int startup_writes = -1;     // write() calls up to the first main screen (-1: not counted)
+  std::string startup_output;  // the bytes themselves
   long peak_kb = 0;            // the program's peak resident memory, after the tour
   std::vector<Step> steps;     // one per key but the last
 };

@@ -3,20 +3,25 @@
 // beside it the ncurses reference (curses_floor.cpp) showing the same
 // screens, measured the same way.
 //
-//   volantis_tour_bench [--first-screen=FILE] [--startup-bytes=FILE]
+//   volantis_tour_bench [--first-screen=FILE] [--startup-bytes=FILE] [--startup-frames=FILE]
 //                       [--valgrind=PROGRAM] [--curses-option=OPTION ...] [--frames=FILE]
 //
-// Prints one JSON object: the steps, the start-up's bytes and the peak
-// memory after the tour. With --first-screen, also writes the first main
-// screen in the expected-screen format (for the start-up timing); with
-// --valgrind, the instructions of every step, the program's and the
-// reference's; --curses-option passes an option to the reference; --frames
-// keeps the screens given to the reference in FILE (to run it by hand).
+// Prints one JSON object: the steps (with what each changes on the screen,
+// to tell the steps where two editions make the same change), the start-up's
+// bytes and the peak memory after the tour. For the start-up timing,
+// --first-screen writes the first main screen in the expected-screen
+// format, --startup-bytes the bytes the browser sent up to it, and
+// --startup-frames its two frames (the start screen, the main screen) for
+// the ncurses reference's --start-up. With --valgrind, the instructions of
+// every step, the program's and the reference's; --curses-option passes an
+// option to the reference; --frames keeps the screens given to the
+// reference in FILE (to run it by hand).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -35,13 +40,15 @@
 #endif
 
 int main(int argc, char** argv) {
-  std::string first_screen, valgrind, startup_bytes, keep_frames;
+  std::string first_screen, valgrind, startup_bytes, startup_frames, keep_frames;
   std::vector<std::string> curses_options;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--first-screen=", 15) == 0) {
       first_screen = argv[i] + 15;
     } else if (std::strncmp(argv[i], "--startup-bytes=", 16) == 0) {
       startup_bytes = argv[i] + 16;
+    } else if (std::strncmp(argv[i], "--startup-frames=", 17) == 0) {
+      startup_frames = argv[i] + 17;
     } else if (std::strncmp(argv[i], "--valgrind=", 11) == 0) {
       valgrind = argv[i] + 11;
     } else if (std::strncmp(argv[i], "--frames=", 9) == 0) {
@@ -50,16 +57,23 @@ int main(int argc, char** argv) {
       curses_options.push_back(argv[i] + 16);
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--valgrind=PROGRAM] "
+                   "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--startup-frames=FILE] "
+                   "[--valgrind=PROGRAM] "
                    "[--curses-option=OPTION ...] [--frames=FILE]\n",
                    argv[0]);
       return 2;
     }
   }
   const auto tour = vol::bench::MakeTour();
-  const auto frames = vol::bench::HeadlessFrames(VOLANTIS_BENCH_EDITION_DIR, tour);
+  vol::bench::Frame start_screen;
+  const auto frames = vol::bench::HeadlessFrames(VOLANTIS_BENCH_EDITION_DIR, tour, &start_screen);
   if (!first_screen.empty() && !frames.empty()) {
     std::ofstream(first_screen, std::ios::binary) << frames[0].dump;
+  }
+  if (!startup_frames.empty() && !frames.empty() &&
+      !vol::bench::WriteCursesFrames(startup_frames, {start_screen, frames[0]})) {
+    std::fprintf(stderr, "volantis_tour_bench: cannot write %s\n", startup_frames.c_str());
+    return 1;
   }
   // The figures are the browser's own (VOLANTIS_BENCH_PROGRAM). Its writes
   // are counted by a small library preloaded into the same browser linked
@@ -136,6 +150,7 @@ int main(int argc, char** argv) {
   if (!instr.empty()) j["startup_instructions"] = instr[0];
   if (!curses_instr.empty()) j["curses_startup_instructions"] = curses_instr[0];
   j["curses_options"] = curses_options;
+  j["curses_floor"] = VOLANTIS_BENCH_CURSES_FLOOR;
   j["program"] = VOLANTIS_BENCH_PROGRAM;
   j["edition"] = VOLANTIS_BENCH_EDITION_DIR;
   j["startup_sent"] = res.startup_sent;
@@ -150,13 +165,13 @@ int main(int argc, char** argv) {
                           {"sent", st.sent},
                           {"least", st.least},
                           {"full", st.full},
-                          {"overhead", st.overhead},
                           {"changed", st.changed},
+                          {"change", std::to_string(std::hash<std::string>{}(
+                                         vol::bench::Change(frames[i], frames[i + 1])))},
                           {"writes", st.writes},
                           {"instructions", instr.empty() ? -1 : instr[i + 1]},
                           {"output", vol::bench::Escaped(st.output, 100000)},
                           {"curses_sent", cu.sent},
-                          {"curses_overhead", cu.overhead},
                           {"curses_instructions", curses_instr.empty() ? -1 : curses_instr[i + 1]},
                           {"curses_output", vol::bench::Escaped(cu.output, 100000)}});
   }

@@ -159,18 +159,12 @@ const bench::TourResult& CursesAlone() {
   return res;
 }
 
-// Against the least, what ncurses sends is held where it stands. The least
-// is what the terminal needs (a search over every way of making the change,
-// screen_cost.h); the aim is 1.25 times it per step and 1.1 times over the
-// tour, which ncurses' own choices do not reach, as the reference shows with
-// the same bytes: it writes runs of up to a dozen blanks as blanks where an
-// erase and a motion are shorter, moves with a full cursor address where a
-// relative motion is shorter, and turns blinking on and off with a full
-// attribute reset and both colours (19 and 24 bytes, where the least needs 7
-// and 8). Measured: at most 1.34 times the least on a step (a find's box
-// opening, which also shows the cursor; leaving a mode 1.31), 1.12 times
-// over the tour. The guard keeps it there: at most 1.36 times on every step
-// (a step that changes nothing sends nothing) and 1.13 times over the tour.
+// The least is what the terminal needs (a search over every way of making
+// the change, screen_cost.h). ncurses' own choices on this entry (blanks
+// written as blanks, full cursor addresses, blinking set through a full
+// reset) stay above it; the bounds below hold what ncurses sends here with
+// a little room, so that a way of handing cells over that costs bytes fails
+// in every test run. make bench judges the same tour against its budgets.
 bool WithinBudget(size_t sent, size_t least) {
   return least == 0 ? sent == 0 : sent * 100 <= least * 136;
 }
@@ -181,19 +175,17 @@ TEST(CountedBudget, BytesPerKeyOnTheTourHeldToWhatCursesSends) {
   const bench::TourResult& curses = CursesAlone();
   ASSERT_TRUE(curses.ok) << "the ncurses reference: " << curses.error;
   ASSERT_EQ(curses.steps.size(), res.steps.size());
-  size_t sent = 0, least = 0, full = 0, overhead = 0, reference = 0;
+  size_t sent = 0, least = 0, full = 0, reference = 0;
   for (size_t i = 0; i < res.steps.size(); ++i) {
     const bench::Step& st = res.steps[i];
     const bench::Step& ref = curses.steps[i];
     sent += st.sent;
     least += st.least;
     full += st.full;
-    overhead += st.overhead;
     reference += ref.sent;
     EXPECT_TRUE(WithinBudget(st.sent, st.least))
-        << st.label << " (" << st.key << "): " << st.sent << " bytes sent (" << st.overhead
-        << " of them cursor parking and attribute resets), least " << st.least << ", full repaint "
-        << st.full << ": " << bench::Escaped(st.output);
+        << st.label << " (" << st.key << "): " << st.sent << " bytes sent, least " << st.least
+        << ", full repaint " << st.full << ": " << bench::Escaped(st.output);
     // No more than ncurses sends when handed just the cells that change.
     EXPECT_LE(st.sent, ref.sent) << st.label << " (" << st.key << "): " << st.sent
                                  << " bytes sent: " << bench::Escaped(st.output)
@@ -201,8 +193,7 @@ TEST(CountedBudget, BytesPerKeyOnTheTourHeldToWhatCursesSends) {
                                  << bench::Escaped(ref.output);
   }
   std::cout << PERF_EDITION << " edition, tour of " << res.steps.size() << " keys: " << sent
-            << " bytes sent (" << overhead << " of them cursor parking and attribute resets "
-            << "around the frames), ncurses alone " << reference << ", least " << least
+            << " bytes sent, ncurses alone " << reference << ", least " << least
             << ", full repaints " << full << "; start-up " << res.startup_sent
             << " bytes (a full repaint: " << res.startup_full << ")\n";
   EXPECT_LE(sent * 100, least * 113)
