@@ -4,10 +4,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # What the browser, the edition tool and the sample edition need (make run),
 # and what the tests, fuzz targets and benchmarks need on top (make test).
 RUN_DEBS := build-essential cmake pkg-config libncurses-dev zlib1g-dev
-TEST_DEBS := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev nlohmann-json3-dev \
+TEST_DEBS := libgtest-dev libgmock-dev libvterm-dev nlohmann-json3-dev \
              tmux valgrind clang clang-format libclang-rt-14-dev python3 \
              python3-vobject
 DEBS := $(RUN_DEBS) $(TEST_DEBS)
+# The programs make bench sets beside the browser in the same run.
+BENCH_DEBS := less dialog vim
 # The targets of make run; its build output goes to this log.
 RUN_TARGETS := volantis volantis-edition volantis_sample_edition
 RUN_LOG := $(BUILD)/run-build.log
@@ -66,6 +68,7 @@ fuzz: deps
 # beside its reference and its budget (see BENCHMARKS.md). Not part of test.
 BENCH_BUILD ?= build-bench
 bench: deps
+	@./scripts/install-deps.sh $(BENCH_DEBS)
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVOLANTIS_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	python3 bench/table.py $(BENCH_BUILD) --out $(BENCH_BUILD)/bench-table.txt

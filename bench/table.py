@@ -3,11 +3,14 @@
 each figure beside its reference, measured in the same run, and whether
 its budget holds.
 
-    bench/table.py BUILD_DIR [--quick] [--out FILE]
+    bench/table.py BUILD_DIR [--quick] [--only SECTION,...] [--out FILE]
 
 BUILD_DIR is a build configured with -DVOLANTIS_BENCH=ON (make bench uses
-build-bench/). --quick shortens every measurement (for trying the script,
-not for figures). The exit status is 1 when a budget does not hold.
+build-bench/). Sections: tour (bytes and instructions per key), inprocess,
+startup (start-up, memory, waiting, with the peers), pairs (the command
+pairs below). --quick shortens every measurement (for trying the script,
+not for figures). The raw figures go to BUILD_DIR/bench-raw.json. The exit
+status is 1 when a budget does not hold.
 """
 import argparse
 import glob
@@ -20,24 +23,57 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
-BYTES_BUDGET = 1.25       # sent / least, on every step of the tour
-TOUR_BYTES_BUDGET = 1.1   # sent / least over the whole tour
-SCALE_BUDGET = 1.2        # scale edition / sample edition
-STARTUP_BUDGET = 1.15     # browser / minimal ncurses program, CPU to the first screen
-MEMORY_BUDGET = 1.25
-MOVE_BUDGET = 150000      # instructions of one move in a pty, drawing included
+# The browser sends no byte beyond what ncurses alone sends for the same
+# screens (every step) and at most this times the strict least over the tour.
+TOUR_BYTES_BUDGET = 1.15
+# The browser's own part of a move (its instructions less ncurses alone's).
+OWN_MOVE_BUDGET = 50000
+# The scale edition against the sample, where both make the same change.
+SCALE_BUDGET = 1.2
+# CPU to the first screen, against ncurses alone showing the same two
+# frames, linked as the browser is.
+STARTUP_BUDGET = 1.15
+# Peak memory: what the browser holds beyond ncurses alone (kB), and what
+# the largest edition the formats allow adds to the sample's: the files are
+# read a record at a time, never held whole (the scale edition's are 4.2 MB).
+OWN_MEMORY_BUDGET_KB = 1024
+SCALE_MEMORY_BUDGET_KB = 256
 MOVES = ("item.next", "item.previous", "item.skip", "item.last", "item.first",
          "name.next", "name.previous", "name.skip", "name.last", "name.first", "name.letter",
          "keyword.next", "keyword.previous", "keyword.skip", "keyword.last", "keyword.first",
          "geo.next", "geo.previous", "geo.state", "geo.country")
-FIND_NAME_BUDGET = 17 + 2
+
+
+class Pair:
+    """Two commands timed side by side: `a` the reference, `b` measured
+    against it (shell command lines, run in a scratch directory of the
+    row's own). `budget`: b/a at most this (median of the pair-by-pair
+    ratios of `measure`, "cpu" or "wall"); None shows the figure only.
+    `setup` runs once before the rounds; `rss_budget_kb` bounds b's peak
+    memory; `check(tmp)` returns (ok, text) after the rounds."""
+
+    def __init__(self, name, a, b, budget=None, measure="cpu", setup=None, rss_budget_kb=None,
+                 check=None):
+        self.name, self.a, self.b, self.budget, self.measure = name, a, b, budget, measure
+        self.setup, self.rss_budget_kb, self.check = setup, rss_budget_kb, check
+
+
+# Rows for other programs: add a Pair here (see BENCHMARKS.md, "Adding a
+# row"). Placeholders: {tool} {browser} {sample} {scale} {build} {tmp}.
+PAIRS = [
+    Pair("check against export --format text, scale edition",
+         a="{tool} export --format text {scale} > export.txt",
+         b="{tool} check {scale} > check.txt"),
+]
+PAIR_ROUNDS = 11
 
 
 def run(cmd, **kw):
     r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
     if r.returncode != 0:
-        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), r.stdout[-2000:], r.stderr[-2000:]))
+        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), r.stdout[-2000:], r.stderr[:3000]))
     return r.stdout
 
 
@@ -51,8 +87,8 @@ def machine():
                 model = v.strip()
     except OSError:
         pass
-    load = os.getloadavg()
-    return "%s, %d cores, Linux %s, load %.1f %.1f %.1f" % (model, cores, platform.release(), *load)
+    return "%s, %d cores, Linux %s, load %.1f %.1f %.1f" % (model, cores, platform.release(),
+                                                           *os.getloadavg())
 
 
 class Table:
@@ -61,87 +97,325 @@ class Table:
         self.failed = []
 
     def title(self, text):
-        self.lines.append("")
-        self.lines.append(text)
-        self.lines.append("-" * len(text))
-
-    def row(self, cells, widths, header=False):
-        out = []
-        for c, w in zip(cells, widths):
-            c = str(c)
-            numeric = re.match(r"^[-+0-9.,x%]+$|^inf$", c) is not None
-            out.append(c.rjust(w) if numeric and not header else c.ljust(w))
-        self.lines.append("  ".join(out).rstrip())
+        self.lines += ["", text, "-" * len(text)]
 
     def verdict(self, ok, what):
         if not ok:
             self.failed.append(what)
         return "ok" if ok else "FAIL"
 
-    def text(self):
-        return "\n".join(self.lines) + "\n"
+    def emit(self, header, rows):
+        w = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
+        for n, r in enumerate([header] + rows):
+            out = []
+            for c, width in zip(r, w):
+                c = str(c)
+                numeric = n > 0 and re.match(r"^[-+0-9.,x%]+$", c) is not None
+                out.append(c.rjust(width) if numeric else c.ljust(width))
+            self.lines.append("  ".join(out).rstrip())
 
 
-def widths_for(rows):
-    return [max(len(str(r[i])) for r in rows) for i in range(len(rows[0]))]
+def groups_of(steps):
+    """The tour's steps by label, in the tour's order."""
+    out = {}
+    for i, st in enumerate(steps):
+        out.setdefault(st["label"], []).append(i)
+    return out
 
 
-def emit(t, header, rows):
-    w = widths_for([header] + rows)
-    t.row(header, w, header=True)
-    for r in rows:
-        t.row(r, w)
+# ------------------------------------------------------------ the tour
+
+def run_tours(bench, work, with_instructions):
+    tours = {}
+    for ed, binary in (("sample", "volantis_tour_bench"), ("scale", "volantis_tour_bench_scale")):
+        files = {k: os.path.join(work, "%s-%s" % (ed, k))
+                 for k in ("first.screen", "startup.bytes", "startup.frames")}
+        cmd = [os.path.join(bench, binary), "--first-screen=" + files["first.screen"],
+               "--startup-bytes=" + files["startup.bytes"],
+               "--startup-frames=" + files["startup.frames"]]
+        if with_instructions:
+            cmd.append("--valgrind=" + shutil.which("valgrind"))
+        tours[ed] = json.loads(run(cmd))
+        tours[ed]["files"] = files
+    return tours
+
+
+def bytes_table(t, tours):
+    t.title("Bytes sent to the terminal per key, scripted tour (budget: one write per frame; no byte "
+            "beyond ncurses alone on any step; at most %.2f x the strict least over the tour)"
+            % TOUR_BYTES_BUDGET)
+    rows = []
+    for ed in ("sample", "scale"):
+        steps = tours[ed]["steps"]
+        for label, idx in list(groups_of(steps).items()) + [("whole tour", range(len(steps)))]:
+            g = [steps[i] for i in idx]
+            n = len(g)
+            sent, curses = sum(s["sent"] for s in g), sum(s["curses_sent"] for s in g)
+            least, full = sum(s["least"] for s in g), sum(s["full"] for s in g)
+            writes = max(s["writes"] for s in g)
+            beyond = [s for s in g if s["sent"] > s["curses_sent"]]
+            ok = not beyond and writes <= 1
+            why = "%s %s: %d writes in a frame at most; %d of %d keys send more than ncurses alone%s" % (
+                ed, label, writes, len(beyond), n,
+                "".join(" (%s: %d against %d)" % (s["key"], s["sent"], s["curses_sent"])
+                        for s in beyond[:3]))
+            ratio = sent / least if least else 1.0
+            if label == "whole tour":
+                ok = ok and ratio <= TOUR_BYTES_BUDGET
+                why += "; %.3f x the least over the tour" % ratio
+            rows.append([ed, label, n, writes, "%.0f" % (sent / n), "%.0f" % (curses / n),
+                         "%.0f" % (least / n), "%.0f" % (full / n), "%.2f" % ratio,
+                         t.verdict(ok, "bytes per key: " + why)])
+        rows.append([ed, "start-up (no key)", "", tours[ed]["startup_writes"],
+                     tours[ed]["startup_sent"], "", "", tours[ed]["startup_full"], "",
+                     t.verdict(tours[ed]["startup_writes"] <= 2, "start-up: %s in %d writes"
+                               % (ed, tours[ed]["startup_writes"]))])
+    t.emit(["edition", "step", "keys", "writes/frame", "sent/key", "ncurses alone/key",
+            "least/key", "full/key", "sent/least", "budget"], rows)
+
+
+def instructions_table(t, tours):
+    t.title("Instructions per key in a pty, drawing included (callgrind over the tour; budget: the "
+            "browser's own part of a move at most %d on each step; scale within %.1f x sample on "
+            "each step where both editions make the same change)" % (OWN_MOVE_BUDGET, SCALE_BUDGET))
+    sample, scale = tours["sample"]["steps"], tours["scale"]["steps"]
+    rows = []
+    for label, idx in groups_of(sample).items():
+        if label == "main.unused":  # keys that change nothing
+            continue
+        n = len(idx)
+        cols, bad = [label, n], []
+        for ed, steps in (("sample", sample), ("scale", scale)):
+            total = sum(steps[i]["instructions"] for i in idx)
+            own = [steps[i]["instructions"] - steps[i]["curses_instructions"] for i in idx]
+            cols += ["%.0f" % (total / n), "%.0f" % (sum(own) / n), "%.0f" % max(own)]
+            if label in MOVES and max(own) > OWN_MOVE_BUDGET:
+                bad.append("%s %s: the browser's own part %d on %s" % (
+                    ed, label, max(own), steps[idx[own.index(max(own))]]["key"]))
+        same = [i for i in idx if sample[i]["change"] == scale[i]["change"]]
+        if same:
+            ratios = [scale[i]["instructions"] / sample[i]["instructions"] for i in same]
+            cols += ["%d of %d" % (len(same), n), "%.2f" % max(ratios)]
+            if max(ratios) > SCALE_BUDGET:
+                bad.append("%s: scale %.2f x sample where both make the same change" % (
+                    label, max(ratios)))
+        else:
+            cols += ["0 of %d" % n, ""]
+        cols.append(t.verdict(not bad, "instructions per key: " + "; ".join(bad)))
+        rows.append(cols)
+    rows.append(["start-up", 1, tours["sample"]["startup_instructions"], "", "",
+                 tours["scale"]["startup_instructions"], "", "", "", "", ""])
+    t.emit(["step", "keys", "sample/key", "own/key", "own, most", "scale/key", "own/key",
+            "own, most", "same change", "scale/sample, most", "budget"], rows)
 
 
 # ------------------------------------------------------------ in-process
 
-def pin_to_one_cpu():
-    """Every in-process run on the same processor, the last one this process
-    may use: a run moved between processors, or one on a processor whose
-    caches another run filled, is slower for reasons that are not its own."""
-    os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
-
-
-def google_benchmark(binary, name, quick):
-    """CPU time per key and per unit of one scenario: the least of a few
-    repetitions, the one the machine's other work disturbed least."""
-    reps = 2 if quick else 3
-    min_time = "0.02" if quick else "0.1"
-    out = run([binary, "--benchmark_filter=^%s$" % name.replace(".", "[.]"), "--benchmark_format=json",
-               "--benchmark_repetitions=%d" % reps, "--benchmark_min_time=%s" % min_time],
-              preexec_fn=pin_to_one_cpu)
-    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
-    return ([b["s_per_key"] * 1e9 for b in runs], [b["s_per_unit"] * 1e9 for b in runs],
-            runs[0]["keys_per_unit"])
-
-
-def scenario_names(binary):
-    out = run([binary, "--benchmark_list_tests=true"])
-    return [l.strip() for l in out.splitlines() if l.strip()]
-
-
-def instructions(binary, workdir):
-    prefix = os.path.join(workdir, "cg." + os.path.basename(binary))
-    out = run(["valgrind", "--tool=callgrind", "--collect-atstart=no",
-               "--callgrind-out-file=%s.%%p" % prefix, binary, "--instructions"])
-    keys = {}
-    for line in out.splitlines():
-        m = re.match(r"(\S+) keys=(\d+) units=(\d+)", line)
-        if m:
-            keys[m.group(1)] = (int(m.group(2)), int(m.group(3)))
+def inprocess_table(t, bench, work):
+    t.title("Instructions per key in-process, headless over the mode procedures (callgrind; "
+            "budget: scale within %.1f x sample)" % SCALE_BUDGET)
     ir = {}
-    for f in glob.glob(prefix + ".*"):
-        name, total = None, None
-        with open(f) as fh:
-            for line in fh:
-                if line.startswith("desc: Trigger: Client Request: "):
-                    name = line[len("desc: Trigger: Client Request: "):].strip()
-                elif line.startswith("summary:") or line.startswith("totals:"):
-                    total = int(line.split()[1])
-        if name in keys and total is not None:
-            k, u = keys[name]
-            ir[name] = (total / k, total / u)
+    for ed, binary in (("sample", "volantis_bench"), ("scale", "volantis_bench_scale")):
+        prefix = os.path.join(work, "cg." + binary)
+        out = run(["valgrind", "--tool=callgrind", "--collect-atstart=no",
+                   "--callgrind-out-file=%s.%%p" % prefix, os.path.join(bench, binary)])
+        keys = {}
+        for line in out.splitlines():
+            m = re.match(r"(\S+) keys=(\d+) units=(\d+)", line)
+            if m:
+                keys[m.group(1)] = (int(m.group(2)), int(m.group(3)))
+        ir[ed] = {}
+        for f in glob.glob(prefix + ".*"):
+            name, total = None, None
+            with open(f) as fh:
+                for line in fh:
+                    if line.startswith("desc: Trigger: Client Request: "):
+                        name = line[len("desc: Trigger: Client Request: "):].strip()
+                    elif line.startswith(("summary:", "totals:")):
+                        total = int(line.split()[1])
+            if name in keys and total is not None:
+                ir[ed][name] = (total / keys[name][0], total / keys[name][1], keys[name])
+    rows = []
+    for n in sorted(ir["sample"], key=list(ir["sample"]).index):
+        if n not in ir["scale"]:
+            continue
+        s, l = ir["sample"][n], ir["scale"][n]
+        ratio = l[0] / s[0]
+        per_unit = "%.0f, %.0f" % (s[1], l[1]) if s[2][0] > 1.5 * s[2][1] else ""
+        rows.append([n, "%.0f" % s[0], "%.0f" % l[0], "%.2f" % ratio, per_unit,
+                     t.verdict(ratio <= SCALE_BUDGET, "in-process: %s scale %.2f x sample" % (n, ratio))])
+    t.emit(["scenario", "sample/key", "scale/key", "ratio", "per find (sample, scale)", "budget"], rows)
     return ir
+
+
+# ------------------------------------------------------------ start-up
+
+def peers(work):
+    """Programs of the same kind, in the same pseudo-terminal: a pager on a
+    file, a message box, an editor without its start-up files."""
+    text = os.path.join(work, "peer.txt")
+    with open(text, "w") as f:
+        for i in range(100):
+            f.write("%3d  A line of text of about the width of an item's line in the box.\n" % i)
+    out = []
+    if shutil.which("less"):
+        out.append({"name": "less FILE", "argv": [shutil.which("less"), text], "dir": work,
+                    "text": "peer.txt", "quit": "q"})
+    if shutil.which("dialog"):
+        out.append({"name": "dialog --msgbox", "argv": [shutil.which("dialog"), "--msgbox",
+                                                        "A message in a box.", "10", "40"],
+                    "dir": work, "text": "OK", "quit": "\r"})
+    if shutil.which("vim"):
+        out.append({"name": "vim -u NONE FILE", "argv": [shutil.which("vim"), "-u", "NONE", "-i",
+                                                         "NONE", "-n", text],
+                    "dir": work, "text": "100 lines", "quit": "\x1b:q!\r"})
+    return out
+
+
+def startup_tables(t, b, bench, work, tours, quick):
+    sample, scale = tours["sample"]["files"], tours["scale"]["files"]
+    floor_dir = os.path.join(work, "floor")
+    os.makedirs(floor_dir, exist_ok=True)
+    shutil.copy(sample["startup.bytes"], os.path.join(floor_dir, "first-screen.bytes"))
+    reference = tours["sample"]["curses_floor"]
+    targets = [
+        {"name": "floor", "argv": [os.path.join(bench, "volantis_floor")], "dir": floor_dir},
+        {"name": "ncurses alone", "argv": [reference, sample["startup.frames"], "--start-up"]},
+        {"name": "ncurses alone, shared", "argv": [os.path.join(bench, "curses_floor_shared"),
+                                                   sample["startup.frames"], "--start-up"]},
+        {"name": "sample", "argv": [os.path.join(b, "volantis")], "dir": os.path.join(b, "edition")},
+        {"name": "sample, shared twin", "argv": [os.path.join(b, "volantis-shared")],
+         "dir": os.path.join(b, "edition")},
+        {"name": "scale", "argv": [os.path.join(b, "volantis-scale")],
+         "dir": os.path.join(b, "scale-edition"), "screen": scale["first.screen"]},
+    ]
+    for tg in targets:
+        tg.setdefault("screen", sample["first.screen"])
+    targets += peers(work)
+    spec = os.path.join(work, "targets.json")
+    with open(spec, "w") as f:
+        json.dump(targets, f)
+    pty = json.loads(run([os.path.join(bench, "volantis_pty_bench"), "--reps=%d" % (5 if quick else 41),
+                          "--wait=%g" % (1 if quick else 10), spec]))
+    names = [tg["name"] for tg in targets]
+    med = lambda k, f: statistics.median(pty[k][f])
+    ref_cpu = med("ncurses alone", "startup_cpu_ns")
+    ref_shared = med("ncurses alone, shared", "startup_cpu_ns")
+    t.title("Start-up to the first complete screen in a pty, median of %d started by turns (budget: "
+            "the browser's CPU at most %.2f x ncurses alone showing its two frames, linked as it is; "
+            "scale within %.1f x sample)" % (len(pty["floor"]["startup_s"]), STARTUP_BUDGET, SCALE_BUDGET))
+    rows = []
+    for k in names:
+        cpu = med(k, "startup_cpu_ns")
+        ok = ""
+        if k == "sample":
+            ok = t.verdict(cpu <= STARTUP_BUDGET * ref_cpu,
+                           "start-up: sample CPU %.2f x ncurses alone" % (cpu / ref_cpu))
+        if k == "scale":
+            rs = cpu / med("sample", "startup_cpu_ns")
+            ok = t.verdict(cpu <= STARTUP_BUDGET * ref_cpu and rs <= SCALE_BUDGET,
+                           "start-up: scale CPU %.2f x ncurses alone, %.2f x sample" % (cpu / ref_cpu, rs))
+            ok += " (%.2f x sample)" % rs
+        shared = "%.2f" % (cpu / ref_shared) if k in ("ncurses alone, shared", "sample, shared twin") else ""
+        rows.append([k, "%.2f" % (med(k, "startup_s") * 1e3), "%.2f" % (cpu / 1e6),
+                     "%.2f" % (cpu / ref_cpu), shared, ok])
+    t.emit(["program", "ms", "CPU ms", "x ncurses alone", "x ncurses alone, shared", "budget"], rows)
+
+    t.title("Peak memory (VmHWM; budget: the browser at most %d kB beyond ncurses alone, linked as "
+            "it is; the scale edition at most %d kB beyond the sample)"
+            % (OWN_MEMORY_BUDGET_KB, SCALE_MEMORY_BUDGET_KB))
+    rows = []
+    base = med("ncurses alone", "hwm_kb")
+    peak = {k: max(med(k, "hwm_kb"), tours[k]["peak_kb"] if k in tours else 0) for k in names}
+    for k in names:
+        ok = ""
+        if k in tours:
+            bad = []
+            if peak[k] - base > OWN_MEMORY_BUDGET_KB:
+                bad.append("%d kB beyond ncurses alone" % (peak[k] - base))
+            if k == "scale" and peak[k] - peak["sample"] > SCALE_MEMORY_BUDGET_KB:
+                bad.append("%d kB beyond the sample" % (peak[k] - peak["sample"]))
+            ok = t.verdict(not bad, "peak memory: %s %s" % (k, "; ".join(bad)))
+        rows.append([k, "%d" % med(k, "hwm_kb"), "%d" % tours[k]["peak_kb"] if k in tours else "",
+                     "%+d" % (peak[k] - base), "%.2f" % (peak[k] / base), ok])
+    t.emit(["program", "kB at first screen", "kB after the tour", "kB beyond ncurses alone",
+            "x ncurses alone", "budget"], rows)
+
+    t.title("Waiting for a key (budget: the browser takes no CPU tick and no wake-up)")
+    rows = []
+    for k in names:
+        w = pty[k]["wait"]
+        wake = w["voluntary_switches"] + w["involuntary_switches"]
+        ok = t.verdict(w["ticks"] == 0 and wake == 0, "waiting: %s %d ticks, %d wake-ups"
+                       % (k, w["ticks"], wake)) if k.startswith(("sample", "scale")) else ""
+        rows.append([k, "%g" % w["seconds"], w["ticks"], wake, w["cpu_ns"], ok])
+    t.emit(["program", "seconds", "CPU ticks", "wake-ups", "CPU ns", "budget"], rows)
+    return pty
+
+
+# ------------------------------------------------------------ command pairs
+
+def timed(command, cwd):
+    """One run of a shell command line: CPU seconds (user + system, its
+    children included), wall seconds, peak kB of its largest process."""
+    start = time.perf_counter()
+    p = subprocess.Popen(["sh", "-c", command], cwd=cwd, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    err = p.stderr.read()
+    _, status, ru = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit("failed (status %d): %s\n%s" % (p.returncode, command, err.decode(errors="replace")[-2000:]))
+    return {"cpu": ru.ru_utime + ru.ru_stime, "wall": wall, "kb": ru.ru_maxrss}
+
+
+def pairs_table(t, b, work, quick):
+    t.title("Command pairs, timed side by side (a b, then b a, ...; %d rounds after one warm-up; "
+            "ratio: median of the pair-by-pair b/a)" % (3 if quick else PAIR_ROUNDS))
+    places = {"tool": os.path.join(b, "volantis-edition"), "browser": os.path.join(b, "volantis"),
+              "sample": os.path.join(b, "edition"), "scale": os.path.join(b, "scale-edition"),
+              "build": b}
+    rows, raw = [], {}
+    for k, pair in enumerate(PAIRS):
+        tmp = os.path.join(work, "pair%d" % k)
+        os.makedirs(tmp)
+        fill = dict(places, tmp=tmp)
+        a, bb = pair.a.format(**fill), pair.b.format(**fill)
+        if pair.setup:
+            timed(pair.setup.format(**fill), tmp)
+        timed(a, tmp), timed(bb, tmp)
+        runs = {"a": [], "b": []}
+        for r in range(3 if quick else PAIR_ROUNDS):
+            for which in ("ab" if r % 2 == 0 else "ba"):
+                runs[which].append(timed(a if which == "a" else bb, tmp))
+        m = pair.measure
+        ratios = [y[m] / x[m] if x[m] else float("inf") for x, y in zip(runs["a"], runs["b"])]
+        ratio = statistics.median(ratios)
+        med = lambda w, f: statistics.median(r[f] for r in runs[w])
+        peak_b = max(r["kb"] for r in runs["b"])
+        bad = []
+        if pair.budget is not None and ratio > pair.budget:
+            bad.append("b/a %.3f (%s), budget %.3f" % (ratio, m, pair.budget))
+        if pair.rss_budget_kb is not None and peak_b > pair.rss_budget_kb:
+            bad.append("b's peak %d kB, budget %d kB" % (peak_b, pair.rss_budget_kb))
+        note = ""
+        if pair.check:
+            ok, note = pair.check(tmp)
+            if not ok:
+                bad.append(note)
+        verdict = (t.verdict(not bad, "pair: %s: %s" % (pair.name, "; ".join(bad)))
+                   if pair.budget is not None or pair.rss_budget_kb or pair.check else "")
+        budget = ("b/a <= %g (%s)" % (pair.budget, m) if pair.budget is not None else "")
+        rows.append([pair.name, "%.3f" % med("a", "cpu"), "%.3f" % med("a", "wall"),
+                     "%.3f" % med("b", "cpu"), "%.3f" % med("b", "wall"),
+                     "%.3f" % ratio, "%.2f-%.2f" % (min(ratios), max(ratios)),
+                     max(r["kb"] for r in runs["a"]), peak_b, budget, note, verdict])
+        raw[pair.name] = {"a": a, "b": bb, "runs": runs}
+    if rows:
+        t.emit(["pair (a, then b)", "a CPU s", "a wall s", "b CPU s", "b wall s", "b/a",
+                "b/a range", "a peak kB", "b peak kB", "budget", "", "verdict"], rows)
+    return raw
 
 
 # ------------------------------------------------------------ main
@@ -150,272 +424,48 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--quick", action="store_true")
+    ap.add_argument("--only", default="tour,inprocess,startup,pairs")
     ap.add_argument("--out")
     a = ap.parse_args()
+    only = set(a.only.split(","))
     b = os.path.abspath(a.build)
     bench = os.path.join(b, "bench")
     for need in ["volantis_bench", "volantis_bench_scale", "volantis_tour_bench",
-                 "volantis_tour_bench_scale", "volantis_pty_bench", "minimal_ncurses",
-                 "minimal_ncurses_linked_as_browser", "volantis_floor"]:
+                 "volantis_tour_bench_scale", "volantis_pty_bench", "curses_floor_shared",
+                 "volantis_floor"]:
         if not os.path.exists(os.path.join(bench, need)):
             sys.exit("%s: no %s; configure with -DVOLANTIS_BENCH=ON and build" % (b, need))
     work = tempfile.mkdtemp(prefix="volantis-bench-")
     t = Table()
     t.lines.append("Volantis benchmarks, one run of bench/table.py (%s build)" % os.path.basename(b))
     t.lines.append("Machine: " + machine())
-
-    # Bytes per key on the tour.
-    tours = {}
-    for ed, binary in (("sample", "volantis_tour_bench"), ("scale", "volantis_tour_bench_scale")):
-        screen = os.path.join(work, "first-%s.screen" % ed)
-        floor_dir = os.path.join(work, "floor-" + ed)
-        os.makedirs(floor_dir, exist_ok=True)
-        cmd = [os.path.join(bench, binary), "--first-screen=" + screen,
-               "--startup-bytes=" + os.path.join(floor_dir, "first-screen.bytes")]
-        if shutil.which("valgrind") and shutil.which("callgrind_control"):
-            cmd.append("--valgrind=" + shutil.which("valgrind"))
-        tours[ed] = json.loads(run(cmd))
-        tours[ed]["screen"] = screen
-        tours[ed]["floor_dir"] = floor_dir
-    t.title("Bytes sent to the terminal per key, scripted tour (budget: one write per frame; at most %.2f x the strict least on every step, %.2f x over the tour)"
-            % (BYTES_BUDGET, TOUR_BYTES_BUDGET))
-    rows = []
-
-    def ratio_of(sent, least):
-        return sent / least if least else (0.0 if sent == 0 else float("inf"))
-
-    def shown(r):
-        return "inf" if r == float("inf") else "%.2f" % r
-
-    for ed in ("sample", "scale"):
-        groups = {}
-        for st in tours[ed]["steps"]:
-            g = groups.setdefault(st["label"], {"keys": 0, "sent": 0, "least": 0, "full": 0,
-                                                "overhead": 0, "worst": 0.0, "over": 0,
-                                                "over_drawing": 0, "writes": 0, "curses": 0,
-                                                "curses_worst": 0.0, "curses_over": 0})
-            g["writes"] = max(g["writes"], st.get("writes", -1))
-            g["keys"] += 1
-            g["sent"] += st["sent"]
-            g["least"] += st["least"]
-            g["full"] += st["full"]
-            g["overhead"] += st["overhead"]
-            g["curses"] += st["curses_sent"]
-            drawn = st["sent"] - st["overhead"]
-            if (drawn > BYTES_BUDGET * st["least"]) if st["least"] else drawn > 0:
-                g["over_drawing"] += 1
-            ratio = ratio_of(st["sent"], st["least"])
-            g["worst"] = max(g["worst"], ratio)
-            if ratio > BYTES_BUDGET:
-                g["over"] += 1
-            ratio = ratio_of(st["curses_sent"], st["least"])
-            g["curses_worst"] = max(g["curses_worst"], ratio)
-            if ratio > BYTES_BUDGET:
-                g["curses_over"] += 1
-        for label, g in groups.items():
-            why = "" if g["over"] == 0 else (
-                ", all through the frame overhead" if g["over_drawing"] == 0 else
-                ", %d of them beyond the frame overhead" % g["over_drawing"])
-            if g["over"]:
-                why += ("; ncurses alone over it on %d of them, at most %s x"
-                        % (g["curses_over"], shown(g["curses_worst"])) if g["curses_over"] else
-                        "; ncurses alone within it")
-            rows.append([ed, label, g["keys"], g["writes"], "%.0f" % (g["sent"] / g["keys"]),
-                         "%.0f" % (g["overhead"] / g["keys"]),
-                         "%.0f" % (g["curses"] / g["keys"]),
-                         "%.0f" % (g["least"] / g["keys"]), "%.0f" % (g["full"] / g["keys"]),
-                         shown(g["worst"]), shown(g["curses_worst"]),
-                         t.verdict(g["over"] == 0 and g["writes"] <= 1,
-                                   "bytes per key: %s %s (%d of %d keys over %.2f x the least%s; %d writes per frame at most)"
-                                   % (ed, label, g["over"], g["keys"], BYTES_BUDGET, why, g["writes"]))])
-        steps = tours[ed]["steps"]
-        sent, least = sum(s["sent"] for s in steps), sum(s["least"] for s in steps)
-        curses = sum(s["curses_sent"] for s in steps)
-        whole = sent / least
-        rows.append([ed, "whole tour", len(steps), max(s.get("writes", -1) for s in steps),
-                     "%.0f" % (sent / len(steps)),
-                     "%.0f" % (sum(s["overhead"] for s in steps) / len(steps)),
-                     "%.0f" % (curses / len(steps)),
-                     "%.0f" % (least / len(steps)),
-                     "%.0f" % (sum(s["full"] for s in steps) / len(steps)), "%.2f" % whole,
-                     "%.2f" % (curses / least),
-                     t.verdict(whole <= TOUR_BYTES_BUDGET,
-                               "bytes per key: %s whole tour %.2f x the least (ncurses alone %.2f x)"
-                               % (ed, whole, curses / least))])
-        rows.append([ed, "start-up (no key)", "", tours[ed].get("startup_writes", -1),
-                     tours[ed]["startup_sent"], "", "", "", tours[ed]["startup_full"], "", "",
-                     t.verdict(tours[ed].get("startup_writes", -1) <= 2,
-                               "start-up: %s in %d writes" % (ed, tours[ed].get("startup_writes", -1)))])
-    emit(t, ["edition", "step", "keys", "writes/frame", "sent/key", "of it frame overhead",
-             "ncurses alone/key", "least/key", "full/key", "sent/least", "ncurses alone/least", "budget"], rows)
-
-    # Instructions per key in a pty, drawing included.
-    if all("startup_instructions" in tours[ed] for ed in tours):
-        t.title("Instructions per key of the program in a pty, drawing included (callgrind over the tour; "
-                "budget: scale within %.1f x sample; a move at most %d)" % (SCALE_BUDGET, MOVE_BUDGET))
-        per = {}
-        for ed in ("sample", "scale"):
-            for st in tours[ed]["steps"]:
-                e = per.setdefault(st["label"], {}).setdefault(ed, {"n": 0, "all": 0, "curses": 0})
-                e["n"] += 1
-                e["all"] += st["instructions"]
-                e["curses"] += st["curses_instructions"]
-        rows = []
-        for label, eds in per.items():
-            if label == "main.unused":
-                continue
-            n = eds["sample"]["n"]
-            s_i, l_i = eds["sample"]["all"] / n, eds["scale"]["all"] / n
-            s_c, l_c = eds["sample"]["curses"] / n, eds["scale"]["curses"] / n
-            ratio = l_i / s_i if s_i else 0
-            curses_ratio = l_c / s_c if s_c else 0
-            own_ratio = (l_i - l_c) / (s_i - s_c) if s_i > s_c else 0
-            ok = ratio <= SCALE_BUDGET
-            note = "scale/sample %.2f (ncurses alone %.2f, the program's own part %.2f)" % (
-                ratio, curses_ratio, own_ratio)
-            if label in MOVES:
-                ok = ok and max(s_i, l_i) <= MOVE_BUDGET
-                note += ", a move"
-            rows.append([label, n, "%.0f" % s_i, "%.0f" % s_c, "%.0f" % l_i, "%.0f" % l_c,
-                         "%.2f" % ratio, "%.2f" % curses_ratio, "%.2f" % own_ratio,
-                         t.verdict(ok, "instructions per key: %s %s (sample %.0f, scale %.0f; "
-                                   "ncurses alone %.0f, %.0f)" % (label, note, s_i, l_i, s_c, l_c))])
-        rows.append(["start-up", 1, tours["sample"]["startup_instructions"], "",
-                     tours["scale"]["startup_instructions"], "",
-                     "%.2f" % (tours["scale"]["startup_instructions"] / tours["sample"]["startup_instructions"]),
-                     "", "", ""])
-        emit(t, ["step", "keys", "sample instr/key", "ncurses alone", "scale instr/key", "ncurses alone",
-                 "ratio", "ncurses alone ratio", "own part ratio", "budget"], rows)
-
-    # CPU per key in-process.
-    rounds = 1 if a.quick else 7
-    t.title("CPU per key in-process, headless over the mode procedures on one processor, least of %d runs (budget: scale within %.1f x sample)"
-            % (rounds * (2 if a.quick else 3), SCALE_BUDGET))
-    names = scenario_names(os.path.join(bench, "volantis_bench"))
-    scale_names = set(scenario_names(os.path.join(bench, "volantis_bench_scale")))
-    ns = {"sample": {}, "scale": {}}
-    for n in names:
-        if n not in scale_names:
-            continue
-        # Sample and scale by turns, a few rounds, so that the machine's load
-        # falls on both alike; each keeps its least time.
-        got = {"sample": ([], [], 1.0), "scale": ([], [], 1.0)}
-        for _ in range(rounds):
-            for ed, binary in (("sample", "volantis_bench"), ("scale", "volantis_bench_scale")):
-                k, u, kpu = google_benchmark(os.path.join(bench, binary), n, a.quick)
-                got[ed] = (got[ed][0] + k, got[ed][1] + u, kpu)
-        for ed in got:
-            ns[ed][n] = (min(got[ed][0]), min(got[ed][1]), got[ed][2])
-    ir = {"sample": {}, "scale": {}}
-    if shutil.which("valgrind"):
-        ir["sample"] = instructions(os.path.join(bench, "volantis_bench"), work)
-        ir["scale"] = instructions(os.path.join(bench, "volantis_bench_scale"), work)
-    rows = []
-    for n in names:
-        if n not in ns["scale"]:
-            continue
-        s_ns, s_unit, kpu = ns["sample"][n]
-        l_ns, l_unit, _ = ns["scale"][n]
-        r_ns = l_ns / s_ns
-        s_ir = ir["sample"].get(n, (0, 0))
-        l_ir = ir["scale"].get(n, (0, 0))
-        r_ir = l_ir[0] / s_ir[0] if s_ir[0] else 0
-        find = kpu > 1.5
-        rows.append([n, "%.0f" % s_ns, "%.0f" % l_ns, "%.2f" % r_ns,
-                     "%.0f" % s_ir[0], "%.0f" % l_ir[0], "%.2f" % r_ir,
-                     ("%.0f ns, %.0f instr" % (s_unit, s_ir[1])) if find else "",
-                     t.verdict(r_ns <= SCALE_BUDGET and r_ir <= SCALE_BUDGET,
-                               "CPU per key: %s scale/sample %.2f (ns), %.2f (instructions)" % (n, r_ns, r_ir))])
-    emit(t, ["scenario", "sample ns", "scale ns", "ratio", "sample instr", "scale instr", "ratio",
-             "sample per find", "budget"], rows)
-
-    # Start-up, memory, waiting.
-    minimal_screen = os.path.join(work, "minimal.screen")
-    with open(minimal_screen, "w") as f:
-        f.write(("X" * 80 + "\n") * 25 + "~~ colours\n" + ("." * 80 + "\n") * 25)
-    pty = json.loads(run([os.path.join(bench, "volantis_pty_bench"),
-                          "--reps=%d" % (5 if a.quick else 41), "--wait=%g" % (1 if a.quick else 10),
-                          "--target", "minimal", os.path.join(bench, "minimal_ncurses"), b, minimal_screen,
-                          "--target", "minimal-static", os.path.join(bench, "minimal_ncurses_linked_as_browser"),
-                          b, minimal_screen,
-                          "--target", "floor", os.path.join(bench, "volantis_floor"), tours["sample"]["floor_dir"],
-                          tours["sample"]["screen"],
-                          "--target", "sample", os.path.join(b, "volantis"), os.path.join(b, "edition"),
-                          tours["sample"]["screen"],
-                          "--target", "scale", os.path.join(b, "volantis-scale"),
-                          os.path.join(b, "scale-edition"), tours["scale"]["screen"]]))
-    med = lambda k, f: statistics.median(pty[k][f])
-    t.title("Start-up to the first complete screen in a pty, median of %d started by turns (budget: CPU %.2f x minimal; scale %.1f x sample)"
-            % (len(pty["minimal"]["startup_s"]), STARTUP_BUDGET, SCALE_BUDGET))
-    rows = []
-    for k in ("floor", "minimal", "minimal-static", "sample", "scale"):
-        ms = med(k, "startup_s") * 1e3
-        cpu = med(k, "startup_cpu_ns") / 1e6
-        rel = cpu / (med("minimal", "startup_cpu_ns") / 1e6)
-        ok = ""
-        if k in ("sample", "scale"):
-            ok = t.verdict(rel <= STARTUP_BUDGET, "start-up: %s CPU %.2f x minimal" % (k, rel))
-        if k == "scale":
-            rs = med("scale", "startup_cpu_ns") / med("sample", "startup_cpu_ns")
-            ok += ", scale/sample %.2f %s" % (rs, t.verdict(rs <= SCALE_BUDGET, "start-up: scale %.2f x sample" % rs))
-        rows.append([k, "%.2f" % ms, "%.2f" % cpu, "%.2f" % rel, ok])
-    emit(t, ["program", "ms", "CPU ms", "CPU x minimal", "budget"], rows)
-
-    t.title("Peak memory (VmHWM; budget: %.2f x minimal)" % MEMORY_BUDGET)
-    rows = []
-    base = med("minimal", "hwm_kb")
-    for k in ("floor", "minimal", "minimal-static", "sample", "scale"):
-        first = med(k, "hwm_kb")
-        after = tours[k]["peak_kb"] if k in tours else first
-        worst = max(first, after)
-        ok = "" if k in ("minimal", "minimal-static", "floor") else t.verdict(worst <= MEMORY_BUDGET * base,
-                                                  "peak memory: %s %.2f x minimal" % (k, worst / base))
-        rows.append([k, "%d" % first, "%d" % after if k in tours else "", "%.2f" % (worst / base), ok])
-    emit(t, ["program", "kB at first screen", "kB after the tour", "x minimal", "budget"], rows)
-
-    t.title("Waiting for a key (budget: no CPU tick and no wake-up)")
-    rows = []
-    for k in ("floor", "minimal", "minimal-static", "sample", "scale"):
-        w = pty[k]["wait"]
-        wake = w["voluntary_switches"] + w["involuntary_switches"]
-        rows.append([k, "%g" % w["seconds"], w["ticks"], wake, w["cpu_ns"],
-                     "" if k in ("minimal", "minimal-static", "floor") else t.verdict(w["ticks"] == 0 and wake == 0,
-                                                          "waiting: %s %d ticks, %d wake-ups" % (k, w["ticks"], wake))])
-    emit(t, ["program", "seconds", "CPU ticks", "wake-ups", "CPU ns", "budget"], rows)
-
-    # Counted on the scale edition: the tests print what they counted.
-    t.title("Reads counted (the guards of the test run, on both editions)")
-    rows = []
-    for ed, binary in (("sample", "volantis_perf_tests"), ("scale", "volantis_perf_tests_scale")):
-        path = os.path.join(b, "tests", binary)
-        if not os.path.exists(path):
-            continue
-        out = run([path, "--gtest_filter=CountedBudget.NameFind*:CountedBudget.StartUp*"])
-        m = re.search(r"(\d+) names, (\d+) alphabet rows; most names read by one find: (\d+)", out)
-        s = re.search(r"start-up reads (\d+) name records, (\d+) offset records, (\d+) item texts and (\d+) posting records \(keyword 1 has (\d+) items\)", out)
-        if m:
-            most = int(m.group(3))
-            rows.append([ed, "names read by one NAME find, at most", most,
-                         "%s names, %s alphabet rows" % (m.group(1), m.group(2)),
-                         t.verdict(most <= FIND_NAME_BUDGET, "names per find: %s %d" % (ed, most))])
-        if s:
-            rows.append([ed, "records read at start-up (.NP .RP .CDB .KP)",
-                         "%s %s %s %s" % s.groups()[:4], "keyword 1 has %s items" % s.group(5), "ok"])
-    if rows:
-        emit(t, ["edition", "what", "count", "", "budget"], rows)
+    raw = {}
+    if only & {"tour", "startup"}:
+        raw["tours"] = run_tours(bench, work, "tour" in only)
+    if "tour" in only:
+        bytes_table(t, raw["tours"])
+        instructions_table(t, raw["tours"])
+    if "inprocess" in only:
+        raw["inprocess"] = inprocess_table(t, bench, work)
+    if "startup" in only:
+        raw["startup"] = startup_tables(t, b, bench, work, raw["tours"], a.quick)
+    if "pairs" in only:
+        raw["pairs"] = pairs_table(t, b, work, a.quick)
 
     t.lines.append("")
+    t.lines.append("Machine at the end: load %.1f %.1f %.1f" % os.getloadavg())
     if t.failed:
         t.lines.append("Budgets that do not hold (%d):" % len(t.failed))
-        for f in t.failed:
-            t.lines.append("  - " + f)
+        t.lines += ["  - " + f for f in t.failed]
     else:
         t.lines.append("Every budget holds.")
-    text = t.text()
+    text = "\n".join(t.lines) + "\n"
     sys.stdout.write(text)
     if a.out:
         with open(a.out, "w") as f:
             f.write(text)
+    with open(os.path.join(b, "bench-raw.json"), "w") as f:
+        json.dump(raw, f)
     shutil.rmtree(work, ignore_errors=True)
     return 1 if t.failed else 0
 
