@@ -33,6 +33,7 @@
 
 #include "support/edition.h"
 #include "support/files.h"
+#include "support/run.h"
 #include "support/sample.h"
 
 namespace e2e {
@@ -210,13 +211,8 @@ class Session {
   Clock::time_point last_output_ = Clock::now();
 };
 
-// Runs a command line without a terminal (stdin from /dev/null), in dir, and
-// returns its exit status with stdout and stderr captured.
-struct RunResult {
-  int status = -1;  // exit status, or 128 + signal
-  std::string out, err;
-};
-RunResult RunCaptured(const std::vector<std::string>& argv, const std::string& dir = ".",
-                      const std::vector<std::pair<std::string, std::string>>& env = {});
+// Runs a command line without a terminal (support/run.h).
+using vol::test::RunCaptured;
+using vol::test::RunResult;
 
 }  // namespace e2e

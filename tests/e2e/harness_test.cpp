@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <filesystem>
+
 namespace {
 
 e2e::Options Shell(const std::string& script) {
@@ -86,6 +89,20 @@ TEST(Harness, RunCapturedKeepsStreamsApart) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "out\n");
   EXPECT_EQ(r.err, "err\n");
+}
+
+TEST(Harness, RunShellRunsInItsDirectoryWithItsVariablesAndStopsALateChild) {
+  e2e::TempDir d;
+  vol::test::RunResult r = vol::test::RunShell("pwd; echo \"$ONE\"", d.path(), {{"ONE", "1 2"}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::filesystem::canonical(d.path()).string() + "\n1 2\n");
+  EXPECT_EQ(vol::test::RunShell("kill -TERM $$").status, 128 + SIGTERM);
+  // The shell and the child it started are both stopped, by their group.
+  const auto start = std::chrono::steady_clock::now();
+  r = vol::test::RunShell("sleep 30 & wait", ".", {}, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(r.status, -1);
+  EXPECT_NE(r.err.find("still running after 1 s"), std::string::npos) << r.err;
 }
 
 TEST(Harness, TinyEditionHasFourFiles) {

@@ -9,51 +9,41 @@
 
 #include "edition/text.h"
 #include "support.h"
+#include "support/csv.h"
 
 namespace vol::edition {
 namespace {
 
 using test::Sample;
 
-// RFC 4180: records end in CRLF, fields in quotes may hold commas, quotes
-// (doubled) and line breaks.
+// The CSV read back (support/csv.h); each break of its rules fails the test.
 std::vector<std::vector<std::string>> ParseCsv(const std::string& s) {
-  std::vector<std::vector<std::string>> rows(1);
-  std::string field;
-  bool quoted = false, was_quoted = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      EXPECT_TRUE(field.empty() && !was_quoted) << "quote inside an unquoted field";
-      quoted = was_quoted = true;
-    } else if (c == ',') {
-      rows.back().push_back(field);
-      field.clear();
-      was_quoted = false;
-    } else if (c == '\r') {
-      EXPECT_EQ(i + 1 < s.size() ? s[i + 1] : 0, '\n') << "CR without LF";
-      rows.back().push_back(field);
-      field.clear();
-      was_quoted = false;
-      rows.emplace_back();
-      ++i;
-    } else {
-      EXPECT_NE(c, '\n') << "a bare line break outside quotes";
-      field += c;
-    }
+  const ::vol::test::CsvRead csv = ::vol::test::ReadCsv(s);
+  for (const auto& f : csv.faults) ADD_FAILURE() << f;
+  return csv.rows;
+}
+
+TEST(CsvReader, ReadsRecordsAndNamesEveryBreakOfTheRules) {
+  const struct {
+    const char* text;
+    std::vector<std::vector<std::string>> rows;
+    size_t faults;
+  } cases[] = {
+      {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, 0},
+      {"\"x,\"\"y\"\"\"\r\n", {{"x,\"y\""}}, 0},
+      {"ab\"c\r\n", {{"abc\r\n"}}, 2},  // a quote after "ab", then no end to it
+      {"\"a\nb\",\r\n", {{"a\nb", ""}}, 0},
+      {"a,b", {{"a", "b"}}, 0},  // the last record without its CRLF
+      {"a\nb\r\n", {{"a\nb"}}, 1},
+      {"a\rb\r\n", {{"a"}, {""}}, 1},  // the byte after the CR is taken with it
+      {"\"open", {{"open"}}, 1},
+      {"", {}, 0},
+  };
+  for (const auto& c : cases) {
+    const auto csv = ::vol::test::ReadCsv(c.text);
+    EXPECT_EQ(csv.rows, c.rows) << c.text;
+    EXPECT_EQ(csv.faults.size(), c.faults) << c.text;
   }
-  EXPECT_FALSE(quoted);
-  if (rows.back().empty() && field.empty()) rows.pop_back();
-  return rows;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> v) {

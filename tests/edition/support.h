@@ -1,9 +1,5 @@
 // Shared helpers of the edition tests: paths, files, the sample edition.
 #pragma once
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +11,7 @@
 #include "edition/derive.h"
 #include "edition/source.h"
 #include "support/edition.h"
+#include "support/run.h"
 #include "support/sample.h"
 
 namespace vol::edition::test {
@@ -76,13 +73,13 @@ struct OwnedTables : Tables {
   explicit OwnedTables(const Edition& e) : Tables{e.keywords, e.geo, e.alphabet, e.date} {}
 };
 
-// Runs a shell command; returns its exit status and fills out/err.
+// Runs a shell command (support/run.h); returns its exit status and fills
+// out/err.
 inline int Run(const std::string& cmd, std::string* out = nullptr, std::string* err = nullptr) {
-  const std::string base = ScratchDir("run") + "/command";
-  int rc = std::system((cmd + " >" + base + ".out 2>" + base + ".err").c_str());
-  if (out) *out = ReadFile(base + ".out");
-  if (err) *err = ReadFile(base + ".err");
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  const vol::test::RunResult r = vol::test::RunShell(cmd);
+  if (out) *out = r.out;
+  if (err) *err = r.err;
+  return r.status;
 }
 
 inline std::string Tool() { return VOLANTIS_EDITION_TOOL; }

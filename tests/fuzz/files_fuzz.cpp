@@ -30,6 +30,7 @@
 #include "edition/edition_tables.h"
 #include "edition/export.h"
 #include "edition/text.h"
+#include "support/csv.h"
 #include "support/files.h"
 #include "tables/compiled.h"
 
@@ -81,32 +82,11 @@ Outcome Run(std::vector<const char*> args) {
 
 // The text cells of a CSV export read back: RFC 4180 fields, each a CSV
 // cell of export characters.
-void CsvReadsBack(const std::string& csv) {
+void CsvReadsBack(const std::string& text) {
+  const vol::test::CsvRead csv = vol::test::ReadCsv(text);
+  if (!csv.faults.empty()) Finding("the CSV export breaks RFC 4180: " + csv.faults[0]);
   std::vector<std::string> fields;
-  std::string field;
-  bool quoted = false;
-  for (size_t i = 0; i < csv.size(); ++i) {
-    char c = csv[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',' || c == '\r') {
-      fields.push_back(field);
-      field.clear();
-      if (c == '\r') ++i;
-    } else {
-      field += c;
-    }
-  }
-  if (quoted) Finding("CSV ends inside a quoted field");
+  for (const auto& row : csv.rows) fields.insert(fields.end(), row.begin(), row.end());
   std::string bytes, error;
   for (const auto& f : fields) {
     for (size_t start = 0;;) {  // the lines cell: one text per line
