@@ -20,9 +20,14 @@ CONFIGURE := cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
              -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 FUZZ_SECONDS ?= 60
+# make install: where (PREFIX), and a staging root put before it (DESTDIR).
 PREFIX ?= /usr/local
+DESTDIR ?=
+INSTALL_TARGETS := volantis volantis-edition volantis_sample_edition volantis_docs
+# make deb: the package's own build directory, the package at its top.
+DEB_BUILD ?= build-deb
 
-.PHONY: all build run test fuzz bench deps run-deps clean install
+.PHONY: all build run test fuzz bench deps run-deps deb-deps clean install deb
 
 all: build
 
@@ -31,6 +36,9 @@ deps:
 
 run-deps:
 	@./scripts/install-deps.sh $(RUN_DEBS)
+
+deb-deps:
+	@./scripts/install-deps.sh $(RUN_DEBS) $(DEB_DEBS)
 
 # The full build (tests included). A build directory that make run
 # configured without the tests is configured again with them.
@@ -47,7 +55,7 @@ build: deps $(BUILD)/CMakeCache.txt
 # build directory is configured without the tests (make test adds them).
 run: run-deps
 	@mkdir -p $(BUILD)
-	@echo "Building volantis, volantis-edition and the sample edition (log: $(RUN_LOG)) ..."
+	@echo "Building the programs and the sample edition (log: $(RUN_LOG)) ..."
 	@{ [ -f $(BUILD)/CMakeCache.txt ] || \
 	   $(CONFIGURE) -DBUILD_TESTING=OFF; } >$(RUN_LOG) 2>&1 && \
 	 cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS) >>$(RUN_LOG) 2>&1 || \
@@ -73,10 +81,20 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	python3 bench/table.py $(BENCH_BUILD) --out $(BENCH_BUILD)/bench-table.txt
 
-# Installs volantis and volantis-edition, the sample edition
-# (share/volantis/edition) and the manual pages under $(PREFIX).
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Builds and installs only what is installed (the two programs, their
+# manual pages, the sample edition, the completion and the documents) under
+# $(DESTDIR)$(PREFIX), with the run packages alone. A new build directory is
+# configured without the tests, as for make run.
+install: run-deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE) -DBUILD_TESTING=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# The Debian package $(DEB_BUILD)/volantis_VERSION_ARCH.deb, made by CPack
+# from the same install rules in a build of its own; prints its path.
+deb: deb-deps
+	@./scripts/make-deb.sh $(DEB_BUILD) $(JOBS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DEB_BUILD)

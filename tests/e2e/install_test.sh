@@ -13,17 +13,20 @@ fail() { echo "install test: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/volantis bin/volantis-edition \
-         share/volantis/edition/VDB.CDB share/volantis/edition/VDB.RP \
-         share/volantis/edition/VDB.KP share/volantis/edition/VDB.NP \
-         share/volantis/edition/VDB.TBL \
-         share/volantis/edition-source.txt share/volantis/sample.ved \
-         share/man/man1/volantis.1 share/man/man1/volantis-edition.1; do
+         share/volantis/sample/VDB.CDB share/volantis/sample/VDB.RP \
+         share/volantis/sample/VDB.KP share/volantis/sample/VDB.NP \
+         share/volantis/sample/VDB.TBL \
+         share/volantis/sample/edition-source.txt share/volantis/sample/sample.ved \
+         share/man/man1/volantis.1.gz share/man/man1/volantis-edition.1.gz \
+         share/bash-completion/completions/volantis \
+         share/bash-completion/completions/volantis-edition \
+         share/doc/volantis/copyright share/doc/volantis/changelog.Debian.gz; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 
 cd /
 # The installed browser reads the installed sample edition.
-out=$("$prefix/bin/volantis" -C "$prefix/share/volantis/edition" --print-screen "F2") ||
+out=$("$prefix/bin/volantis" -C "$prefix/share/volantis/sample" --print-screen "F2") ||
   fail "volantis --print-screen ended with status $?"
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 25 ] || fail "the printed screen is not 25 lines"
 printf '%s\n' "$out" | grep -q "First Item" || fail "F2 did not show ITEM mode: $out"
@@ -34,12 +37,12 @@ status=0
 words=$("$prefix/bin/volantis" --print-screen "" 2>&1 >/dev/null) || status=$?
 [ "$status" -eq 1 ] || fail "volantis without a database ended with status $status"
 for w in "there is no database in / " "volantis -C DIR" \
-         "the sample database is in $prefix/share/volantis/edition: volantis -C $prefix/share/volantis/edition"; do
+         "the sample database is in $prefix/share/volantis/sample: volantis -C $prefix/share/volantis/sample"; do
   printf '%s\n' "$words" | grep -qF -- "$w" || fail "without a database, no '$w' in: $words"
 done
 "$prefix/bin/volantis-edition" --help | grep -q '^Usage: volantis-edition' || fail "volantis-edition --help"
 # The installed tool agrees with the installed edition.
-"$prefix/bin/volantis-edition" check "$prefix/share/volantis/edition" >/dev/null ||
+"$prefix/bin/volantis-edition" check "$prefix/share/volantis/sample" >/dev/null ||
   fail "volantis-edition check of the installed edition"
 
 # A publisher's way with the installed tool alone: the edition as a
@@ -48,13 +51,13 @@ done
 work=$prefix/work
 mkdir "$work"
 tool=$prefix/bin/volantis-edition
-"$tool" export --format csv "$prefix/share/volantis/edition" >"$work/items.csv" ||
+"$tool" export --format csv "$prefix/share/volantis/sample" >"$work/items.csv" ||
   fail "export --format csv of the installed edition"
 "$tool" import "$work/items.csv" -o "$work/items.ved" || fail "import of the exported spreadsheet"
 "$tool" build "$work/items.ved" "$work/from-csv" || fail "build of the imported source"
-"$tool" build "$prefix/share/volantis/sample.ved" "$work/from-sample" || fail "build of sample.ved"
+"$tool" build "$prefix/share/volantis/sample/sample.ved" "$work/from-sample" || fail "build of sample.ved"
 for d in from-csv from-sample; do
-  for f in "$prefix"/share/volantis/edition/VDB.*; do
+  for f in "$prefix"/share/volantis/sample/VDB.*; do
     cmp -s "$f" "$work/$d/${f##*/}" || fail "$d/${f##*/} differs from the installed edition"
   done
 done
@@ -73,7 +76,7 @@ done
 # The manual pages format without warnings, where groff is at hand.
 if command -v groff >/dev/null 2>&1; then
   for m in volantis volantis-edition; do
-    warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$prefix/share/man/man1/$m.1" 2>&1)
+    warnings=$(gzip -dc "$prefix/share/man/man1/$m.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$m.1: $warnings"
   done
 fi
