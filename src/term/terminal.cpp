@@ -369,9 +369,13 @@ bool Terminal::NextArrival() {
 
 long long Terminal::PendingDeadline() const {
   int wait = esc_delay_ms_;
-  // Where any key closes the page, Esc is taken at the escape delay: only a
-  // digit that comes within it still makes F1..F10.
-  if (decoder_.LoneEsc() && !decoder_.line_mode() && !any_key_) {
+  if (decoder_.LoneEsc()) {
+    // Where any key closes the page, or in a line, Esc is taken at the
+    // escape delay; elsewhere a digit may follow within the window.
+    if (!decoder_.line_mode() && !any_key_) wait = std::max(wait, fkey_window_ms_);
+  } else {
+    // A key whose bytes come in pieces (a slow line, ssh): the rest may
+    // come within the same window.
     wait = std::max(wait, fkey_window_ms_);
   }
   return pending_since_ms_ + wait;
@@ -403,6 +407,13 @@ void Terminal::Service(int timeout_ms) {
   if (r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
     char buf[4096];
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    std::string_view bytes(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    // A digit within the window after an Esc that closed a page belongs to
+    // that Esc: the two were one key (F1..F10), which has closed the page.
+    if (!bytes.empty() && esc_closed_ms_ >= 0 && !decoder_.Pending() &&
+        NowMs() - esc_closed_ms_ <= fkey_window_ms_ && bytes[0] >= '0' && bytes[0] <= '9')
+      bytes.remove_prefix(1);
+    if (n > 0) esc_closed_ms_ = -1;
     if (n > 0) {
       // An Esc that has waited for a digit and is followed by another key
       // arrives on its own, as it would have after a short delay: a key read
@@ -410,19 +421,23 @@ void Terminal::Service(int timeout_ms) {
       esc_alone = decoder_.LoneEsc() && !decoder_.line_mode();
       // Typed after a wait, a character other than a digit makes no Alt
       // key with the Esc: the Esc is Esc. A sequence may come in pieces.
-      const char first = buf[0];
+      const char first = bytes.empty() ? '\0' : bytes[0];
       if (esc_alone && (first < '0' || first > '9') && first != '[' && first != 'O' &&
           first != '\x1b')
         decoder_.Flush(events);
-      decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), events);
+      decoder_.Feed(bytes, events);
       esc_alone = esc_alone && events.size() > 1 && events[0].kind == KeyEvent::kKey &&
                   events[0].code == "\x1b";
+      // Each piece of a key that comes in pieces gives the rest a new window.
       if (decoder_.Pending()) pending_since_ms_ = NowMs();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       throw ProgramExit{129};  // the terminal has gone away
     }
   }
-  if (decoder_.Pending() && NowMs() >= PendingDeadline()) decoder_.Flush(events);
+  if (decoder_.Pending() && NowMs() >= PendingDeadline()) {
+    if (decoder_.LoneEsc() && any_key_) esc_closed_ms_ = pending_since_ms_;
+    decoder_.Flush(events);
+  }
   TakeEvents(events, esc_alone);
 }
 

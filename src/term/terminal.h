@@ -78,9 +78,10 @@ class Terminal : public Device {
   // when a key waits.
   bool NextArrival();
 
-  // When the bytes the decoder holds count as complete: after the escape
-  // delay for the rest of a sequence, or, for a lone Esc while keys are
-  // read, after the window in which a digit makes it F1..F10.
+  // When the bytes the decoder holds count as complete: for a lone Esc
+  // while keys are read, after the window in which a digit makes it
+  // F1..F10, in a line or on a page, after the escape delay; for the start
+  // of a longer key, after the same window or the delay, whichever is longer.
   long long PendingDeadline() const;
 
   bool started_ = false;
@@ -91,6 +92,7 @@ class Terminal : public Device {
   bool any_key_ = false;  // reading the key that closes a page
   KeyDecoder decoder_;
   long long pending_since_ms_ = 0;  // when the decoder's pending bytes came
+  long long esc_closed_ms_ = -1;    // when a lone Esc came that closed a page
   std::deque<std::string> keys_;    // the keys waiting now
   std::deque<std::string> later_;   // keys held for the next arrival
   Presenter presenter_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -45,6 +46,24 @@ bool TypeAlone(Session& s, const std::string& ch) {
   s.SendBytes(ch + "\x0c");
   return s.WaitFor(
       [&](const Session& t) { return t.OutputSince(mark).find("Help") != std::string::npos; });
+}
+
+// Asks for a repaint, and when it is seen, for another: the program reads
+// the second only when it waits for a key again, so once both are seen,
+// every key sent before them has been read and answered.
+bool Settled(Session& s) {
+  const size_t mark = s.BytesReceived();
+  auto repaints = [&](const Session& t) {
+    const std::string out = t.OutputSince(mark);
+    int n = 0;
+    for (size_t at = out.find("\x1b[2J"); at != std::string::npos; at = out.find("\x1b[2J", at + 1))
+      ++n;
+    return n;
+  };
+  s.SendBytes("\x0c");
+  if (!s.WaitFor([&](const Session& t) { return repaints(t) >= 1; })) return false;
+  s.SendBytes("\x0c");
+  return s.WaitFor([&](const Session& t) { return repaints(t) >= 2; });
 }
 
 // Esc, a pause as a person leaves between two keys, then the digit.
@@ -192,6 +211,95 @@ TEST(EscOnAPage, ClosesAtOnceWhereAnyKeyCloses) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
   EXPECT_LT(took, 2.5);
   EscThen(s, 300, "3");
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
+}
+
+// On a page that any key closes, the Esc closes it at once, and a digit
+// within the window after it belongs to the same key: F1 in ITEM mode, then
+// Esc, a pause, 2 closes the first of the two help pages, as F2 does. After
+// the window the digit is a key of its own and closes the second.
+TEST(EscOnAPage, ADigitWithinTheWindowIsPartOfTheEsc) {
+  for (int ms : {50, 300, 900}) {
+    SCOPED_TRACE(ms);
+    Session s(InEdition());
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+    s.SendFKey(2);
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F2"))) << s.Text();
+    s.SendFKey(1);
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F2 F1"))) << s.Text();
+    const std::string second_page = ScreenAfter("F2 F1 F2");
+    ASSERT_EQ(second_page, ScreenAfter("F2 F1 Esc"));
+    ASSERT_NE(second_page, ScreenAfter("F2 F1 Esc '2'"));
+    s.SendBytes("\x1b");
+    ASSERT_TRUE(WaitForScreenText(s, second_page)) << s.Text();
+    Pause(std::max(0, ms - 40));
+    s.SendText("2");
+    ASSERT_TRUE(Settled(s));
+    EXPECT_EQ(s.DumpText(), second_page);
+  }
+  Session s(InEdition());
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+  s.SendFKey(2);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F2"))) << s.Text();
+  s.SendFKey(1);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F2 F1"))) << s.Text();
+  s.SendBytes("\x1b");
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F2 F1 Esc"))) << s.Text();
+  Pause(1200);
+  s.SendText("2");
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F2 F1 Esc '2'"))) << s.Text();
+}
+
+// A key whose bytes come in two pieces, as over a slow line, is the key
+// when the rest comes within the window: F2 as ESC O and Q, F5 as ESC [ 1
+// and 5 ~, Left in a find line as ESC [ and D. A piece that is never
+// completed is taken, after the window, as the keys its bytes are.
+TEST(KeysInPieces, ARestWithinTheWindowCompletesTheKey) {
+  struct Case {
+    std::string first, rest;
+    const char* keys;  // the keys in the notation, played after "before"
+  };
+  const Case cases[] = {
+      {"\x1bO", "Q", "F2"},
+      {"\x1b[1", "5~", "F5"},
+      {"\x1b[", "21~", "F10"},
+      {"\x1b", "OP", "F1"},
+  };
+  for (int ms : {80, 400}) {
+    Session s(InEdition());
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+    std::string keys;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(ms) + " ms, " + c.keys);
+      s.SendBytes(c.first);
+      Pause(ms);
+      s.SendBytes(c.rest);
+      keys += std::string(keys.empty() ? "" : " ") + c.keys;
+      ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(keys))) << s.Text();
+    }
+    // Out of the help menu, into a find line of NAME mode: Left in two pieces.
+    for (int f : {10, 3, 6}) {
+      s.SendFKey(f);
+      keys += " F" + std::to_string(f);
+      ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(keys))) << s.Text();
+    }
+    s.SendText("ab");
+    keys += " 'ab'";
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(keys))) << s.Text();
+    s.SendBytes("\x1b[");
+    Pause(ms);
+    s.SendBytes("D");
+    ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(keys + " Left"))) << s.Text();
+  }
+  // Never completed: after the window the bytes are Esc, [ and 1, which
+  // change nothing in the main menu; the next key is read as ever.
+  Options o = InEdition();
+  o.env = {{"VOLANTIS_ESC_WINDOW", "200"}};
+  Session s(o);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+  s.SendBytes("\x1b[1");
+  Pause(400);
+  s.SendFKey(3);
   ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
 }
 
