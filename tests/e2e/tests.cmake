@@ -11,7 +11,9 @@ add_dependencies(volantis_e2e_harness volantis)
 
 file(GLOB E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(volantis_e2e_tests ${E2E_SOURCES})
-target_link_libraries(volantis_e2e_tests PRIVATE volantis_e2e_harness GTest::gtest GTest::gtest_main)
+# The soak test plays the keys headless too, with the edition's compiled-in tables.
+target_link_libraries(volantis_e2e_tests PRIVATE volantis_e2e_harness volantis_tables GTest::gtest
+                      GTest::gtest_main)
 target_compile_definitions(volantis_e2e_tests PRIVATE
   VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>"
   VOLANTIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
