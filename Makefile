@@ -6,10 +6,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DEBS := build-essential cmake pkg-config libncurses-dev zlib1g-dev
 TEST_DEBS := libgtest-dev libgmock-dev libvterm-dev nlohmann-json3-dev \
              tmux valgrind clang clang-format libclang-rt-14-dev python3 \
-             python3-vobject
+             python3-vobject python3-html5lib python3-selenium chromium chromium-driver
 DEBS := $(RUN_DEBS) $(TEST_DEBS)
 # The programs make bench sets beside the browser in the same run.
 BENCH_DEBS := less dialog vim
+# Node.js and npm, for the npm packages of the tests (their versions in
+# tests/publish/package-lock.json), unless an npm is there already.
+NODE_DEBS := nodejs npm
+NODE_DIR := $(BUILD)/node
+AXE := $(NODE_DIR)/node_modules/axe-core/axe.min.js
 # The targets of make run; its build output goes to this log.
 RUN_TARGETS := volantis volantis-edition volantis_sample_edition
 RUN_LOG := $(BUILD)/run-build.log
@@ -33,6 +38,7 @@ all: build
 
 deps:
 	@./scripts/install-deps.sh $(DEBS)
+	@command -v npm >/dev/null 2>&1 || ./scripts/install-deps.sh $(NODE_DEBS)
 
 run-deps:
 	@./scripts/install-deps.sh $(RUN_DEBS)
@@ -63,8 +69,16 @@ run: run-deps
 	@echo "Starting $(BUILD)/volantis on the sample edition (F10 ends it) ..."
 	@cd $(BUILD)/edition && ../volantis
 
-test: build
+test: build $(AXE)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# axe-core, which the web edition's browser test runs in its pages, exactly
+# as the lock file pins it.
+$(AXE): tests/publish/package.json tests/publish/package-lock.json | deps
+	@mkdir -p $(NODE_DIR)
+	cp tests/publish/package.json tests/publish/package-lock.json $(NODE_DIR)/
+	cd $(NODE_DIR) && npm ci --ignore-scripts --no-audit --no-fund
+	@touch $@
 
 # Each fuzz target for FUZZ_SECONDS, one after the other (clang build in $(BUILD)/fuzz).
 fuzz: deps

@@ -30,3 +30,16 @@ foreach(edition sample hostile scale)
   set_tests_properties(vcard_${edition} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
 set_tests_properties(vcard_hostile PROPERTIES FIXTURES_REQUIRED hostile_edition)
+
+# The web edition in chromium; axe-core from the lock file beside this file
+# (make test installs it into build/node with npm ci). Screenshots go to
+# build/publish/site-test.
+add_test(NAME site_browser
+         COMMAND ${VOLANTIS_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/site_test.py
+                 --tool $<TARGET_FILE:volantis-edition> --browser $<TARGET_FILE:volantis>
+                 --sample ${CMAKE_BINARY_DIR}/edition --hostile ${VOLANTIS_HOSTILE_DIR}
+                 --scale ${CMAKE_BINARY_DIR}/scale-edition
+                 --out ${CMAKE_BINARY_DIR}/publish/site-test
+                 --axe ${CMAKE_BINARY_DIR}/node/node_modules/axe-core/axe.min.js)
+set_tests_properties(site_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
+                     FIXTURES_REQUIRED hostile_edition)

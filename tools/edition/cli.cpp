@@ -11,6 +11,7 @@
 #include "base/command_line.h"
 #include "edition/chars.h"
 #include "edition/command.h"
+#include "edition/site.h"
 #include "edition/text.h"
 
 #ifndef VOLANTIS_VERSION
@@ -165,6 +166,15 @@ const std::vector<ToolCommand>& Commands() {
        "show the edition in DIR: its date, items, keywords,\n"
        "geography and alphabet rows, where its tables come\n"
        "from and whether the file sizes agree with them"},
+      {"site",
+       {"DIR", "OUTDIR"},
+       {},
+       SiteHandler,
+       "write the web edition of the edition in DIR into\n"
+       "OUTDIR: static pages that browse it by name,\n"
+       "keyword, place and storage order, with its profile,\n"
+       "a find and contact cards; nothing in OUTDIR changes\n"
+       "unless all of them are complete"},
   };
   return commands;
 }
