@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/cp437.h"
+#include "edition/chars.h"
 #include "edition/edition_tables.h"
 #include "edition/file_io.h"
 #include "edition/outdir.h"
