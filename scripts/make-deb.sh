@@ -2,8 +2,9 @@
 # Builds the Debian package of both programs from the install rules
 # (packaging/CMakeLists.txt) with CPack, in a build directory of its own:
 # only the programs, the sample edition and the documents, optimised with
-# Debian's build flags (dpkg-buildflags: stack protector, fortified
-# functions, read-only relocations), installed under /usr. Prints the path
+# Debian's build flags with every hardening feature (dpkg-buildflags: stack
+# protector, fortified functions, read-only relocations bound at start),
+# installed under /usr. Prints the path
 # of the package on its last line; the build's output goes to BUILD/build.log.
 # usage: make-deb.sh BUILD_DIR [JOBS]
 set -eu
@@ -12,7 +13,7 @@ jobs=${2:-2}
 top=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$build"
 log=$build/build.log
-flags() { dpkg-buildflags --get "$1"; }
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 if ! {
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr -DVOLANTIS_DEB=ON -DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" \
