@@ -2,7 +2,7 @@
 // show the tour's screens through ncursesw, for the bytes and instructions
 // per key that ncurses itself costs on the terminal's entry.
 //
-//   curses_floor FRAMES [--start-up] [--no-leaveok] [--idlok] [--no-idcok] [--wide]
+//   curses_floor FRAMES [--start-up]
 //
 // FRAMES is the tour's screens (curses_frames.h, written by the tour). The
 // terminal is taken as the browser takes it (newterm on a stream of its
@@ -20,12 +20,6 @@
 // --start-up the second frame follows the first without a key, as the
 // browser's main screen follows its start screen: the start-up reference.
 //
-// The options are for trying what ncurses sends with other settings:
-// --no-leaveok moves the hidden cursor back to the last run's start at the
-// end of every update (ncurses' default), --idlok lets ncurses scroll
-// lines, --no-idcok keeps it from inserting and deleting characters,
-// --wide hands every cell over as cchar_t (ASCII characters as chtype are
-// stored without working out each one's width).
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -54,7 +48,7 @@ using vol::bench::kFrameRows;
 struct Run {
   int y, x, len;
   const cchar_t* cells;
-  const chtype* narrow;  // the same cells as chtype when all are ASCII (not --wide)
+  const chtype* narrow;  // the same cells as chtype when all are ASCII
 };
 
 struct Prepared {
@@ -145,32 +139,10 @@ bool SameCell(const cchar_t& a, const cchar_t& b) { return std::memcmp(&a, &b, s
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool leave = true, idl = false, idc = true, narrow = true, start_up = false;
-  const char* path = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--start-up") == 0) {
-      start_up = true;
-    } else if (std::strcmp(argv[i], "--no-leaveok") == 0) {
-      leave = false;
-    } else if (std::strcmp(argv[i], "--idlok") == 0) {
-      idl = true;
-    } else if (std::strcmp(argv[i], "--no-idcok") == 0) {
-      idc = false;
-    } else if (std::strcmp(argv[i], "--wide") == 0) {
-      narrow = false;
-    } else if (!path && argv[i][0] != '-') {
-      path = argv[i];
-    } else {
-      std::fprintf(stderr,
-                   "usage: %s FRAMES [--start-up] [--no-leaveok] [--idlok] [--no-idcok] [--wide]\n",
-                   argv[0]);
-      return 2;
-    }
-  }
-  if (!path) {
-    std::fprintf(stderr,
-                 "usage: %s FRAMES [--start-up] [--no-leaveok] [--idlok] [--no-idcok] [--wide]\n",
-                 argv[0]);
+  const char* path = argc >= 2 ? argv[1] : nullptr;
+  const bool start_up = argc == 3 && std::strcmp(argv[2], "--start-up") == 0;
+  if (!path || argc > 3 || (argc == 3 && !start_up)) {
+    std::fprintf(stderr, "usage: %s FRAMES [--start-up]\n", argv[0]);
     return 2;
   }
   std::vector<CursesFrame> frames;
@@ -204,8 +176,7 @@ int main(int argc, char** argv) {
   intrflush(stdscr, FALSE);
   typeahead(-1);
   scrollok(stdscr, FALSE);
-  idlok(stdscr, idl ? TRUE : FALSE);
-  idcok(stdscr, idc ? TRUE : FALSE);
+  idlok(stdscr, FALSE);
   termios t;
   tcgetattr(STDIN_FILENO, &t);
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
@@ -244,17 +215,13 @@ int main(int argc, char** argv) {
         }
         int e = c + 1;
         while (e < kFrameCols && (k == 0 || !SameCell(p.cells[r][e], prep[k - 1].cells[r][e]))) ++e;
-        if (!narrow) {
-          p.runs.push_back({r, c, e - c, &p.cells[r][c], nullptr});
-        } else {
-          // ASCII stretches as chtype, the others as cchar_t.
-          for (int a = c; a < e;) {
-            const bool ascii = p.narrow[r][a] != 0;
-            int b = a + 1;
-            while (b < e && (p.narrow[r][b] != 0) == ascii) ++b;
-            p.runs.push_back({r, a, b - a, &p.cells[r][a], ascii ? &p.narrow[r][a] : nullptr});
-            a = b;
-          }
+        // ASCII stretches as chtype, the others as cchar_t.
+        for (int a = c; a < e;) {
+          const bool ascii = p.narrow[r][a] != 0;
+          int b = a + 1;
+          while (b < e && (p.narrow[r][b] != 0) == ascii) ++b;
+          p.runs.push_back({r, a, b - a, &p.cells[r][a], ascii ? &p.narrow[r][a] : nullptr});
+          a = b;
         }
         c = e;
       }
@@ -272,7 +239,7 @@ int main(int argc, char** argv) {
     const bool show = p.cursor_shown;
     if (visible && !show) curs_set(0), visible = false;
     if (show) move(p.row - 1, (p.col > kFrameCols ? kFrameCols : p.col) - 1);
-    leaveok(stdscr, leave && !show ? TRUE : FALSE);
+    leaveok(stdscr, show ? FALSE : TRUE);
     wnoutrefresh(stdscr);
     doupdate();
     if (show && !visible) curs_set(1), visible = true;

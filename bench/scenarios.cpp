@@ -81,11 +81,11 @@ namespace {
 // The scenarios made so far; one without keys or units is left out.
 class ScenarioList {
  public:
-  void Add(std::string name, std::string what, std::vector<std::string> cycle, int units,
+  void Add(std::string name, std::vector<std::string> cycle, int units,
            std::function<void(State&)> start, std::function<void(State&)> mode) {
     if (cycle.empty() || units < 1) return;
-    out_.push_back(Scenario{std::move(name), std::move(what), units, std::move(cycle),
-                            std::move(start), std::move(mode)});
+    out_.push_back(
+        Scenario{std::move(name), units, std::move(cycle), std::move(start), std::move(mode)});
   }
   std::vector<Scenario> Take() { return std::move(out_); }
 
@@ -99,17 +99,16 @@ void AddItemScenarios(const State& s, ScenarioList& list) {
   auto item_mode = [](State& st) { ItemMode(st); };
   if (N >= 2) {
     list.Add(
-        "item.next-prev", "F3 next item, F4 previous item", {FKey(3), FKey(4)}, 2,
+        "item.next-prev", {FKey(3), FKey(4)}, 2,
         [N](State& st) { st.current_item = std::max(1, N / 2); }, item_mode);
     list.Add(
-        "item.last-first", "F5 last item, F2 first item", {FKey(5), FKey(2)}, 2,
-        [](State& st) { st.current_item = 1; }, item_mode);
+        "item.last-first", {FKey(5), FKey(2)}, 2, [](State& st) { st.current_item = 1; },
+        item_mode);
   }
   int units = 0;
   auto item_skip = SkipCycle(N, &units);
   list.Add(
-      "item.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", item_skip, units,
-      [](State& st) { st.current_item = 1; }, item_mode);
+      "item.skip", item_skip, units, [](State& st) { st.current_item = 1; }, item_mode);
 }
 
 // NAME mode.
@@ -118,17 +117,16 @@ void AddNameScenarios(State& s, ScenarioList& list) {
   auto name_mode = [](State& st) { NameMode(st); };
   if (N >= 2) {
     list.Add(
-        "name.next-prev", "F3 next name, F4 previous name", {FKey(3), FKey(4)}, 2,
+        "name.next-prev", {FKey(3), FKey(4)}, 2,
         [N](State& st) { st.current_name = std::max(1, N / 2); }, name_mode);
     list.Add(
-        "name.last-first", "F5 last name, F2 first name", {FKey(5), FKey(2)}, 2,
-        [](State& st) { st.current_name = 1; }, name_mode);
+        "name.last-first", {FKey(5), FKey(2)}, 2, [](State& st) { st.current_name = 1; },
+        name_mode);
   }
   int units = 0;
   auto name_skip = SkipCycle(N, &units);
   list.Add(
-      "name.skip", "F8 skip 100, F7 skip 10 to the end, F2 first", name_skip, units,
-      [](State& st) { st.current_name = 1; }, name_mode);
+      "name.skip", name_skip, units, [](State& st) { st.current_name = 1; }, name_mode);
   {
     // F9 from name 1 visits the first name of each first character, then
     // wraps to name 1: one press per first character of the table.
@@ -140,8 +138,7 @@ void AddNameScenarios(State& s, ScenarioList& list) {
     int n = static_cast<int>(firsts.size());
     if (n >= 2) {
       list.Add(
-          "name.letter", "F9 next alphabet letter, round the alphabet", Repeat(FKey(9), n), n,
-          [](State& st) { st.current_name = 1; }, name_mode);
+          "name.letter", Repeat(FKey(9), n), n, [](State& st) { st.current_name = 1; }, name_mode);
     }
   }
   {
@@ -159,8 +156,7 @@ void AddNameScenarios(State& s, ScenarioList& list) {
     }
     s.current_name = saved;
     list.Add(
-        "name.find", "F6, the first 4 letters of a name, Enter", cycle, finds,
-        [](State& st) { st.current_name = 1; }, name_mode);
+        "name.find", cycle, finds, [](State& st) { st.current_name = 1; }, name_mode);
   }
 }
 
@@ -172,7 +168,7 @@ void AddKeywordScenarios(State& s, ScenarioList& list) {
     std::vector<std::string> cycle = Repeat(FKey(3), K - 1);
     cycle.push_back(FKey(2));
     list.Add(
-        "keyword.walk", "F3 through every keyword, F2 first", cycle, K,
+        "keyword.walk", cycle, K,
         [](State& st) {
           st.current_keyword = 1;
           LoadKeywordItems(st);
@@ -195,9 +191,7 @@ void AddKeywordScenarios(State& s, ScenarioList& list) {
     LoadKeywordItems(s);
     if (best_count >= 2) {
       list.Add(
-          "keyword.items",
-          "F9 through the items of the longest keyword (" + std::to_string(best_count) + ")",
-          Repeat(FKey(9), best_count), best_count,
+          "keyword.items", Repeat(FKey(9), best_count), best_count,
           [best](State& st) {
             st.current_keyword = best;
             LoadKeywordItems(st);
@@ -215,7 +209,7 @@ void AddKeywordScenarios(State& s, ScenarioList& list) {
       ++finds;
     }
     list.Add(
-        "keyword.find", "F6, the first 4 letters of a keyword, Enter", cycle, finds,
+        "keyword.find", cycle, finds,
         [](State& st) {
           st.current_keyword = 1;
           LoadKeywordItems(st);
@@ -232,8 +226,7 @@ void AddGeoScenarios(const State& s, ScenarioList& list) {
     std::vector<std::string> cycle = Repeat(FKey(3), R - 1);
     cycle.push_back(FKey(2));
     list.Add(
-        "geo.walk", "F3 through every location, F2 first", cycle, R,
-        [](State& st) { st.current_geo = 1; }, geo_mode);
+        "geo.walk", cycle, R, [](State& st) { st.current_geo = 1; }, geo_mode);
   }
   {
     std::vector<std::string> cycle;
@@ -245,8 +238,7 @@ void AddGeoScenarios(const State& s, ScenarioList& list) {
       ++finds;
     }
     list.Add(
-        "geo.find", "F6, a state, SCF or country, Enter", cycle, finds,
-        [](State& st) { st.current_geo = 1; }, geo_mode);
+        "geo.find", cycle, finds, [](State& st) { st.current_geo = 1; }, geo_mode);
   }
 }
 

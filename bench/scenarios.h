@@ -68,7 +68,6 @@ struct Program {
 
 struct Scenario {
   std::string name;         // "name.find", "keyword.walk", ...
-  std::string what;         // one line for the table
   int units_per_cycle = 0;  // moves or finds in one cycle
   std::vector<std::string> cycle;
   // Puts the program into the cycle's start position (outside the mode).

@@ -224,7 +224,7 @@ def inprocess_table(t, bench, work):
             m = re.match(r"(\S+) keys=(\d+) units=(\d+)", line)
             if m:
                 keys[m.group(1)] = (int(m.group(2)), int(m.group(3)))
-        ir[ed] = {}
+        ir[ed] = {"order": list(keys)}
         for f in glob.glob(prefix + ".*"):
             name, total = None, None
             with open(f) as fh:
@@ -236,8 +236,8 @@ def inprocess_table(t, bench, work):
             if name in keys and total is not None:
                 ir[ed][name] = (total / keys[name][0], total / keys[name][1], keys[name])
     rows = []
-    for n in sorted(ir["sample"], key=list(ir["sample"]).index):
-        if n not in ir["scale"]:
+    for n in ir["sample"]["order"]:
+        if n not in ir["sample"] or n not in ir["scale"]:
             continue
         s, l = ir["sample"][n], ir["scale"][n]
         ratio = l[0] / s[0]

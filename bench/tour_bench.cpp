@@ -4,7 +4,7 @@
 // screens, measured the same way.
 //
 //   volantis_tour_bench [--first-screen=FILE] [--startup-bytes=FILE] [--startup-frames=FILE]
-//                       [--valgrind=PROGRAM] [--curses-option=OPTION ...] [--frames=FILE]
+//                       [--valgrind=PROGRAM]
 //
 // Prints one JSON object: the steps (with what each changes on the screen,
 // to tell the steps where two editions make the same change), the start-up's
@@ -13,9 +13,7 @@
 // format, --startup-bytes the bytes the browser sent up to it, and
 // --startup-frames its two frames (the start screen, the main screen) for
 // the ncurses reference's --start-up. With --valgrind, the instructions of
-// every step, the program's and the reference's; --curses-option passes an
-// option to the reference; --frames keeps the screens given to the
-// reference in FILE (to run it by hand).
+// every step, the program's and the reference's.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +38,7 @@
 #endif
 
 int main(int argc, char** argv) {
-  std::string first_screen, valgrind, startup_bytes, startup_frames, keep_frames;
-  std::vector<std::string> curses_options;
+  std::string first_screen, valgrind, startup_bytes, startup_frames;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--first-screen=", 15) == 0) {
       first_screen = argv[i] + 15;
@@ -51,15 +48,10 @@ int main(int argc, char** argv) {
       startup_frames = argv[i] + 17;
     } else if (std::strncmp(argv[i], "--valgrind=", 11) == 0) {
       valgrind = argv[i] + 11;
-    } else if (std::strncmp(argv[i], "--frames=", 9) == 0) {
-      keep_frames = argv[i] + 9;
-    } else if (std::strncmp(argv[i], "--curses-option=", 16) == 0) {
-      curses_options.push_back(argv[i] + 16);
     } else {
       std::fprintf(stderr,
                    "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--startup-frames=FILE] "
-                   "[--valgrind=PROGRAM] "
-                   "[--curses-option=OPTION ...] [--frames=FILE]\n",
+                   "[--valgrind=PROGRAM]\n",
                    argv[0]);
       return 2;
     }
@@ -120,11 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "volantis_tour_bench: cannot write %s\n", frames_file.c_str());
     return 1;
   }
-  if (!keep_frames.empty())
-    std::filesystem::copy_file(frames_file, keep_frames,
-                               std::filesystem::copy_options::overwrite_existing);
-  vol::bench::Program reference{VOLANTIS_BENCH_CURSES_FLOOR, {frames_file}};
-  for (const auto& opt : curses_options) reference.args.push_back(opt);
+  const vol::bench::Program reference{VOLANTIS_BENCH_CURSES_FLOOR, {frames_file}};
   auto curses = vol::bench::RunTour(reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
   if (!curses.ok) {
     std::fprintf(stderr, "volantis_tour_bench: the ncurses reference: %s\n", curses.error.c_str());
@@ -149,7 +137,6 @@ int main(int argc, char** argv) {
   nlohmann::json j;
   if (!instr.empty()) j["startup_instructions"] = instr[0];
   if (!curses_instr.empty()) j["curses_startup_instructions"] = curses_instr[0];
-  j["curses_options"] = curses_options;
   j["curses_floor"] = VOLANTIS_BENCH_CURSES_FLOOR;
   j["program"] = VOLANTIS_BENCH_PROGRAM;
   j["edition"] = VOLANTIS_BENCH_EDITION_DIR;
