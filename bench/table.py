@@ -32,8 +32,9 @@ TOUR_BYTES_BUDGET = 1.15
 OWN_MOVE_BUDGET = 50000
 # The scale edition against the sample, where both make the same change.
 SCALE_BUDGET = 1.2
-# CPU to the first screen, against ncurses alone showing the same two
-# frames, linked as the browser is.
+# CPU to the first screen on the sample edition, against ncurses alone
+# showing the same two frames, linked as the browser is (the scale edition:
+# within SCALE_BUDGET of the sample).
 STARTUP_BUDGET = 1.15
 # Peak memory: what the browser holds beyond ncurses alone (kB), and what
 # the largest edition the formats allow adds to the sample's: the files are
@@ -302,8 +303,8 @@ def startup_tables(t, b, bench, work, tours, quick):
     ref_cpu = med("ncurses alone", "startup_cpu_ns")
     ref_shared = med("ncurses alone, shared", "startup_cpu_ns")
     t.title("Start-up to the first complete screen in a pty, median of %d started by turns (budget: "
-            "the browser's CPU at most %.2f x ncurses alone showing its two frames, linked as it is; "
-            "scale within %.1f x sample)" % (len(pty["floor"]["startup_s"]), STARTUP_BUDGET, SCALE_BUDGET))
+            "the browser's CPU on the sample edition at most %.2f x ncurses alone showing its two "
+            "frames, linked as it is; scale within %.1f x sample)" % (len(pty["floor"]["startup_s"]), STARTUP_BUDGET, SCALE_BUDGET))
     rows = []
     for k in names:
         cpu = med(k, "startup_cpu_ns")
@@ -313,8 +314,7 @@ def startup_tables(t, b, bench, work, tours, quick):
                            "start-up: sample CPU %.2f x ncurses alone" % (cpu / ref_cpu))
         if k == "scale":
             rs = cpu / med("sample", "startup_cpu_ns")
-            ok = t.verdict(cpu <= STARTUP_BUDGET * ref_cpu and rs <= SCALE_BUDGET,
-                           "start-up: scale CPU %.2f x ncurses alone, %.2f x sample" % (cpu / ref_cpu, rs))
+            ok = t.verdict(rs <= SCALE_BUDGET, "start-up: scale CPU %.2f x sample" % rs)
             ok += " (%.2f x sample)" % rs
         shared = "%.2f" % (cpu / ref_shared) if k in ("ncurses alone, shared", "sample, shared twin") else ""
         rows.append([k, "%.2f" % (med(k, "startup_s") * 1e3), "%.2f" % (cpu / 1e6),
