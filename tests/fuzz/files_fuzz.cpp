@@ -10,6 +10,14 @@
 // missing does not exist; the tables file is the last section and needs no
 // separator after it. So the inputs of program_fuzz serve here too.
 //
+// The tables file is read structure-aware: a mutation inside it would
+// almost always break its checksum, so that the decoder refused it and the
+// rows, sections and numbers behind the checksum went unread. A tables file
+// whose magic ends in byte 0x1A gets its length and checksum made right
+// before it is written; one that ends in 0x1B is written as it is, with
+// 0x1A in that place (so the refusals of a wrong length or checksum are
+// still reached).
+//
 // Findings: a sanitizer report, a crash, an exception, a hang, an exit
 // status other than 0 or 1, check and export disagreeing on whether the
 // edition is consistent, a control byte in anything written (but line ends),
@@ -25,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/checksum.h"
+#include "base/format.h"
 #include "edition/check.h"
 #include "edition/cli.h"
 #include "edition/edition_tables.h"
@@ -61,6 +71,24 @@ void NoControls(const std::string& what, const std::string& out, bool crlf) {
     if (c == '\n' || (crlf && c == '\r' && i + 1 < out.size() && out[i + 1] == '\n')) continue;
     if (c < 0x20 || c == 0x7F) Finding(what + " writes control byte " + std::to_string(c));
   }
+}
+
+std::string TablesFileToWrite(std::string_view given) {
+  std::string b(given);
+  constexpr std::string_view kMagicStart = "VDB.TBL";
+  if (b.size() < 20 || b.compare(0, kMagicStart.size(), kMagicStart) != 0) return b;
+  if (b[7] == '\x1b') {
+    b[7] = '\x1a';
+    return b;
+  }
+  if (b[7] != '\x1a') return b;
+  std::string field;
+  vol::AppendU32(field, static_cast<uint32_t>(b.size()));
+  b.replace(12, 4, field);
+  field.clear();
+  vol::AppendU32(field, vol::ContentHash(std::string_view(b).substr(20)));
+  b.replace(16, 4, field);
+  return b;
 }
 
 struct Outcome {
@@ -114,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : kFiles) {
     size_t sep = rest.find(kSeparator);
     if (sep == std::string_view::npos) {
-      if (name == kTablesFile) vol::test::WriteFile(g_dir + "/" + name, rest);
+      if (name == kTablesFile) vol::test::WriteFile(g_dir + "/" + name, TablesFileToWrite(rest));
       break;
     }
     if (*name) vol::test::WriteFile(g_dir + "/" + name, rest.substr(0, sep));

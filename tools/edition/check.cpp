@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "edition/states.h"
@@ -37,6 +38,49 @@ bool BeginsWith(std::string_view text, std::string_view prefix) {
 struct ItemFacts {
   size_t lines = 0;
   std::vector<std::string> keywords;  // its words that are keywords of the table, sorted
+  // The words of its last block of lines (after its last empty line) when
+  // that block is laid out as build lays out keyword lines (each word once,
+  // wrapped as WrapWords wraps them), in their order; empty otherwise.
+  std::vector<std::string> keyword_block;
+  // The US addresses it shows, and the countries of the geography table
+  // that a line of it ends with.
+  std::vector<std::pair<std::string, std::string>> addresses;
+  std::vector<std::string> countries;
+};
+
+// The words of the last block of `lines` when build could have made it as
+// an item's keyword lines.
+std::vector<std::string> KeywordBlock(const std::vector<std::string>& lines) {
+  size_t block = lines.size();
+  while (block > 0 && !lines[block - 1].empty()) --block;
+  if (block == 0 || block == lines.size()) return {};
+  std::vector<std::string> words;
+  std::set<std::string_view> seen;
+  for (size_t i = block; i < lines.size(); ++i) {
+    for (auto w : Words(lines[i])) {
+      if (!seen.insert(w).second) return {};
+      words.emplace_back(w);
+    }
+  }
+  const std::vector<std::string> wrapped = WrapWords(words, kLineWidth);
+  if (!std::equal(wrapped.begin(), wrapped.end(), lines.begin() + static_cast<long>(block),
+                  lines.end()) ||
+      wrapped.size() != lines.size() - block) {
+    return {};
+  }
+  return words;
+}
+
+// Where an item stands in build's storage order: US addresses by ZIP code,
+// then countries by name, then the items without an address.
+struct Place {
+  Location where;
+  bool operator<(const Place& o) const {
+    if (where.kind != o.where.kind) return where.kind < o.where.kind;
+    if (where.kind == Location::kUs) return where.zip < o.where.zip;
+    if (where.kind == Location::kCountry) return where.country < o.where.country;
+    return false;
+  }
 };
 
 // The items [lo, hi) that a geography row places at its location, and for
@@ -59,6 +103,9 @@ class Checker {
     CheckAlphabet();
     CheckKeywords();
     CheckGeography();
+    CheckDerivedAlphabet();
+    CheckDerivedKeywords();
+    CheckDerivedGeography();
     return std::move(report_);
   }
 
@@ -114,7 +161,13 @@ class Checker {
       if (!LiesInText(ItemSpan(f_.rp, len, m), len)) continue;
       const std::string text = ItemText(m);
       ItemFacts& it = facts_[m].emplace();
-      it.lines = ItemLines(text).size();
+      const std::vector<std::string> lines = ItemLines(text);
+      it.lines = lines.size();
+      it.keyword_block = KeywordBlock(lines);
+      it.addresses = UsAddresses(text);
+      for (const auto& g : t_.geo) {
+        if (g.code.size() > 3 && ShowsCountry(text, g.code)) it.countries.emplace_back(g.code);
+      }
       for (auto w : Words(text)) {
         if (keywords.find(w) != keywords.end()) it.keywords.emplace_back(w);
       }
@@ -319,6 +372,12 @@ class Checker {
         Add(id + ": continuation " + std::to_string(c) + " is not a whole number");
         continue;
       }
+      // Looked at before it is turned into an item or a record number.
+      if (c < -static_cast<float>(kMaxItems) || c > 2147483647.0f) {
+        Add(id + ": continuation " + ContinuationText(r) + " is neither minus an item (-1 to -" +
+            N(kMaxItems) + "), 0, nor a posting record of VDB.KP (1 to " + N(records) + ")");
+        continue;
+      }
       if (c < 0) {
         list.push_back(static_cast<int>(-c));
       } else if (c > 0) {
@@ -493,6 +552,217 @@ class Checker {
     if (rows[0].first_item > 1 && locations > 0) {
       Add("geography table: items 1 to " + N(rows[0].first_item - 1) + " are at no location");
     }
+  }
+
+  // Compares the rows of `table` with those build derives (`derived`), by
+  // their key: a row build would make that the table lacks, one it would
+  // not make, one out of place, one whose values differ (`same` compares
+  // the values, `values` shows a row's).
+  template <class Row, class Key, class Same, class Values>
+  void CompareRows(const std::string& what, std::span<const Row> table,
+                   const std::vector<Row>& derived, Key key, Same same, Values values) {
+    std::map<std::string, size_t> in_table, in_derived;
+    for (size_t i = 0; i < table.size(); ++i) in_table.emplace(key(table, i), i);
+    for (size_t i = 0; i < derived.size(); ++i) {
+      in_derived.emplace(key(std::span<const Row>(derived), i), i);
+    }
+    std::vector<size_t> common_table, common_derived;
+    for (size_t i = 0; i < table.size(); ++i) {
+      const std::string k = key(table, i);
+      if (in_derived.count(k) == 0) {
+        Add(what + " row " + N(i + 1) + " " + Q(ShownKey(k)) + " (" + values(table[i]) +
+            "): build makes no such row from the files");
+      } else {
+        common_table.push_back(i);
+      }
+    }
+    for (size_t j = 0; j < derived.size(); ++j) {
+      const std::string k = key(std::span<const Row>(derived), j);
+      if (in_table.count(k) == 0) {
+        Add(what + ": row " + Q(ShownKey(k)) + " (" + values(derived[j]) +
+            ") is missing; build makes it as row " + N(j + 1));
+      } else {
+        common_derived.push_back(j);
+      }
+    }
+    for (size_t c = 0; c < common_table.size(); ++c) {
+      const size_t i = common_table[c];
+      const size_t j = in_derived[key(table, i)];
+      if (c >= common_derived.size() || common_derived[c] != j) {
+        Add(what + " row " + N(i + 1) + " " + Q(ShownKey(key(table, i))) +
+            ": out of order; build makes it as row " + N(j + 1));
+      } else if (!same(table[i], derived[j])) {
+        Add(what + " row " + N(i + 1) + " " + Q(ShownKey(key(table, i))) + ": " + values(table[i]) +
+            ", and build makes " + values(derived[j]));
+      }
+    }
+  }
+  // A key as a message shows it: without the count that tells repeated
+  // codes apart.
+  static std::string ShownKey(const std::string& k) { return k.substr(0, k.find('\0')); }
+
+  // The name alphabet from the names in name order.
+  void CheckDerivedAlphabet() {
+    if (!names_ok_) return;
+    std::vector<std::string> names;
+    for (int k = 1; k <= count_; ++k) names.push_back(*Name(k));
+    CompareRows<AlphabetRow>(
+        "name alphabet table", t_.alphabet, AlphabetRowsOf(names),
+        [](std::span<const AlphabetRow> rows, size_t i) { return rows[i].prefix; },
+        [](const AlphabetRow& a, const AlphabetRow& b) { return a.first_name == b.first_name; },
+        [](const AlphabetRow& r) { return "first name " + N(r.first_name); });
+  }
+
+  // The keyword table and the posting file from each item's keyword lines:
+  // the last block of an item's lines is its keyword lines when build could
+  // have made it so and a word of it is a keyword of the table (so that an
+  // item's own last lines are not taken for keywords).
+  void CheckDerivedKeywords() {
+    std::set<std::string, std::less<>> table;
+    for (const auto& r : t_.keywords) table.emplace(r.keyword);
+    std::vector<std::vector<std::string>> of_items(static_cast<size_t>(count_));
+    bool all_read = true;
+    for (int m = 1; m <= count_; ++m) {
+      const ItemFacts* t = Facts(m);
+      if (t == nullptr) {
+        all_read = false;
+        continue;
+      }
+      const bool keywords = std::any_of(t->keyword_block.begin(), t->keyword_block.end(),
+                                        [&](const std::string& w) { return table.count(w) > 0; });
+      if (keywords) of_items[m - 1] = t->keyword_block;
+    }
+    if (!all_read) return;
+    const KeywordTable derived = KeywordTableOf(of_items);
+    CompareRows<KeywordRow>(
+        "keyword table", t_.keywords, derived.rows,
+        [](std::span<const KeywordRow> rows, size_t i) { return rows[i].keyword; },
+        [](const KeywordRow& a, const KeywordRow& b) {
+          return a.first_item == b.first_item && a.continuation == b.continuation;
+        },
+        [](const KeywordRow& r) {
+          return "first item " + N(r.first_item) + ", continuation " + ContinuationText(r);
+        });
+    if (t_.keywords.empty() && !f_.kp.empty()) {
+      Add("keyword table: no rows, but VDB.KP holds " + N(f_.kp.size() / 2) + " posting records");
+    }
+    // The posting file, record by record.
+    std::string kp;
+    for (int v : derived.postings) {
+      kp.push_back(static_cast<char>(v & 0xff));
+      kp.push_back(static_cast<char>((v >> 8) & 0xff));
+    }
+    if (kp != f_.kp) {
+      size_t r = 0;
+      while (2 * r + 1 < std::min(kp.size(), f_.kp.size()) && kp[2 * r] == f_.kp[2 * r] &&
+             kp[2 * r + 1] == f_.kp[2 * r + 1]) {
+        ++r;
+      }
+      const size_t have = f_.kp.size() / 2, want = kp.size() / 2;
+      if (r < have && r < want) {
+        Add("VDB.KP: record " + N(r + 1) + " holds " + N(ItemNumber(f_.kp, r + 1)) +
+            ", and build makes " + N(derived.postings[r]) + " from the items' keywords");
+      } else {
+        Add("VDB.KP: " + N(have) + " posting records, and build makes " + N(want) +
+            " from the items' keywords");
+      }
+    }
+  }
+  static std::string ContinuationText(const KeywordRow& r) {
+    const float c = r.continuation;
+    if (std::isfinite(c) && c >= -2147483648.0f && c <= 2147483648.0f) {
+      return N(static_cast<int64_t>(c));
+    }
+    return std::to_string(c);
+  }
+
+  // The geography table from each item's location: the one the table gives
+  // it where its text shows it there and it keeps build's storage order,
+  // otherwise the first address or country of its text that keeps that
+  // order, otherwise none.
+  void CheckDerivedGeography() {
+    const GeographyBounds b = Bounds();
+    // The location the table gives each item, as the browser walks it.
+    std::vector<std::optional<Place>> claimed(static_cast<size_t>(count_) + 1);
+    std::string state;
+    for (size_t i = 0; i < b.locations; ++i) {
+      const GeoRow& row = t_.geo[i];
+      if (row.code.size() == 2) state = row.code;
+      if (row.code.size() < 3) continue;
+      const int end = i + 1 < b.locations ? t_.geo[i + 1].first_item : b.first_none;
+      for (int m = std::max(row.first_item, 1); m < end && m <= count_; ++m) {
+        Place p;
+        if (row.code.size() == 3) {
+          p.where.kind = Location::kUs;
+          p.where.state = state;
+          p.where.zip = row.code;  // the SCF; the ZIP comes from the text
+        } else {
+          p.where.kind = Location::kCountry;
+          p.where.country = row.code;
+        }
+        claimed[static_cast<size_t>(m)] = p;
+      }
+    }
+    for (int m = std::max(b.first_none, 1); m <= count_; ++m) {
+      claimed[static_cast<size_t>(m)] = Place{};
+    }
+    std::vector<Location> where(static_cast<size_t>(count_));
+    Place before;
+    before.where.kind = Location::kUs;
+    for (int m = 1; m <= count_; ++m) {
+      const ItemFacts* t = Facts(m);
+      if (t == nullptr) return;
+      std::vector<Place> shown;
+      for (const auto& [st, zip] : t->addresses) {
+        Place p;
+        p.where.kind = Location::kUs;
+        p.where.state = st;
+        p.where.zip = zip;
+        shown.push_back(p);
+      }
+      for (const auto& c : t->countries) {
+        Place p;
+        p.where.kind = Location::kCountry;
+        p.where.country = c;
+        shown.push_back(p);
+      }
+      std::optional<Place> chosen;
+      if (const auto& c = claimed[static_cast<size_t>(m)]) {
+        if (c->where.kind == Location::kNone) chosen = c;
+        for (const Place& p : shown) {
+          if (chosen) break;
+          const bool same =
+              p.where.kind == c->where.kind &&
+              (p.where.kind == Location::kUs
+                   ? p.where.state == c->where.state && p.where.zip.starts_with(c->where.zip)
+                   : p.where.country == c->where.country);
+          if (same && !(p < before)) chosen = p;
+        }
+      }
+      if (!chosen) {
+        std::sort(shown.begin(), shown.end());
+        for (const Place& p : shown) {
+          if (!(p < before)) {
+            chosen = p;
+            break;
+          }
+        }
+      }
+      if (!chosen) chosen = Place{};
+      where[static_cast<size_t>(m - 1)] = chosen->where;
+      before = *chosen;
+    }
+    CompareRows<GeoRow>(
+        "geography table", t_.geo, GeoRowsOf(where),
+        [](std::span<const GeoRow> rows, size_t i) {
+          // A code that comes again (a state whose ZIP ranges lie apart) is
+          // told apart by how many times it came before.
+          int times = 0;
+          for (size_t j = 0; j < i; ++j) times += rows[j].code == rows[i].code ? 1 : 0;
+          return rows[i].code + (times > 0 ? std::string(1, '\0') + N(times) : std::string());
+        },
+        [](const GeoRow& a, const GeoRow& b) { return a.first_item == b.first_item; },
+        [](const GeoRow& r) { return "first item " + N(r.first_item); });
   }
 
   const EditionFiles& f_;

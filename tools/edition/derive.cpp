@@ -91,75 +91,32 @@ void AddNameOrder(Edition& e) {
   std::iota(e.name_order.begin(), e.name_order.end(), 1);
   std::stable_sort(e.name_order.begin(), e.name_order.end(),
                    [&](int a, int b) { return e.items[a - 1].name < e.items[b - 1].name; });
-  for (int k = 1; k <= n; ++k) {
-    std::string p = AlphabetPrefix(e.items[e.name_order[k - 1] - 1].name);
-    if (e.alphabet.empty() || e.alphabet.back().prefix != p) e.alphabet.push_back({p, k});
-  }
+  std::vector<std::string> names;
+  for (int k = 1; k <= n; ++k) names.push_back(e.items[e.name_order[k - 1] - 1].name);
+  e.alphabet = AlphabetRowsOf(names);
 }
 
 // Keyword table in text order; each keyword's items ascending.
 void AddKeywordTable(Edition& e, Diagnostics& diag) {
-  const int n = static_cast<int>(e.items.size());
-  std::map<std::string, std::vector<int>> lists;
-  for (int i = 1; i <= n; ++i) {
-    for (const auto& kw : e.items[i - 1].keywords) lists[kw].push_back(i);
-  }
-  for (auto& [kw, items] : lists) {
-    KeywordRow row;
-    row.keyword = kw;
-    row.first_item = items[0];
-    if (items.size() == 1) {
-      row.continuation = 0;
-    } else if (items.size() == 2) {
-      row.continuation = static_cast<float>(-items[1]);
-    } else {
-      row.continuation = static_cast<float>(e.postings.size() + 1);
-      for (size_t j = 1; j < items.size(); ++j) {
-        e.postings.push_back(j + 1 == items.size() ? -items[j] : items[j]);
-      }
-    }
-    if (static_cast<int>(items.size()) > kKeywordListCapacity) {
-      diag.Add(0, "keyword \"" + kw + "\" has " + std::to_string(items.size()) +
+  std::vector<std::vector<std::string>> of_items;
+  for (const auto& it : e.items) of_items.push_back(it.keywords);
+  KeywordTable t = KeywordTableOf(of_items);
+  for (size_t k = 0; k < t.rows.size(); ++k) {
+    if (static_cast<int>(t.items[k].size()) > kKeywordListCapacity) {
+      diag.Add(0, "keyword \"" + t.rows[k].keyword + "\" has " + std::to_string(t.items[k].size()) +
                       " items; the browser's keyword item list holds at most " +
                       std::to_string(kKeywordListCapacity));
     }
-    e.keywords.push_back(std::move(row));
-    e.keyword_items.push_back(items);
   }
+  e.keywords = std::move(t.rows);
+  e.keyword_items = std::move(t.items);
+  e.postings = std::move(t.postings);
 }
 
-// Geography table: a state row wherever the state changes, an SCF row
-// wherever the ZIP prefix changes, a row per country, then the sentinel.
 void AddGeoTable(Edition& e) {
-  const int n = static_cast<int>(e.items.size());
-  std::string state, scf, country;
-  int first_non_address = n + 1;
-  for (int i = 1; i <= n; ++i) {
-    const Location& w = e.items[i - 1].where;
-    if (w.kind == Location::kUs) {
-      if (w.state != state) {
-        e.geo.push_back({w.state, i});
-        state = w.state;
-        scf.clear();
-      }
-      if (w.Scf() != scf) {
-        e.geo.push_back({w.Scf(), i});
-        scf = w.Scf();
-      }
-    } else if (w.kind == Location::kCountry) {
-      if (w.country != country) {
-        e.geo.push_back({w.country, i});
-        country = w.country;
-      }
-    } else {
-      first_non_address = i;
-      break;
-    }
-  }
-  // The sentinel's item number must fit the table's 16 bits: an edition of
-  // 32767 items that all have an address has none, which the browser reads
-  // as "every item has an address".
-  if (first_non_address <= kMaxItems) e.geo.push_back({".", first_non_address});
+  std::vector<Location> where;
+  for (const auto& it : e.items) where.push_back(it.where);
+  e.geo = GeoRowsOf(where);
 }
 
 // What the browser has no room for: table rows beyond its capacities, an
@@ -185,6 +142,81 @@ void CheckRoom(const Edition& e, Diagnostics& diag) {
 }
 
 }  // namespace
+
+std::vector<AlphabetRow> AlphabetRowsOf(const std::vector<std::string>& names) {
+  std::vector<AlphabetRow> rows;
+  for (size_t k = 0; k < names.size(); ++k) {
+    std::string p = AlphabetPrefix(names[k]);
+    if (rows.empty() || rows.back().prefix != p) {
+      rows.push_back({p, static_cast<int>(k) + 1});
+    }
+  }
+  return rows;
+}
+
+KeywordTable KeywordTableOf(const std::vector<std::vector<std::string>>& item_keywords) {
+  KeywordTable t;
+  const int n = static_cast<int>(item_keywords.size());
+  std::map<std::string, std::vector<int>> lists;
+  for (int i = 1; i <= n; ++i) {
+    for (const auto& kw : item_keywords[i - 1]) {
+      std::vector<int>& list = lists[kw];
+      if (list.empty() || list.back() != i) list.push_back(i);
+    }
+  }
+  for (auto& [kw, items] : lists) {
+    KeywordRow row;
+    row.keyword = kw;
+    row.first_item = items[0];
+    if (items.size() == 1) {
+      row.continuation = 0;
+    } else if (items.size() == 2) {
+      row.continuation = static_cast<float>(-items[1]);
+    } else {
+      row.continuation = static_cast<float>(t.postings.size() + 1);
+      for (size_t j = 1; j < items.size(); ++j) {
+        t.postings.push_back(j + 1 == items.size() ? -items[j] : items[j]);
+      }
+    }
+    t.rows.push_back(std::move(row));
+    t.items.push_back(std::move(items));
+  }
+  return t;
+}
+
+std::vector<GeoRow> GeoRowsOf(const std::vector<Location>& where) {
+  std::vector<GeoRow> geo;
+  const int n = static_cast<int>(where.size());
+  std::string state, scf, country;
+  int first_non_address = n + 1;
+  for (int i = 1; i <= n; ++i) {
+    const Location& w = where[i - 1];
+    if (w.kind == Location::kUs) {
+      if (w.state != state) {
+        geo.push_back({w.state, i});
+        state = w.state;
+        scf.clear();
+      }
+      if (w.Scf() != scf) {
+        geo.push_back({w.Scf(), i});
+        scf = w.Scf();
+      }
+    } else if (w.kind == Location::kCountry) {
+      if (w.country != country) {
+        geo.push_back({w.country, i});
+        country = w.country;
+      }
+    } else {
+      first_non_address = i;
+      break;
+    }
+  }
+  // The sentinel's item number must fit the table's 16 bits: an edition of
+  // 32767 items that all have an address has none, which the browser reads
+  // as "every item has an address".
+  if (first_non_address <= kMaxItems) geo.push_back({".", first_non_address});
+  return geo;
+}
 
 Edition DeriveEdition(const Source& src, Diagnostics& diag) {
   Edition e;

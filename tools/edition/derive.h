@@ -39,6 +39,23 @@ struct Edition {
 // in `diag`.
 Edition DeriveEdition(const Source& src, Diagnostics& diag);
 
+// The three tables as build derives them, each from what the items give:
+// the name alphabet from the names in name order, the keyword table (rows
+// in text order, each keyword's items ascending, the posting records of
+// the keywords of three items or more one run after the other) from each
+// item's keywords (item n's at [n - 1]), the geography table (a state row
+// wherever the state changes, an SCF row wherever the ZIP prefix changes, a
+// row per country, then the sentinel) from each item's location in storage
+// order. `check` derives them again from an edition's files with these.
+std::vector<AlphabetRow> AlphabetRowsOf(const std::vector<std::string>& names);
+struct KeywordTable {
+  std::vector<KeywordRow> rows;
+  std::vector<std::vector<int>> items;  // the items of rows[k]
+  std::vector<int> postings;            // posting record r at [r - 1], last of a run negated
+};
+KeywordTable KeywordTableOf(const std::vector<std::vector<std::string>>& item_keywords);
+std::vector<GeoRow> GeoRowsOf(const std::vector<Location>& where);
+
 // The alphabet prefix of a name: its first two characters, a trailing
 // blank dropped ("B " stands as "B").
 std::string AlphabetPrefix(const std::string& name);
