@@ -100,6 +100,7 @@ TEST(Bounds, AFileLongerThanTheFormatAllowsIsRefusedBeforeItIsRead) {
 TEST(Bounds, CheckListsTheFirstFaultsAndCountsTheRest) {
   const std::string ed = SampleCopy("zeros");
   test::WriteFile(ed + "/VDB.RP", std::string(131068, '\0'));
+  vol::test::SealWithEditionTables(ed);
   std::string out, err;
   EXPECT_EQ(Tool("check " + ed, &out, &err, 200000), 1) << err;
   std::vector<std::string> lines;

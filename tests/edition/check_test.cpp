@@ -177,6 +177,7 @@ TEST(Check, CommandLineOnADamagedCopy) {
   EditionFiles f = EncodeFiles(Sample::Get().ed);
   test::SetInt32At(f.rp, 7, 0);
   test::WriteEdition(dir, {f.cdb, f.rp, f.kp, f.np});
+  vol::test::SealWithEditionTables(dir);
   std::string out, err;
   EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 1);
   EXPECT_NE(out.find("VDB.RP: item 7 has offset 0, below 1"), std::string::npos) << out;
@@ -211,6 +212,7 @@ TEST(Check, LargeItemTextFileFitsInLittleMemory) {
   test::WriteEdition(dir, {f.cdb, rp, f.kp, f.np});
   const int64_t size = int64_t{100} << 20;
   std::filesystem::resize_file(dir + "/VDB.CDB", static_cast<uintmax_t>(size));
+  vol::test::SealWithEditionTables(dir);
   std::string out, err;
   EXPECT_EQ(test::Run("ulimit -v 300000; " + test::Tool() + " check " + dir, &out, &err), 1) << err;
   EXPECT_EQ(err.find("memory"), std::string::npos) << err;
@@ -233,6 +235,7 @@ TEST(Check, ManyFullLengthItemsFitInLittleMemory) {
   }
   test::WriteEdition(dir, {f.cdb, rp, f.kp, np});
   std::filesystem::resize_file(dir + "/VDB.CDB", uintmax_t{32767} * n);
+  vol::test::SealWithEditionTables(dir);
   std::string out, err;
   EXPECT_EQ(test::Run("ulimit -v 150000; " + test::Tool() + " check " + dir, &out, &err), 1) << err;
   EXPECT_EQ(err.find("memory"), std::string::npos) << err;

@@ -70,14 +70,25 @@ TEST(EditionTables, WithoutATablesFileTheCompiledInTablesAreUsedAndNamed) {
                      " has no VDB.TBL)"),
             std::string::npos)
       << out;
-  // A twenty-item edition without its VDB.TBL does not fit the compiled-in
-  // tables, and check says against which tables it found that.
+  // A twenty-item edition without its VDB.TBL is not the compiled-in
+  // edition: check says so in one line, against which tables, and lists
+  // nothing read against tables that are not its own; export refuses.
   const std::string twenty = BuildTwenty("bare-twenty");
   fs::remove(twenty + "/VDB.TBL");
   EXPECT_EQ(test::Run(test::Tool() + " check " + twenty, &out, &err), 1);
-  EXPECT_NE(out.find("inconsistencies with the tables compiled into this program"),
+  EXPECT_EQ(out, twenty +
+                     ": it has no VDB.TBL, and its files are not those of the edition compiled "
+                     "into this program (VDB.CDB has 976 bytes, and that edition's " +
+                     std::to_string(fs::file_size(test::EditionDir() + "/VDB.CDB")) +
+                     "); restore its VDB.TBL, or build it from its source with "
+                     "'volantis-edition build SOURCE DIR'\n" +
+                     twenty + ": 1 inconsistency with the tables compiled into this program (" +
+                     twenty + " has no VDB.TBL)\n");
+  EXPECT_EQ(test::Run(test::Tool() + " export " + twenty, &out, &err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("its files are not those of the edition compiled into this program"),
             std::string::npos)
-      << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+      << err;
   EXPECT_EQ(test::Run(std::string(VOLANTIS_BOOTSTRAP_TOOL) + " check " + twenty, &out, &err), 1);
   EXPECT_NE(err.find("has no VDB.TBL, and this program has no tables compiled in"),
             std::string::npos)
@@ -93,15 +104,15 @@ TEST(EditionTables, FilesThatNoLongerAgreeAreNamed) {
     std::function<void(std::string&)> apply;
     const char* check_words;  // in check's output, or its error when it cannot check
     bool unusable;            // VDB.TBL itself cannot be used
-    int info_status;          // info compares sizes only
+    int info_status;          // info compares the sizes and the checksums
   } cases[] = {
       {"a byte of an item changed, the size kept", "VDB.CDB",
        [](std::string& b) { b[10] = b[10] == 'A' ? 'B' : 'A'; },
-       "VDB.TBL: the contents of VDB.CDB are not those it was written for", false, 0},
+       "VDB.TBL: the contents of VDB.CDB are not those it was written for", false, 1},
       {"an item offset added", "VDB.RP", [](std::string& b) { b += b.substr(b.size() - 4); },
        "VDB.TBL: it was written for a VDB.RP of 80 bytes, and VDB.RP has 84", false, 1},
       {"two names swapped", "VDB.NP", [](std::string& b) { std::swap(b[0], b[2]); },
-       "VDB.TBL: the contents of VDB.NP are not those it was written for", false, 0},
+       "VDB.TBL: the contents of VDB.NP are not those it was written for", false, 1},
       {"VDB.TBL cut short", "VDB.TBL", [](std::string& b) { b.resize(b.size() - 1); },
        "VDB.TBL: damaged: it is", true, 1},
       {"VDB.TBL of a later version", "VDB.TBL", [](std::string& b) { b[8] = 9; },
@@ -138,23 +149,56 @@ TEST(EditionTables, InfoTellsWhatTheEditionIs) {
                      "tables from:      " +
                      dir +
                      "/VDB.TBL (format version 2)\n"
-                     "file sizes:       agree with VDB.TBL\n");
-  // Sizes that differ are named; nothing but the sizes is read.
-  test::WriteFile(dir + "/VDB.KP", "xx");
+                     "file contents:    agree with VDB.TBL (sizes and CRC-32s of the four "
+                     "files, and of each block of 4096 bytes)\n");
+  // A byte changed at the same size: named, with its block.
+  const std::string cdb = test::ReadFile(dir + "/VDB.CDB");
+  std::string changed = cdb;
+  changed[cdb.size() - 1] ^= 1;
+  test::WriteFile(dir + "/VDB.CDB", changed);
   EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 1);
-  EXPECT_NE(
-      out.find(
-          "file sizes:       differ: it was written for a VDB.KP of 70 bytes, and VDB.KP has 2"),
-      std::string::npos)
-      << out;
-  // Without VDB.TBL: the compiled-in edition, and nothing to compare.
-  fs::remove(dir + "/VDB.TBL");
-  EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 0) << err;
-  EXPECT_NE(out.find("created:          September 18, 1992\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("tables from:      compiled into this program (" + dir + " has no VDB.TBL)"),
+  EXPECT_NE(out.find("file contents:    differ\ndiffers:          " + dir +
+                     "/VDB.TBL: the contents of VDB.CDB are not those it was written for"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("file sizes:       not recorded (no VDB.TBL)"), std::string::npos) << out;
+  EXPECT_NE(out.find("bytes 0 to " + std::to_string(cdb.size() - 1) + " differ (counted from 0)"),
+            std::string::npos)
+      << out;
+  test::WriteFile(dir + "/VDB.CDB", cdb);
+  // Sizes that differ are named.
+  test::WriteFile(dir + "/VDB.KP", "xx");
+  EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 1);
+  EXPECT_NE(out.find("differs:          " + dir +
+                     "/VDB.TBL: it was written for a VDB.KP of 70 bytes, and VDB.KP has 2"),
+            std::string::npos)
+      << out;
+  // Without VDB.TBL: not the compiled-in edition's files, said as the
+  // browser says it.
+  fs::remove(dir + "/VDB.TBL");
+  EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err.rfind("volantis-edition: " + dir +
+                          ": it has no VDB.TBL, and its files are not those of the edition "
+                          "compiled into this program (",
+                      0),
+            0u)
+      << err;
+  // The sample's four files without their VDB.TBL: the compiled-in edition.
+  const std::string bare = test::ScratchDir("bare-info");
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
+    fs::copy_file(test::EditionDir() + "/" + f, bare + "/" + f);
+  }
+  EXPECT_EQ(test::Run(test::Tool() + " info " + bare, &out, &err), 0) << err;
+  EXPECT_NE(out.find("tables from:      compiled into this program (" + bare + " has no VDB.TBL)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("file contents:    agree with the compiled-in edition"), std::string::npos)
+      << out;
+  // A directory without an edition: said in words.
+  const std::string empty = test::ScratchDir("no-edition");
+  EXPECT_EQ(test::Run(test::Tool() + " info " + empty, &out, &err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find(empty + ": no edition there"), std::string::npos) << err;
 }
 
 }  // namespace

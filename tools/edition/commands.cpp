@@ -10,12 +10,14 @@
 #include "edition/cli.h"
 #include "edition/command.h"
 #include "edition/derive.h"
+#include "edition/edition_tables.h"
 #include "edition/export.h"
 #include "edition/file_io.h"
 #include "edition/import.h"
 #include "edition/outdir.h"
 #include "edition/text.h"
 #include "edition/vcard.h"
+#include "tables/tables_file.h"
 
 namespace vol::edition {
 
@@ -55,7 +57,10 @@ std::string BaseName(const std::string& path) {
 // VDB.TBL and the files disagree, that comes first.
 int CheckCommand(const std::string& dir, const EditionFiles& files, const EditionTables& tables,
                  std::ostream& out) {
-  CheckReport report = CheckEdition(files, tables.view);
+  // Files that are not the compiled-in edition's are said so, and not read
+  // against its tables item by item.
+  const bool foreign = !tables.from_file && !tables.disagreements.empty();
+  CheckReport report = foreign ? CheckReport{} : CheckEdition(files, tables.view);
   const auto& first = tables.disagreements;
   report.faults.insert(report.faults.begin(), first.begin(), first.end());
   report.count += first.size();
@@ -74,6 +79,11 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Editio
         << count(t.keywords.size(), "keyword", "keywords") << ", "
         << count(t.geo.size(), "geography row", "geography rows") << ", "
         << count(t.alphabet.size(), "name alphabet row", "name alphabet rows") << "\n";
+    if (tables.from_file && tables.file.block_size == 0) {
+      out << Printable(dir) << ": its VDB.TBL is of format version " << tables.file.version
+          << ", which records no block checksums: build the edition again with "
+             "'volantis-edition build SOURCE DIR' for full checking\n";
+    }
     return 0;
   }
   out << Printable(dir) << ": " << report.count
@@ -82,8 +92,9 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Editio
   return 1;
 }
 
-// What the edition in DIR is, from its VDB.TBL (or the compiled-in tables)
-// and the sizes of its four files, none of which is read.
+// What the edition in DIR is, from its VDB.TBL (or the compiled-in tables),
+// and whether its four files are those the tables were made for: their
+// sizes and CRC-32s, and block by block where the tables record blocks.
 int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream& out,
                 std::ostream& err) {
   const std::string base = dir.empty() ? std::string("VDB") : dir + "/VDB";
@@ -98,6 +109,12 @@ int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream
   TablesFault fault = TablesFault::kNone;
   std::string what;
   const bool has_file = ReadTablesFile(base, &file, &fault, &what);
+  if (!has_file && missing.size() == kDescribedFiles) {
+    err << "volantis-edition: " << Printable(dir.empty() ? "." : dir)
+        << ": no edition there (none of VDB.CDB, VDB.RP, VDB.KP, VDB.NP, VDB.TBL); name the "
+           "directory of an edition, or make one with 'volantis-edition build SOURCE DIR'\n";
+    return 1;
+  }
   if (has_file && fault != TablesFault::kNone && fault != TablesFault::kSizes) {
     err << "volantis-edition: " << Printable(base + kTablesExtension) << ": " << what << "; "
         << TablesRemedy(fault) << "\n";
@@ -108,7 +125,33 @@ int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream
         << " has no VDB.TBL, and this program has no tables compiled in\n";
     return 1;
   }
-  const TablesView t = has_file ? file.tables.View() : *compiled;
+  const TablesView t = has_file ? file.View() : *compiled;
+  // The files read whole, for their checksums.
+  EditionFiles files;
+  std::string* contents[] = {&files.cdb, &files.rp, &files.kp, &files.np};
+  const FileLimit* limits[] = {&kCdbLimit, &kRpLimit, &kKpLimit, &kNpLimit};
+  for (int i = 0; i < kDescribedFiles; ++i) {
+    std::string error;
+    if (sizes[i] >= 0 &&
+        !ReadWholeFile(base + kExtensions[i + 1], *contents[i], error, *limits[i])) {
+      missing.push_back(error);
+      sizes[i] = -1;
+    }
+  }
+  const bool all_read = missing.empty();
+  std::vector<std::string> differ;
+  if (all_read) {
+    differ = SumDisagreements(t.files, files, has_file ? Printable(base + kTablesExtension) : "",
+                              has_file ? "" : (dir.empty() ? "." : dir));
+  } else if (!has_file) {
+    const std::string why = CompiledMismatch(t.files, sizes);
+    if (!why.empty()) differ.push_back(ForeignFilesLine(Printable(dir.empty() ? "." : dir), why));
+  }
+  if (!has_file && !differ.empty()) {
+    // As the browser says it: these are not the compiled-in edition's files.
+    err << "volantis-edition: " << differ.front() << "\n";
+    return 1;
+  }
   out << "edition:          " << Printable(dir) << "\n";
   out << "created:          " << Printable(t.creation_date) << "\n";
   out << "items:            ";
@@ -127,19 +170,25 @@ int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream
     out << "tables from:      compiled into this program (" << Printable(dir)
         << " has no VDB.TBL)\n";
   }
-  const bool agree = has_file && fault == TablesFault::kNone && missing.empty();
-  out << "file sizes:       ";
-  if (!has_file) {
-    out << "not recorded (no VDB.TBL)\n";
-  } else if (fault == TablesFault::kSizes) {
-    out << "differ: " << Printable(what) << "\n";
-  } else if (missing.empty()) {
-    out << "agree with VDB.TBL\n";
-  } else {
+  const bool blocks = t.files.block_size > 0;
+  const std::string against = has_file ? "VDB.TBL" : "the compiled-in edition";
+  out << "file contents:    ";
+  if (!t.files.known) {
+    out << "not recorded\n";
+  } else if (!all_read) {
     out << "not all compared\n";
+  } else if (differ.empty()) {
+    out << "agree with " << against << " (sizes and CRC-32s of the four files"
+        << (blocks ? ", and of each block of " + std::to_string(t.files.block_size) + " bytes)"
+                   : "; format version 1 records no block checksums: build the edition again "
+                     "with 'volantis-edition build SOURCE DIR' for full checking)")
+        << "\n";
+  } else {
+    out << "differ\n";
   }
+  for (const auto& d : differ) out << "differs:          " << Printable(d) << "\n";
   for (const auto& m : missing) out << "cannot examine:   " << Printable(m) << "\n";
-  return agree || (!has_file && missing.empty()) ? 0 : 1;
+  return all_read && differ.empty() ? 0 : 1;
 }
 
 // Reads SOURCE (an edition source, or a spreadsheet when it ends in .csv)

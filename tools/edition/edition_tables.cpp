@@ -28,24 +28,76 @@ std::string Hex(uint32_t v) {
 
 }  // namespace
 
-std::vector<std::string> Disagreements(const TablesFile& file, const EditionFiles& files,
-                                       const std::string& tbl) {
+std::vector<std::string> DamagedBlocks(const FileSums& sums, int i, const std::string& bytes) {
+  std::vector<std::string> ranges;
+  const uint32_t size = sums.block_size;
+  if (size == 0) return ranges;
+  const std::span<const uint32_t> want = sums.blocks[i];
+  for (size_t k = 0; k < want.size(); ++k) {
+    const size_t from = k * size;
+    if (from >= bytes.size()) break;
+    const std::string_view block = std::string_view(bytes).substr(from, size);
+    if (ContentHash(block) != want[k]) {
+      ranges.push_back(std::to_string(from) + " to " + std::to_string(from + block.size() - 1));
+    }
+  }
+  return ranges;
+}
+
+std::vector<std::string> SumDisagreements(const FileSums& sums, const EditionFiles& files,
+                                          const std::string& who, const std::string& dir) {
   std::vector<std::string> out;
+  if (!sums.known) return out;
   const auto contents = Contents(files);
+  if (!dir.empty()) {
+    // Without VDB.TBL: the files are another edition's, not one damaged;
+    // one line, as the browser says it.
+    std::array<int64_t, kDescribedFiles> actual;
+    for (int i = 0; i < kDescribedFiles; ++i) actual[i] = static_cast<int64_t>(contents[i]->size());
+    std::string why = CompiledMismatch(sums, actual);
+    for (int i = 0; i < kDescribedFiles && why.empty(); ++i) {
+      if (ContentHash(*contents[i]) == sums.hashes[i]) continue;
+      const std::vector<std::string> ranges = DamagedBlocks(sums, i, *contents[i]);
+      why = std::string("VDB") + kExtensions[i + 1] + " differs from that edition's" +
+            (ranges.empty() ? std::string() : " in bytes " + ranges.front()) +
+            (ranges.size() > 1 ? " and " + std::to_string(ranges.size() - 1) + " more blocks"
+                               : std::string());
+    }
+    if (!why.empty()) out.push_back(ForeignFilesLine(Printable(dir), why));
+    return out;
+  }
   for (int i = 0; i < kDescribedFiles; ++i) {
     const std::string name = std::string("VDB") + kExtensions[i + 1];
     const std::string& bytes = *contents[i];
-    if (bytes.size() != file.sizes[i]) {
-      out.push_back(tbl + ": it was written for a " + name + " of " +
-                    std::to_string(file.sizes[i]) + " bytes, and " + name + " has " +
+    if (bytes.size() != sums.sizes[i]) {
+      out.push_back(who + ": it was written for a " + name + " of " +
+                    std::to_string(sums.sizes[i]) + " bytes, and " + name + " has " +
                     std::to_string(bytes.size()));
-    } else if (ContentHash(bytes) != file.hashes[i]) {
-      out.push_back(tbl + ": the contents of " + name +
-                    " are not those it was written for (CRC-32 " + Hex(ContentHash(bytes)) +
-                    ", written for " + Hex(file.hashes[i]) + ")");
+      continue;
     }
+    const uint32_t hash = ContentHash(bytes);
+    if (hash == sums.hashes[i]) continue;
+    std::string line = who + ": the contents of " + name +
+                       " are not those it was written for (CRC-32 " + Hex(hash) + ", written for " +
+                       Hex(sums.hashes[i]) + ")";
+    // Where: each damaged block, counted from byte 0.
+    const std::vector<std::string> ranges = DamagedBlocks(sums, i, bytes);
+    constexpr size_t kShown = 8;
+    for (size_t r = 0; r < ranges.size() && r < kShown; ++r) {
+      line += (r == 0 ? ": bytes " : ", ") + ranges[r];
+    }
+    if (ranges.size() > kShown) {
+      line += " and " + std::to_string(ranges.size() - kShown) + " more blocks";
+    }
+    if (!ranges.empty()) line += " differ (counted from 0)";
+    out.push_back(line);
   }
   return out;
+}
+
+std::vector<std::string> Disagreements(const TablesFile& file, const EditionFiles& files,
+                                       const std::string& tbl) {
+  return SumDisagreements(file.View().files, files, tbl, "");
 }
 
 bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
@@ -61,6 +113,8 @@ bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
     }
     out.from_file = false;
     out.view = *compiled;
+    out.disagreements =
+        SumDisagreements(compiled->files, files, "the compiled-in tables", dir.empty() ? "." : dir);
     return true;
   }
   std::string bytes;
@@ -72,7 +126,7 @@ bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
     return false;
   }
   out.from_file = true;
-  out.view = out.file.tables.View();
+  out.view = out.file.View();
   out.source = shown;
   out.disagreements = Disagreements(out.file, files, shown);
   return true;

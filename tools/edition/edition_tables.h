@@ -29,6 +29,15 @@ struct EditionTables {
 bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
                        const TablesView* compiled, EditionTables& out, std::string& error);
 
+// Where the sizes and checksums `sums` records differ from the files, one
+// line for each file, naming its damaged blocks (`who` begins each line).
+// With `dir` (the tables are compiled in, and dir has no VDB.TBL): the one
+// line that says the files are not that edition's and what to do.
+std::vector<std::string> SumDisagreements(const FileSums& sums, const EditionFiles& files,
+                                          const std::string& who, const std::string& dir);
+// The byte ranges ("4096 to 8191") of the blocks of file i (0: VDB.CDB)
+// whose checksums differ from those of `sums`.
+std::vector<std::string> DamagedBlocks(const FileSums& sums, int i, const std::string& bytes);
 // Where the recorded sizes and content hashes differ from the files.
 std::vector<std::string> Disagreements(const TablesFile& file, const EditionFiles& files,
                                        const std::string& tbl);
