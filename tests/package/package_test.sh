@@ -72,7 +72,7 @@ done
   "volantis ($version) unstable; urgency=medium" ] || fail "the changelog's entry is not $version"
 
 info=$("$bin/volantis-edition" info "$sample") || fail "volantis-edition info: $info"
-printf '%s\n' "$info" | grep -qx "file sizes:       agree with VDB.TBL" || fail "info: $info"
+printf '%s\n' "$info" | grep -q "^file contents:    agree with VDB.TBL (sizes and CRC-32s" || fail "info: $info"
 items=$(printf '%s\n' "$info" | sed -n 's/^items: *//p')
 screen=$("$bin/volantis" -C "$sample" --print-screen F9) || fail "volantis --print-screen F9: $screen"
 [ "$(printf '%s\n' "$screen" | wc -l)" -eq 25 ] || fail "the profile is not 25 lines: $screen"

@@ -165,7 +165,8 @@ const std::vector<ToolCommand>& Commands() {
        InfoHandler,
        "show the edition in DIR: its date, items, keywords,\n"
        "geography and alphabet rows, where its tables come\n"
-       "from and whether the file sizes agree with them"},
+       "from and whether the files agree with them (sizes\n"
+       "and checksums, block by block)"},
       {"site",
        {"DIR", "OUTDIR"},
        {},
