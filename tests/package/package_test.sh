@@ -100,4 +100,11 @@ got=$(completions volantis-edition export "$sample" --format "")
 [ "$got" = "$formats " ] || fail "'export DIR --format ' completes to '$got', not '$formats '"
 got=$(cd "$root/usr/share/volantis" && completions volantis-edition check "")
 [ "$got" = "sample " ] || fail "'check ' completes to '$got', not the directory 'sample '"
+# The browser's completion offers the options its --help lists.
+options=$("$bin/volantis" --help | grep '^  -' | grep -oE '(^|[ ,])--?[A-Za-z][a-z-]*' |
+  tr -d ' ,' | sort | tr '\n' ' ')
+got=$(bash --norc --noprofile -c 'source "$1"; COMP_WORDS=(volantis -); COMP_CWORD=1; _volantis
+  printf "%s\n" "${COMPREPLY[@]}"' complete "$root/usr/share/bash-completion/completions/volantis" |
+  sort | tr '\n' ' ')
+[ "$got" = "$options" ] || fail "'volantis -' completes to '$got', not '$options'"
 echo "package $deb: $(stat -c %s "$deb") bytes, $(wc -l <"$work/packaged") files"

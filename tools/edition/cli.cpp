@@ -14,8 +14,9 @@
 #include "edition/site.h"
 #include "edition/text.h"
 
+// The version is the project's (CMakeLists.txt), handed down by the build.
 #ifndef VOLANTIS_VERSION
-#define VOLANTIS_VERSION "0"
+#error "VOLANTIS_VERSION is not defined: build with CMake"
 #endif
 
 namespace vol::edition {
