@@ -9,15 +9,12 @@
 #include "base/format.h"
 #include "base/rows.h"
 #include "edition/derive.h"
+#include "edition/file_io.h"
 #include "edition/text.h"
 
 namespace vol::edition {
 
 // The largest file of each kind that the format allows, and why.
-struct FileLimit {
-  int64_t bytes;
-  std::string why;  // "4 bytes for each of at most 32767 items"
-};
 inline const FileLimit kCdbLimit{int64_t{kMaxItems} * kMaxItemTextBytes,
                                  "at most " + std::to_string(kMaxItems) + " items of at most " +
                                      std::to_string(kMaxItemTextBytes) + " bytes"};
@@ -33,13 +30,6 @@ inline const FileLimit kKpLimit{
         std::to_string(kKeywordCapacity) + " keywords of at most " +
         std::to_string(kKeywordListCapacity) + " items"};
 inline const FileLimit kSourceLimit{int64_t{256} << 20, "256 MiB for an edition source"};
-
-// Reads the whole regular file at `path` into `data`. Refuses what is not a
-// regular file (a directory, a FIFO, a device) without blocking on it, and a
-// file longer than `limit`; on failure `error` says why, the path shown
-// with its control bytes escaped.
-bool ReadWholeFile(const std::string& path, std::string& data, std::string& error,
-                   const FileLimit& limit);
 
 // Reads VDB.CDB, VDB.RP, VDB.KP and VDB.NP from `dir`.
 bool LoadEditionFiles(const std::string& dir, EditionFiles& files, std::string& error);

@@ -92,90 +92,93 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Editio
   return 1;
 }
 
-// What the edition in DIR is, from its VDB.TBL (or the compiled-in tables),
-// and whether its four files are those the tables were made for: their
-// sizes and CRC-32s, and block by block where the tables record blocks.
-int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream& out,
-                std::ostream& err) {
-  const std::string base = dir.empty() ? std::string("VDB") : dir + "/VDB";
+// What info finds in DIR before it reads the four files: their sizes (-1
+// where a file cannot be examined, with the reason in `missing`) and the
+// tables file.
+struct InfoFacts {
+  std::string dir, base;
   std::array<int64_t, kDescribedFiles> sizes{};
   std::vector<std::string> missing;
-  for (int i = 0; i < kDescribedFiles; ++i) {
-    std::string why;
-    sizes[i] = FileSize(base + kExtensions[i + 1], why);
-    if (sizes[i] < 0) missing.push_back(std::string("VDB") + kExtensions[i + 1] + ": " + why);
-  }
   TablesFile file;
   TablesFault fault = TablesFault::kNone;
-  std::string what;
-  const bool has_file = ReadTablesFile(base, &file, &fault, &what);
-  if (!has_file && missing.size() == kDescribedFiles) {
-    err << "volantis-edition: " << Printable(dir.empty() ? "." : dir)
+  std::string what;  // the tables file's fault
+  bool has_file = false;
+  std::string Shown() const { return Printable(dir.empty() ? "." : dir); }
+};
+
+// Looks at the files of DIR; false after saying why there is nothing to
+// show (no edition, an unusable VDB.TBL, no tables at all).
+bool ExamineEdition(InfoFacts& f, const TablesView* compiled, std::ostream& err) {
+  for (int i = 0; i < kDescribedFiles; ++i) {
+    std::string why;
+    f.sizes[i] = FileSize(f.base + kExtensions[i + 1], why);
+    if (f.sizes[i] < 0) f.missing.push_back(std::string("VDB") + kExtensions[i + 1] + ": " + why);
+  }
+  f.has_file = ReadTablesFile(f.base, &f.file, &f.fault, &f.what);
+  if (!f.has_file && f.missing.size() == kDescribedFiles) {
+    err << "volantis-edition: " << f.Shown()
         << ": no edition there (none of VDB.CDB, VDB.RP, VDB.KP, VDB.NP, VDB.TBL); name the "
            "directory of an edition, or make one with 'volantis-edition build SOURCE DIR'\n";
-    return 1;
+    return false;
   }
-  if (has_file && fault != TablesFault::kNone && fault != TablesFault::kSizes) {
-    err << "volantis-edition: " << Printable(base + kTablesExtension) << ": " << what << "; "
-        << TablesRemedy(fault) << "\n";
-    return 1;
+  if (f.has_file && f.fault != TablesFault::kNone && f.fault != TablesFault::kSizes) {
+    err << "volantis-edition: " << Printable(f.base + kTablesExtension) << ": " << f.what << "; "
+        << TablesRemedy(f.fault) << "\n";
+    return false;
   }
-  if (!has_file && compiled == nullptr) {
-    err << "volantis-edition: " << Printable(dir)
+  if (!f.has_file && compiled == nullptr) {
+    err << "volantis-edition: " << Printable(f.dir)
         << " has no VDB.TBL, and this program has no tables compiled in\n";
-    return 1;
+    return false;
   }
-  const TablesView t = has_file ? file.View() : *compiled;
-  // The files read whole, for their checksums.
+  return true;
+}
+
+// Reads the four files whole, for their checksums; one that cannot be read
+// joins `missing`.
+EditionFiles ReadContents(InfoFacts& f) {
   EditionFiles files;
   std::string* contents[] = {&files.cdb, &files.rp, &files.kp, &files.np};
   const FileLimit* limits[] = {&kCdbLimit, &kRpLimit, &kKpLimit, &kNpLimit};
   for (int i = 0; i < kDescribedFiles; ++i) {
     std::string error;
-    if (sizes[i] >= 0 &&
-        !ReadWholeFile(base + kExtensions[i + 1], *contents[i], error, *limits[i])) {
-      missing.push_back(error);
-      sizes[i] = -1;
+    if (f.sizes[i] >= 0 &&
+        !ReadWholeFile(f.base + kExtensions[i + 1], *contents[i], error, *limits[i])) {
+      f.missing.push_back(error);
+      f.sizes[i] = -1;
     }
   }
-  const bool all_read = missing.empty();
-  std::vector<std::string> differ;
-  if (all_read) {
-    differ = SumDisagreements(t.files, files, has_file ? Printable(base + kTablesExtension) : "",
-                              has_file ? "" : (dir.empty() ? "." : dir));
-  } else if (!has_file) {
-    const std::string why = CompiledMismatch(t.files, sizes);
-    if (!why.empty()) differ.push_back(ForeignFilesLine(Printable(dir.empty() ? "." : dir), why));
-  }
-  if (!has_file && !differ.empty()) {
-    // As the browser says it: these are not the compiled-in edition's files.
-    err << "volantis-edition: " << differ.front() << "\n";
-    return 1;
-  }
-  out << "edition:          " << Printable(dir) << "\n";
+  return files;
+}
+
+// The report: the edition's counts, where its tables come from, and
+// whether its files are those the tables were made for.
+void WriteInfo(const InfoFacts& f, const TablesView& t, const std::vector<std::string>& differ,
+               std::ostream& out) {
+  out << "edition:          " << Printable(f.dir) << "\n";
   out << "created:          " << Printable(t.creation_date) << "\n";
   out << "items:            ";
-  if (sizes[kOffsetFile - 1] >= 0) {
-    out << sizes[kOffsetFile - 1] / kOffsetRecordBytes << "\n";
+  if (f.sizes[kOffsetFile - 1] >= 0) {
+    out << f.sizes[kOffsetFile - 1] / kOffsetRecordBytes << "\n";
   } else {
     out << "unknown (VDB.RP cannot be examined)\n";
   }
   out << "keywords:         " << t.keywords.size() << "\n";
   out << "geography rows:   " << t.geo.size() << " (the sentinel row included)\n";
   out << "alphabet rows:    " << t.alphabet.size() << " (without the end row)\n";
-  if (has_file) {
-    out << "tables from:      " << Printable(base + kTablesExtension) << " (format version "
-        << file.version << ")\n";
+  if (f.has_file) {
+    out << "tables from:      " << Printable(f.base + kTablesExtension) << " (format version "
+        << f.file.version << ")\n";
   } else {
-    out << "tables from:      compiled into this program (" << Printable(dir)
+    out << "tables from:      compiled into this program (" << Printable(f.dir)
         << " has no VDB.TBL)\n";
   }
   const bool blocks = t.files.block_size > 0;
-  const std::string against = has_file ? "VDB.TBL" : "the compiled-in edition";
+  const std::string against = f.has_file ? "VDB.TBL" : "the compiled-in edition";
   out << "file contents:    ";
   if (!t.files.known) {
     out << "not recorded\n";
-  } else if (!all_read) {
+  } else if (!f.missing.empty()) {
     out << "not all compared\n";
   } else if (differ.empty()) {
     out << "agree with " << against << " (sizes and CRC-32s of the four files"
@@ -187,7 +190,36 @@ int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream
     out << "differ\n";
   }
   for (const auto& d : differ) out << "differs:          " << Printable(d) << "\n";
-  for (const auto& m : missing) out << "cannot examine:   " << Printable(m) << "\n";
+  for (const auto& m : f.missing) out << "cannot examine:   " << Printable(m) << "\n";
+}
+
+// What the edition in DIR is, from its VDB.TBL (or the compiled-in tables),
+// and whether its four files are those the tables were made for: their
+// sizes and CRC-32s, and block by block where the tables record blocks.
+int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream& out,
+                std::ostream& err) {
+  InfoFacts f;
+  f.dir = dir;
+  f.base = dir.empty() ? std::string("VDB") : dir + "/VDB";
+  if (!ExamineEdition(f, compiled, err)) return 1;
+  const TablesView t = f.has_file ? f.file.View() : *compiled;
+  const EditionFiles files = ReadContents(f);
+  const bool all_read = f.missing.empty();
+  std::vector<std::string> differ;
+  if (all_read) {
+    differ =
+        SumDisagreements(t.files, files, f.has_file ? Printable(f.base + kTablesExtension) : "",
+                         f.has_file ? "" : (dir.empty() ? "." : dir));
+  } else if (!f.has_file) {
+    const std::string why = CompiledMismatch(t.files, f.sizes);
+    if (!why.empty()) differ.push_back(ForeignFilesLine(f.Shown(), why));
+  }
+  if (!f.has_file && !differ.empty()) {
+    // As the browser says it: these are not the compiled-in edition's files.
+    err << "volantis-edition: " << differ.front() << "\n";
+    return 1;
+  }
+  WriteInfo(f, t, differ, out);
   return all_read && differ.empty() ? 0 : 1;
 }
 

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "edition/chars.h"
+#include "edition/text.h"
 
 namespace vol::edition {
 
@@ -99,6 +101,75 @@ bool ReplaceFile(const std::string& path, std::string_view data, std::string& er
     return false;
   }
   return true;
+}
+
+namespace {
+
+// Why a file of mode `m` is not read.
+std::string NotRegular(mode_t m) {
+  if (S_ISDIR(m)) return std::strerror(EISDIR);
+  if (S_ISFIFO(m)) return "a FIFO, not a regular file";
+  if (S_ISCHR(m)) return "a character device, not a regular file";
+  if (S_ISBLK(m)) return "a block device, not a regular file";
+  if (S_ISSOCK(m)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+std::string TooLong(const std::string& size, const FileLimit& limit) {
+  return size + "; the format allows at most " + std::to_string(limit.bytes) + " bytes (" +
+         limit.why + ")";
+}
+
+// Reads `fd` to its end into `data`, up to one byte past the limit so that
+// a file that grew since it was looked at is refused too; "" or why not.
+std::string ReadToEnd(int fd, int64_t size, const FileLimit& limit, std::string& data) {
+  data.clear();
+  data.resize(static_cast<size_t>(std::min<int64_t>(size, limit.bytes) + 1));
+  size_t have = 0;
+  for (;;) {
+    if (have == data.size()) {
+      if (static_cast<int64_t>(have) > limit.bytes) {
+        data.clear();
+        return TooLong("more than " + std::to_string(limit.bytes) + " bytes", limit);
+      }
+      data.resize(std::min<size_t>(data.size() * 2, static_cast<size_t>(limit.bytes) + 1));
+    }
+    const ssize_t r = ::read(fd, data.data() + have, data.size() - have);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      data.clear();
+      return Why();
+    }
+    if (r == 0) break;
+    have += static_cast<size_t>(r);
+  }
+  data.resize(have);
+  return "";
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& data, std::string& error,
+                   const FileLimit& limit) {
+  const std::string shown = Printable(path);
+  auto fail = [&](const char* verb, const std::string& why) {
+    error = std::string("cannot ") + verb + " " + shown + ": " + why;
+    return false;
+  };
+  // Looked at before it is opened, so that opening a device or a FIFO does
+  // nothing; O_NONBLOCK keeps a FIFO swapped in between from blocking.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail("open", Why());
+  if (!S_ISREG(st.st_mode)) return fail("read", NotRegular(st.st_mode));
+  if (st.st_size > limit.bytes) {
+    return fail("read", TooLong(std::to_string(st.st_size) + " bytes", limit));
+  }
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.fd < 0) return fail("open", Why());
+  if (::fstat(fd.fd, &st) != 0) return fail("read", Why());
+  if (!S_ISREG(st.st_mode)) return fail("read", NotRegular(st.st_mode));
+  const std::string why = ReadToEnd(fd.fd, st.st_size, limit, data);
+  return why.empty() || fail("read", why);
 }
 
 std::vector<std::string> Names(int dirfd) {

@@ -1,8 +1,7 @@
 // The edition tool's file helpers: sizes and kinds of files, writing a file
 // whole, replacing one in a single step, the names in a directory and the
-// temporaries that an interrupted run leaves. Reading a whole file with a
-// limit is ReadWholeFile (check.h). Every message names paths with their
-// control bytes escaped.
+// temporaries that an interrupted run leaves, and reading a whole file with
+// a limit. Every message names paths with their control bytes escaped.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,6 +9,20 @@
 #include <vector>
 
 namespace vol::edition {
+
+// The largest file a reader takes, and why ("4 bytes for each of at most
+// 32767 items"); the format's limits are in check.h.
+struct FileLimit {
+  int64_t bytes;
+  std::string why;
+};
+
+// Reads the whole regular file at `path` into `data`. Refuses what is not a
+// regular file (a directory, a FIFO, a device) without blocking on it, and a
+// file longer than `limit`; on failure `error` says why, the path shown
+// with its control bytes escaped.
+bool ReadWholeFile(const std::string& path, std::string& data, std::string& error,
+                   const FileLimit& limit);
 
 // A file descriptor, closed when it goes.
 struct Fd {
