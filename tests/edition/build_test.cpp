@@ -157,8 +157,6 @@ TEST(Build, BadSourcesAreNamedByFileAndLine) {
       {head + "| CAF\xc3\xa9\n",
        "bad.ved:6:6:", "\"\u00e9\" (U+00E9) cannot be stored in an item text"},
       {head + "| A {BRACE}\n", "bad.ved:6:5:", "\"{\" cannot be stored"},
-      {head + "| \u263a\n",
-       "bad.ved:6:3:", "\"\u263a\" (U+263A) is the glyph of code page 437 byte 1"},
       {head + "| CAF\xc3\n", "bad.ved:6:6:", "byte \\xC3 is not part of a UTF-8 character"},
       {"date: X\nitem\nwhere: none\n| Acme\n",
        "bad.ved:4:4:", "the name \"Acme\" has lower-case letters, but the find"},

@@ -223,11 +223,10 @@ TEST(Import, FaultsNameTheCell) {
     std::string csv, place, words;
   };
   const Case cases[] = {
-      {"location,title,lines\r\n", "imp.csv:1:2:", "unknown column \"title\""},
       {"lines,lines\r\n", "imp.csv:1:2:", "named twice"},
       {"lines,,date\r\nACME,,D\r\nB,x,\r\n", "imp.csv:3:2:", "a column without a name"},
       {"state,zip\r\n", "imp.csv:1:1:", "no column \"lines\""},
-      {"location;state;lines\r\n", "imp.csv:1:1:", "separated by \";\""},
+      {"\"location;state;lines\"\r\n", "imp.csv:1:1:", "separated by \";\" inside quotes"},
       {kHeader + "us,MA,01002\r\n", "imp.csv:2:3:", "the row has 3 cells, the header 8"},
       {kHeader + "usa,MA,01002,,,\"ACME\nAMHERST MA 01002\",,D\r\n",
        "imp.csv:2:1:", "location \"usa\": write us, country or none"},
@@ -242,12 +241,10 @@ TEST(Import, FaultsNameTheCell) {
        "imp.csv:2:4:", "a US location has no country"},
       {kHeader + "none,,,,books,ACME,,D\r\n",
        "imp.csv:2:5:", "keyword \"books\": \"b\" is not a keyword character"},
-      {kHeader + "none,,,,,\"ACME\nCAF\u00C9\",,D\r\n", "imp.csv:2:6: line 2:",
+      {kHeader + "none,,,,,\"ACME\nCAF\u00C9\",,D\r\n", "imp.csv:2:6: cell F2, line 2:",
        "\"\u00C9\" (U+00C9) cannot be stored in an item text; an item text holds blanks, letters"},
-      {kHeader + "none,,,,,\"ACME\n\u263A\",,D\r\n", "imp.csv:2:6: line 2:",
-       "\"\u263A\" (U+263A) is the glyph of code page 437 byte 1, a control character"},
       {kHeader + "none,,,,,\"Acme\nX\",,D\r\n",
-       "imp.csv:2:6: line 1:", "the name \"Acme\" has lower-case letters, but the find"},
+       "imp.csv:2:6: cell F2, line 1:", "the name \"Acme\" has lower-case letters, but the find"},
       {kHeader + "none,,,,,\"ACME\nX\",ACME INC,D\r\n",
        "imp.csv:2:7:", "the name \"ACME INC\" is not the first line \"ACME\""},
       {kHeader + "us,MA,01002,,,\"ACME\nAMHERST 01002\",,D\r\n",
@@ -261,7 +258,7 @@ TEST(Import, FaultsNameTheCell) {
       {kHeader + kRow + "none,,,,,ACME,,\"June 2, 1993\"\r\n",
        "imp.csv:3:8:", "the date \"June 2, 1993\" differs from \"June 1, 1993\" in row 2"},
       {kHeader + "none,,,,,\"ACME\n" + std::string(45, 'X') + "\",,D\r\n",
-       "imp.csv:2:6: line 2:", "display line of 45 characters"},
+       "imp.csv:2:6: cell F2, line 2:", "display line of 45 characters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.csv);
@@ -276,8 +273,9 @@ TEST(Import, EveryFaultAtOnceAndTheRestCounted) {
   std::string csv = kHeader;
   for (int i = 0; i < 250; ++i) csv += "none,,,,,\"Acme " + std::to_string(i) + "\",,D\r\n";
   const std::string err = ImportFails(csv);
-  EXPECT_NE(err.find("imp.csv:2:6: line 1: the name \"Acme 0\""), std::string::npos) << err;
-  EXPECT_NE(err.find("imp.csv:201:6: line 1: the name \"Acme 199\""), std::string::npos);
+  EXPECT_NE(err.find("imp.csv:2:6: cell F2, line 1: the name \"Acme 0\""), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("imp.csv:201:6: cell F201, line 1: the name \"Acme 199\""), std::string::npos);
   EXPECT_EQ(err.find("\"Acme 200\""), std::string::npos);
   EXPECT_NE(err.find("... and 50 more\n"), std::string::npos);
   EXPECT_NE(err.find("250 errors in"), std::string::npos);
@@ -339,12 +337,14 @@ TEST(Import, AsciiSpellsWhatCannotBeStoredAndSaysSo) {
             std::string::npos)
       << out.str();
   const std::string e = err.str();
-  EXPECT_NE(e.find("a.csv:2:5: \"\u00C9\" (U+00C9) written as \"E\" (3 times)"), std::string::npos)
-      << e;
-  EXPECT_NE(e.find("a.csv:2:6: line 3: \"\u00E9\" (U+00E9) written as \"e\" (2 times)"),
+  EXPECT_NE(e.find("a.csv:2:5: cell E2: \"\u00C9\" (U+00C9) written as \"E\" (3 times)"),
             std::string::npos)
       << e;
-  EXPECT_NE(e.find("a.csv:2:4: \"\u00D4\" (U+00D4) written as \"O\""), std::string::npos) << e;
+  EXPECT_NE(e.find("a.csv:2:6: cell F2, line 3: \"\u00E9\" (U+00E9) written as \"e\" (2 times)"),
+            std::string::npos)
+      << e;
+  EXPECT_NE(e.find("a.csv:2:4: cell D2: \"\u00D4\" (U+00D4) written as \"O\""), std::string::npos)
+      << e;
   // Without --ascii the same spreadsheet is refused, with the way out named.
   const std::string refused = ImportFails(csv);
   EXPECT_NE(refused.find("(--ascii writes it as \"E\")"), std::string::npos) << refused;

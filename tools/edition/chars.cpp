@@ -121,4 +121,17 @@ std::string AsciiFor(char32_t cp) {
   return result;
 }
 
+std::string QuotedText(std::string_view s) {
+  constexpr size_t kShownChars = 60;
+  const std::string shown = ShownText(s);
+  size_t chars = 0, at = 0;
+  while (at < shown.size() && chars < kShownChars) {
+    const auto b = static_cast<unsigned char>(shown[at]);
+    at += b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    ++chars;
+  }
+  if (at >= shown.size()) return "\"" + shown + "\"";
+  return "\"" + shown.substr(0, at) + "...\" (" + std::to_string(s.size()) + " bytes)";
+}
+
 }  // namespace vol::edition

@@ -25,6 +25,10 @@ std::string CharWords(char32_t cp);
 // are, every other byte as \xNN, so nothing in it acts on a terminal.
 std::string ShownText(std::string_view s);
 
+// ShownText in double quotes, cut to its first 60 characters and "..."
+// when it is longer, so that no message runs on for more than a line.
+std::string QuotedText(std::string_view s);
+
 // The nearest ASCII spelling of a character, as the C library transliterates
 // it ("é" -> "e", "ß" -> "ss", "€" -> "EUR"); empty when it knows none.
 std::string AsciiFor(char32_t cp);

@@ -3,31 +3,67 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 
 #include "edition/chars.h"
+#include "edition/countries.h"
 #include "edition/csv.h"
 #include "edition/export.h"
+#include "edition/states.h"
+#include "edition/text.h"
 
 namespace vol::edition {
 namespace {
 
-enum Column {
+enum Kind {
   kItem,
   kNameNumber,
+  kScf,
   kName,
   kLocation,
   kState,
-  kScf,
   kZip,
   kCountry,
   kKeywords,
   kLines,
   kDate,
-  kColumns
+  kCity,
+  kStreet,
+  kPhone,
+  kNotes,
+  kKinds
 };
-constexpr std::array<const char*, kColumns> kColumnNames = {
-    "item", "name_number", "name",     "location", "state", "scf",
-    "zip",  "country",     "keywords", "lines",    "date"};
+
+// The names a header cell may give a column. Those of `kStreet`, `kPhone`
+// and `kNotes` may come several times, numbered ("address 2", "phone2").
+struct KnownName {
+  const char* name;
+  Kind kind;
+};
+constexpr KnownName kNames[] = {{"item", kItem},         {"name number", kNameNumber},
+                                {"scf", kScf},           {"name", kName},
+                                {"location", kLocation}, {"state", kState},
+                                {"zip", kZip},           {"country", kCountry},
+                                {"keywords", kKeywords}, {"lines", kLines},
+                                {"date", kDate},         {"city", kCity},
+                                {"street", kStreet},     {"address", kStreet},
+                                {"phone", kPhone},       {"notes", kNotes}};
+
+constexpr const char* kColumnList =
+    "item, name_number, name, location, state, scf, zip, country, keywords, lines, date, "
+    "and for a member list street (or address 1, address 2, ...), city, phone (one or more) "
+    "and notes";
+
+const char* KindName(Kind k) {
+  for (const auto& n : kNames) {
+    if (n.kind == k) return n.name;
+  }
+  return "";
+}
+
+bool Many(Kind k) { return k == kStreet || k == kPhone || k == kNotes; }
+// The cells that hold one line.
+bool OneLine(Kind k) { return k != kLines && k != kKeywords && !Many(k); }
 
 std::string Lower(std::string_view s) {
   std::string l(s);
@@ -35,6 +71,14 @@ std::string Lower(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return l;
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return u;
 }
 
 std::string_view Trimmed(std::string_view s) {
@@ -76,12 +120,516 @@ std::vector<std::string> SplitWords(const std::string& cell) {
   return words;
 }
 
-std::string ColumnList() {
-  std::string s;
-  for (size_t i = 0; i < kColumnNames.size(); ++i) {
-    s += (i ? ", " : "") + std::string(kColumnNames[i]);
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A header cell as a column name: lower case, "_" as a blank, blanks
+// single, and a number at its end apart ("Address_2" is "address", 2).
+struct ColumnName {
+  std::string base;
+  int number = 0;  // 0: none given
+};
+ColumnName NameOf(std::string_view cell) {
+  std::string words;
+  for (char c : Lower(cell)) {
+    if (c == '_' || c == '\t') c = ' ';
+    if (c == ' ' && (words.empty() || words.back() == ' ')) continue;
+    words.push_back(c);
   }
-  return s;
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  ColumnName n{words, 0};
+  size_t digits = words.size();
+  while (digits > 0 && words[digits - 1] >= '0' && words[digits - 1] <= '9') --digits;
+  if (digits < words.size() && digits > 0 && words.size() - digits <= 3) {
+    n.number = std::stoi(words.substr(digits));
+    n.base = words.substr(0, digits);
+    while (!n.base.empty() && n.base.back() == ' ') n.base.pop_back();
+  }
+  return n;
+}
+
+// The columns of a spreadsheet, from its header row.
+struct Columns {
+  std::array<int, kKinds> col{};  // 1-based column of each kind, 0 when absent
+  // The columns of the kinds that may come several times, in the order
+  // their lines go: by number, then from left to right.
+  std::array<std::vector<std::pair<int, int>>, kKinds> many;
+  std::vector<int> unnamed;  // columns without a name
+  size_t width = 0;
+};
+
+// The cells of one row, by kind.
+struct Cells {
+  std::array<std::string, kKinds> one;
+  std::array<std::vector<std::pair<int, std::string>>, kKinds> many;  // (column, value)
+};
+
+class Importer {
+ public:
+  Importer(const std::string& path, const SourceOptions& options, Diagnostics& diag, CellMap& cells)
+      : options_(options), diag_(diag), cells_(cells), reader_(path, diag, options) {}
+
+  bool Header(const CsvRow& header);
+  // False once reading must stop.
+  bool Row(const CsvRow& row);
+  Source Finish(bool had_header, char separator);
+
+ private:
+  void TakeColumn(const std::string& cell, int column, int row);
+  bool Emit(const std::string& line, int row, int column, int cell_line = 0);
+  std::optional<Cells> ReadCells(const CsvRow& row);
+  // Display lines, each with the cell it comes from.
+  using Shown = std::vector<std::pair<std::string, CellMap::Origin>>;
+  void TakeDate(const Cells& v, int row);
+  Shown Lines(const Cells& v, int row, std::vector<std::string>& keywords);
+  void Compose(const Cells& v, int row, Shown& out);
+  std::string Where(Cells& v, int row, const Shown& lines);
+  bool RestoreCode(Cells& v, Kind k, int row);
+  bool CheckUs(const Cells& v, int row);
+  bool CheckCountry(const Cells& v, int row);
+  std::string FoundWhere(const Shown& lines) const;
+  void Notes(char separator);
+  int At(Kind k) const { return cols_.col[k] != 0 ? cols_.col[k] : cols_.col[kLines]; }
+
+  const SourceOptions& options_;
+  Diagnostics& diag_;
+  CellMap& cells_;
+  SourceReader reader_;
+  Columns cols_;
+  int header_row_ = 0;
+  bool reading_ = true;
+  std::set<int> unnamed_reported_;
+  std::optional<std::string> date_;
+  int date_row_ = 0;
+  int restored_ = 0;
+  std::string first_restored_;
+  int found_ = 0;
+};
+
+void Importer::TakeColumn(const std::string& cell, int column, int row) {
+  std::string raw(Trimmed(CsvCellValue(cell)));
+  const ColumnName n = NameOf(raw);
+  if (n.base.empty() && n.number == 0) return cols_.unnamed.push_back(column);
+  const KnownName* known = nullptr;
+  for (const auto& k : kNames) {
+    if (n.base == k.name && (n.number == 0 || Many(k.kind))) known = &k;
+  }
+  if (known == nullptr) {
+    const std::string words = "the column " + QuotedText(raw) + " is not one the tool knows";
+    if (options_.strict) {
+      return diag_.AddCell(row, column, words + "; the columns are " + kColumnList);
+    }
+    diag_.notes.push_back(diag_.FormatCell(
+        row, column,
+        words + " and is left out (--strict refuses it); the columns are " + kColumnList));
+    return;
+  }
+  const Kind k = known->kind;
+  // "street" and "address" alone are the first address line.
+  const int number = n.number == 0 && k != kStreet ? 0 : std::max(n.number, 1);
+  if (Many(k)) {
+    for (const auto& [num, c] : cols_.many[k]) {
+      if (k == kStreet && num == number) {
+        return diag_.AddCell(row, column,
+                             "the column " + QuotedText(raw) + " is address line " +
+                                 std::to_string(number) + " as column " + ColumnLetters(c) +
+                                 " is; name each address line once (street or address 1, "
+                                 "address 2, ...)");
+      }
+    }
+    cols_.many[k].push_back({number, column});
+    std::stable_sort(cols_.many[k].begin(), cols_.many[k].end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return;
+  }
+  if (cols_.col[k] != 0) {
+    return diag_.AddCell(row, column,
+                         "the column \"" + std::string(known->name) +
+                             "\" is named twice (first in " + "column " +
+                             ColumnLetters(cols_.col[k]) + ")");
+  }
+  cols_.col[k] = column;
+}
+
+bool Importer::Header(const CsvRow& header) {
+  const size_t before = diag_.count;
+  header_row_ = header.row;
+  cols_.width = header.cells.size();
+  if (header.cells.size() == 1) {
+    for (char sep : {';', '\t'}) {
+      if (header.cells[0].find(sep) != std::string::npos) {
+        diag_.AddCell(header.row, 1,
+                      std::string("the cells are separated by ") + (sep == ';' ? "\";\"" : "tabs") +
+                          " inside quotes; save the spreadsheet as CSV with commas between the "
+                          "cells");
+        return false;
+      }
+    }
+  }
+  for (size_t c = 0; c < header.cells.size(); ++c) {
+    TakeColumn(header.cells[c], static_cast<int>(c) + 1, header.row);
+  }
+  const bool composes = cols_.col[kName] != 0 || !cols_.many[kStreet].empty() ||
+                        cols_.col[kCity] != 0 || !cols_.many[kPhone].empty();
+  if (diag_.count == before && cols_.col[kLines] == 0 && !composes) {
+    diag_.AddCell(header.row, 1,
+                  "no column \"lines\" or \"name\": the header row names the columns, and each "
+                  "item needs its display lines, whole in \"lines\" or in parts (name, street, "
+                  "city, state, zip, phone, notes)");
+  }
+  cells_.state = cols_.col[kState];
+  cells_.zip = cols_.col[kZip];
+  cells_.country = cols_.col[kCountry];
+  return diag_.count == before;
+}
+
+bool Importer::Emit(const std::string& line, int row, int column, int cell_line) {
+  cells_.lines.push_back({row, column, cell_line});
+  reading_ = reader_.Line(line, static_cast<int>(cells_.lines.size())) && reading_;
+  return reading_;
+}
+
+// The row's cells by kind; nullopt after the faults when a cell that holds
+// one line has a line break.
+std::optional<Cells> Importer::ReadCells(const CsvRow& row) {
+  Cells v;
+  bool ok = true;
+  for (int k = 0; k < kKinds; ++k) {
+    for (const auto& [number, c] : cols_.many[k]) {
+      v.many[k].push_back({c, CsvCellValue(row.cells[static_cast<size_t>(c) - 1])});
+    }
+    if (cols_.col[k] == 0) continue;
+    v.one[k] = CsvCellValue(row.cells[static_cast<size_t>(cols_.col[k]) - 1]);
+    if (OneLine(static_cast<Kind>(k)) && v.one[k].find_first_of("\r\n") != std::string::npos) {
+      diag_.AddCell(row.row, cols_.col[k],
+                    std::string("a line break in the ") + KindName(static_cast<Kind>(k)) +
+                        " cell, which holds one line");
+      ok = false;
+    }
+  }
+  for (int c : cols_.unnamed) {
+    // A column without a name, as spreadsheets leave after the last one:
+    // nothing, as long as nothing is written in it.
+    if (Trimmed(row.cells[static_cast<size_t>(c) - 1]).empty()) continue;
+    if (unnamed_reported_.insert(c).second) {
+      diag_.AddCell(row.row, c,
+                    "a cell in a column without a name in the header row; name the column or "
+                    "empty the cell");
+    }
+  }
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+// The date: one for the edition.
+void Importer::TakeDate(const Cells& v, int row) {
+  const std::string d(Trimmed(v.one[kDate]));
+  if (d.empty()) return;
+  if (!date_) {
+    date_ = d;
+    date_row_ = row;
+  } else if (*date_ != d) {
+    diag_.AddCell(row, cols_.col[kDate],
+                  "the date " + QuotedText(d) + " differs from " + QuotedText(*date_) + " in row " +
+                      std::to_string(date_row_) + "; an edition has one date");
+  }
+}
+
+// A member list's display lines: the name, the street lines, "CITY ST
+// ZIP", the country, the phones, an empty line and the notes.
+void Importer::Compose(const Cells& v, int row, Shown& out) {
+  auto add_cell = [&](const std::string& cell, int column) {
+    const auto lines = SplitLines(cell);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (Trimmed(lines[i]).empty()) continue;
+      out.push_back({std::string(Trimmed(lines[i])),
+                     {row, column, lines.size() > 1 ? static_cast<int>(i) + 1 : 0}});
+    }
+  };
+  // The name as written: the source reader drops blanks before it, and says so.
+  out.push_back({v.one[kName], {row, cols_.col[kName], 0}});
+  for (const auto& [c, cell] : v.many[kStreet]) add_cell(cell, c);
+  std::string city;
+  for (Kind k : {kCity, kState, kZip}) {
+    const std::string_view part = Trimmed(v.one[k]);
+    if (!part.empty()) city += (city.empty() ? "" : " ") + std::string(part);
+  }
+  if (!city.empty()) out.push_back({city, {row, At(cols_.col[kCity] ? kCity : kState), 0}});
+  if (!Trimmed(v.one[kCountry]).empty()) {
+    out.push_back({std::string(Trimmed(v.one[kCountry])), {row, cols_.col[kCountry], 0}});
+  }
+  for (const auto& [c, cell] : v.many[kPhone]) add_cell(cell, c);
+  bool notes = false;
+  for (const auto& [c, cell] : v.many[kNotes]) notes = notes || !Trimmed(cell).empty();
+  if (notes) out.push_back({"", {row, v.many[kNotes][0].first, 0}});
+  for (const auto& [c, cell] : v.many[kNotes]) add_cell(cell, c);
+}
+
+// The display lines of the row, each with its cell: the `lines` cell less
+// the keyword lines build adds, or the member list's parts composed.
+Importer::Shown Importer::Lines(const Cells& v, int row, std::vector<std::string>& keywords) {
+  Shown out;
+  int part = 0;  // the first cell of a member list's parts that is not empty
+  for (Kind k : {kStreet, kPhone, kNotes}) {
+    for (const auto& [c, cell] : v.many[k]) {
+      if (part == 0 && !Trimmed(cell).empty()) part = c;
+    }
+  }
+  if (part == 0 && cols_.col[kCity] != 0 && !Trimmed(v.one[kCity]).empty()) part = cols_.col[kCity];
+  if (cols_.col[kLines] != 0 && !v.one[kLines].empty()) {
+    if (part != 0) {
+      diag_.AddCell(row, part,
+                    "the row gives its display lines in the lines cell and also in street, "
+                    "city, phone or notes cells; give them in one way: empty the one or the "
+                    "other");
+    }
+    const auto lines = WrittenLines(SplitLines(v.one[kLines]), keywords);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      out.push_back({lines[i], {row, cols_.col[kLines], static_cast<int>(i) + 1}});
+    }
+    const std::string name(Trimmed(v.one[kName]));
+    const std::string first = lines.empty() ? "" : std::string(Trimmed(lines[0]));
+    if (!name.empty() && name != first) {
+      diag_.AddCell(row, cols_.col[kName],
+                    "the name " + QuotedText(name) + " is not the first line " + QuotedText(first) +
+                        " of the lines; the first line is the item's name: make them the "
+                        "same, or leave the name empty");
+    }
+    return out;
+  }
+  if (Trimmed(v.one[kName]).empty()) {
+    diag_.AddCell(row, At(kName),
+                  cols_.col[kLines] != 0
+                      ? std::string("the row has no display lines: the lines cell is empty")
+                      : std::string("the row has no name; the name is the first display line"));
+    return out;
+  }
+  Compose(v, row, out);
+  return out;
+}
+
+// A ZIP (5 digits) or SCF (3) cell that a spreadsheet took for a number
+// and wrote without its leading zeros gets them back where the code then
+// fits the row: a ZIP code its state, an SCF the ZIP code (or the state).
+bool Importer::RestoreCode(Cells& v, Kind k, int row) {
+  const size_t width = k == kZip ? 5 : 3;
+  const std::string code(Trimmed(v.one[k]));
+  if (!AllDigits(code) || code.size() >= width) return true;
+  const std::string padded = std::string(width - code.size(), '0') + code;
+  const std::string state(Trimmed(v.one[kState]));
+  const std::string zip(Trimmed(v.one[kZip]));
+  const bool fits = k == kZip    ? KnownState(state) && ZipFitsState(state, padded)
+                    : IsZip(zip) ? zip.starts_with(padded)
+                                 : KnownState(state) && ZipFitsState(state, padded + "00");
+  if (!fits) {
+    diag_.AddCell(row, cols_.col[k],
+                  std::string(k == kZip ? "ZIP code " : "SCF ") + QuotedText(code) + " is not " +
+                      std::to_string(width) +
+                      " digits: the spreadsheet treated the column as numbers and dropped "
+                      "the leading zeros, and " +
+                      QuotedText(padded) + " does not fit " +
+                      (k == kZip || !IsZip(zip) ? "the state " + QuotedText(state)
+                                                : "the ZIP code " + QuotedText(zip)) +
+                      " either; format the column as text and write each code in full");
+    return false;
+  }
+  if (restored_++ == 0) {
+    first_restored_ = "cell " + ColumnLetters(cols_.col[k]) + std::to_string(row) + ": " +
+                      QuotedText(code) + " as " + QuotedText(padded);
+  }
+  v.one[k] = padded;
+  return true;
+}
+
+bool Importer::CheckUs(const Cells& v, int row) {
+  bool ok = true;
+  if (!Trimmed(v.one[kCountry]).empty()) {
+    diag_.AddCell(row, cols_.col[kCountry],
+                  "a US location has no country; empty the country cell, or make the location "
+                  "\"country\"");
+    ok = false;
+  }
+  for (Kind k : {kState, kZip}) {
+    const std::string what = k == kState ? "state" : "ZIP code";
+    const std::string example = k == kState ? "MA" : "01002";
+    const std::string_view value = Trimmed(v.one[k]);
+    if (value.empty()) {
+      diag_.AddCell(row, At(k),
+                    "a US location needs a " + what + " (as \"" + example + "\")" +
+                        (cols_.col[k] == 0 ? "; add the column " + std::string(KindName(k)) : ""));
+      ok = false;
+    } else if (value.find_first_of(" \t") != std::string::npos ||
+               (k == kState && value.size() != 2)) {
+      // Two characters, so that no state cell reads as "country" or "none".
+      diag_.AddCell(row, cols_.col[k],
+                    "the " + what + " " + QuotedText(value) + " is one word" +
+                        (k == kState ? " of two letters" : "") + ", as \"" + example + "\"");
+      ok = false;
+    }
+  }
+  const std::string scf(Trimmed(v.one[kScf])), zip(Trimmed(v.one[kZip]));
+  if (ok && !scf.empty() && IsZip(zip) && !(scf.size() == 3 && zip.starts_with(scf))) {
+    diag_.AddCell(row, cols_.col[kScf],
+                  "the SCF " + QuotedText(scf) + " is not the first three digits of the ZIP code " +
+                      QuotedText(zip) +
+                      "; build works the SCF out from the ZIP code: empty the cell or correct it");
+    ok = false;
+  }
+  return ok;
+}
+
+bool Importer::CheckCountry(const Cells& v, int row) {
+  bool ok = true;
+  const bool state = !Trimmed(v.one[kState]).empty(), zip = !Trimmed(v.one[kZip]).empty();
+  if (state || zip) {
+    diag_.AddCell(row, cols_.col[state ? kState : kZip],
+                  "a location in a country has no state or ZIP code; empty the cell, or make "
+                  "the location \"us\"");
+    ok = false;
+  }
+  if (Trimmed(v.one[kCountry]).empty()) {
+    diag_.AddCell(row, At(kCountry),
+                  "a location in a country needs the country's name (as \"THAILAND\")");
+    ok = false;
+  }
+  return ok;
+}
+
+// The location a display line shows: one that ends in a state and a ZIP
+// code of that state, else one that ends with a country; empty when none.
+std::string Importer::FoundWhere(const Shown& lines) const {
+  auto shown = [&](const std::string& l) {
+    return options_.upper == SourceOptions::Upper::kAll ? Upper(l) : l;
+  };
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> words = SplitWords(shown(lines[i].first));
+    if (words.size() < 2) continue;
+    const std::string& st = words[words.size() - 2];
+    const std::string& zip = words.back();
+    if (KnownState(st) && IsZip(zip) && ZipFitsState(st, zip)) return "where: " + st + " " + zip;
+  }
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string country = CountryAtEnd(shown(lines[i].first));
+    if (!country.empty()) return "where: country " + country;
+  }
+  return "";
+}
+
+// The row's "where:" line; "where: none" stands in after a fault, so that
+// the rest of the row is still checked.
+std::string Importer::Where(Cells& v, int row, const Shown& lines) {
+  if (options_.upper != SourceOptions::Upper::kNone) {
+    v.one[kState] = Upper(v.one[kState]);
+    v.one[kCountry] = Upper(v.one[kCountry]);
+  }
+  std::string kind = Lower(Trimmed(v.one[kLocation]));
+  const std::string state(Trimmed(v.one[kState])), zip(Trimmed(v.one[kZip]));
+  const std::string country(Trimmed(v.one[kCountry]));
+  if (kind.empty() && state.empty() && zip.empty() && country.empty()) {
+    const std::string found = FoundWhere(lines);
+    found_ += !found.empty();
+    return found.empty() ? "where: none" : found;
+  }
+  if (kind.empty()) kind = !state.empty() || !zip.empty() ? "us" : "country";
+  if (kind == "us") return CheckUs(v, row) ? "where: " + state + " " + zip : "where: none";
+  if (kind == "country") return CheckCountry(v, row) ? "where: country " + country : "where: none";
+  if (kind != "none") {
+    diag_.AddCell(row, cols_.col[kLocation],
+                  "location " + QuotedText(v.one[kLocation]) +
+                      ": write us, country or none, or leave it empty");
+  } else if (!state.empty() || !zip.empty() || !country.empty()) {
+    diag_.AddCell(row,
+                  cols_.col[!state.empty() ? kState
+                            : !zip.empty() ? kZip
+                                           : kCountry],
+                  "the location is \"none\" but the row gives one; empty the cell, or make the "
+                  "location \"us\" or \"country\"");
+  }
+  return "where: none";
+}
+
+bool Importer::Row(const CsvRow& row) {
+  bool blank = true;
+  for (const auto& c : row.cells) blank = blank && Trimmed(c).empty();
+  if (blank) return true;
+  if (row.cells.size() != cols_.width) {
+    diag_.AddCell(row.row, static_cast<int>(std::min(row.cells.size(), cols_.width)),
+                  "the row has " + std::to_string(row.cells.size()) + " cells, the header " +
+                      std::to_string(cols_.width) +
+                      "; a cell holding a comma needs quotes around it");
+    return true;
+  }
+  std::optional<Cells> v = ReadCells(row);
+  if (!v) return true;
+  TakeDate(*v, row.row);
+  const bool codes = RestoreCode(*v, kZip, row.row) & RestoreCode(*v, kScf, row.row);
+  std::vector<std::string> keywords = SplitWords(v->one[kKeywords]);
+  const Shown lines = Lines(*v, row.row, keywords);
+  if (lines.empty()) return true;
+  const std::string where = codes ? Where(*v, row.row, lines) : "where: none";
+  const int where_column = cols_.col[kLocation] != 0
+                               ? cols_.col[kLocation]
+                               : At(where.starts_with("where: country") ? kCountry : kZip);
+  if (!Emit("item", row.row, At(kLines)) || !Emit(where, row.row, where_column)) return false;
+  if (!keywords.empty()) {
+    std::string kw = "keywords:";
+    for (const auto& k : keywords) kw += " " + k;
+    if (!Emit(kw, row.row, cols_.col[kKeywords])) return false;
+  }
+  for (const auto& [line, origin] : lines) {
+    cells_.lines.push_back(origin);
+    reading_ =
+        reader_.Line(line.empty() ? "|" : "| " + line, static_cast<int>(cells_.lines.size())) &&
+        reading_;
+    if (!reading_) return false;
+  }
+  return true;
+}
+
+void Importer::Notes(char separator) {
+  if (separator == ';' || separator == '\t') {
+    diag_.notes.push_back(diag_.FormatCell(
+        header_row_, 0,
+        std::string("the cells are separated by ") + (separator == ';' ? "semicolons" : "tabs") +
+            ", as spreadsheets save CSV in many countries; read so"));
+  }
+  if (restored_ > 0) {
+    diag_.notes.push_back(diag_.Format(
+        0, 0, Part::kLine,
+        std::to_string(restored_) + (restored_ == 1 ? " ZIP or SCF cell" : " ZIP and SCF cells") +
+            " had lost their leading zeros (the spreadsheet treated the column as numbers) and "
+            "got them back, each where the code then fits its row (the first in " +
+            first_restored_ + "); format those columns as text to keep the zeros"));
+  }
+  if (found_ > 0) {
+    diag_.notes.push_back(diag_.Format(
+        0, 0, Part::kLine,
+        std::to_string(found_) + (found_ == 1 ? " item takes its" : " items take their") +
+            " location from a display line (a state and a ZIP code at the end of a line, or a "
+            "country), since the row's location cells are empty"));
+  }
+}
+
+Source Importer::Finish(bool had_header, char separator) {
+  if (!had_header) {
+    diag_.Add(0, std::string("no header row: the first row names the columns (") + kColumnList +
+                     "), as export --format csv writes them");
+    return Source{};
+  }
+  Notes(separator);
+  if (!date_) {
+    diag_.Add(0, cols_.col[kDate] == 0
+                     ? "no column \"date\": the edition needs its creation date; add the column "
+                       "and write the date in one row, as \"September 18, 1992\""
+                     : "no row gives the edition's creation date; write it in the date column of "
+                       "one row, as \"September 18, 1992\"");
+    reader_.Date("-", 0);  // stands in, so that the date is reported once
+  } else {
+    cells_.lines.push_back({date_row_, cols_.col[kDate], 0});
+    reader_.Date(*date_, static_cast<int>(cells_.lines.size()));
+  }
+  return reader_.Finish();
 }
 
 }  // namespace
@@ -90,255 +638,45 @@ bool IsCsvPath(std::string_view path) {
   return path.size() > 4 && Lower(path.substr(path.size() - 4)) == ".csv";
 }
 
-Source ImportCsv(std::string_view csv, const std::string& path, const SourceOptions& options,
+Source ImportCsv(TextInput& in, const std::string& path, const SourceOptions& options,
                  Diagnostics& diag, CellMap& cells) {
   diag.path = path;
   cells = CellMap{};
+  diag.cells = &cells;
+  Importer importer(path, options, diag, cells);
+  CsvReader csv(in);
   std::vector<CsvFault> faults;
-  std::vector<CsvRow> rows = ReadCsv(csv, faults);
-  for (const auto& f : faults) diag.AddCell(f.row, f.column, f.words);
-  if (!faults.empty()) return Source{};
-
-  auto blank = [](const CsvRow& r) {
-    for (const auto& c : r.cells) {
-      if (!Trimmed(c).empty()) return false;
-    }
-    return true;
+  auto report = [&] {
+    for (const auto& f : faults) diag.AddCell(f.row, f.column, f.words);
+    const bool any = !faults.empty();
+    faults.clear();
+    return any;
   };
-  size_t first = 0;
-  while (first < rows.size() && blank(rows[first])) ++first;
-  if (first == rows.size()) {
-    diag.Add(0, "no header row: the first row names the columns (" + ColumnList() +
-                    "), as export --format csv writes them");
-    return Source{};
-  }
-
-  // The header.
-  const CsvRow& header = rows[first];
-  std::array<int, kColumns> col{};  // 1-based column of each field, 0 when absent
-  bool header_ok = true;
-  if (header.cells.size() == 1) {
-    for (char sep : {';', '\t'}) {
-      if (header.cells[0].find(sep) != std::string::npos) {
-        diag.AddCell(header.row, 1,
-                     std::string("the cells are separated by ") + (sep == ';' ? "\";\"" : "tabs") +
-                         "; save the spreadsheet as CSV with commas between the cells");
-        return Source{};
-      }
-    }
-  }
-  for (size_t c = 0; c < header.cells.size(); ++c) {
-    std::string name = Lower(Trimmed(CsvCellValue(header.cells[c])));
-    if (c == 0 && name.starts_with("\xEF\xBB\xBF")) name.erase(0, 3);
-    const int column = static_cast<int>(c) + 1;
-    size_t k = 0;
-    while (k < kColumnNames.size() && name != kColumnNames[k]) ++k;
-    if (k == kColumnNames.size() && name.empty()) {
-      // A column without a name, as spreadsheets leave after the last
-      // one: nothing, as long as nothing is written in it.
-      for (size_t r = first + 1; r < rows.size(); ++r) {
-        if (c < rows[r].cells.size() && !Trimmed(rows[r].cells[c]).empty()) {
-          diag.AddCell(rows[r].row, column,
-                       "a cell in a column without a name in the header row; name the "
-                       "column or empty the cell");
-          header_ok = false;
-          break;
-        }
-      }
-    } else if (k == kColumnNames.size()) {
-      diag.AddCell(
-          header.row, column,
-          "unknown column \"" + ShownText(header.cells[c]) + "\"; the columns are " + ColumnList());
-      header_ok = false;
-    } else if (col[k] != 0) {
-      diag.AddCell(header.row, column,
-                   "the column \"" + name + "\" is named twice (first in column " +
-                       std::to_string(col[k]) + ")");
-      header_ok = false;
-    } else {
-      col[k] = column;
-    }
-  }
-  if (header_ok && col[kLines] == 0) {
-    diag.AddCell(header.row, 1,
-                 "no column \"lines\": the header row names the columns, and the display "
-                 "lines of each item are the one column every edition needs");
-    header_ok = false;
-  }
-  if (!header_ok) return Source{};
-  cells.state = col[kState];
-  cells.zip = col[kZip];
-  cells.country = col[kCountry];
-
-  // The source, line by line, each line with the cell it came from.
-  std::string text;
-  std::vector<CellMap::Origin> origins;
-  auto emit = [&](const std::string& line, int row, int column, int cell_line = 0) {
-    text += line;
-    text += '\n';
-    origins.push_back({row, column, cell_line});
-  };
-  std::string body;
-  std::vector<CellMap::Origin> body_origins;
-  std::optional<std::string> date;
-  int date_row = 0;
-  for (size_t r = first + 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    if (blank(row)) continue;
-    if (row.cells.size() != header.cells.size()) {
-      diag.AddCell(row.row, static_cast<int>(std::min(row.cells.size(), header.cells.size())),
-                   "the row has " + std::to_string(row.cells.size()) + " cells, the header " +
-                       std::to_string(header.cells.size()) +
-                       "; a cell holding a comma needs quotes around it");
+  bool had_header = false;
+  for (CsvRow row; csv.Next(row, faults);) {
+    // A row that breaks the format is left aside: its cells may be shifted.
+    if (report()) {
+      if (!had_header) return Source{};
       continue;
     }
-    std::array<std::string, kColumns> cell;
-    bool ok = true;
-    for (size_t k = 0; k < kColumns; ++k) {
-      if (col[k] == 0) continue;
-      cell[k] = CsvCellValue(row.cells[static_cast<size_t>(col[k]) - 1]);
-      if (k != kLines && k != kKeywords && cell[k].find_first_of("\r\n") != std::string::npos) {
-        diag.AddCell(
-            row.row, col[k],
-            std::string("a line break in the ") + kColumnNames[k] + " cell, which holds one line");
-        ok = false;
-      }
+    if (!had_header) {
+      bool blank = true;
+      for (const auto& c : row.cells) blank = blank && Trimmed(c).empty();
+      if (blank) continue;
+      had_header = true;
+      if (!importer.Header(row)) return Source{};
+      continue;
     }
-    if (!ok) continue;
-    auto at = [&](Column k) { return col[k] != 0 ? col[k] : col[kLines]; };
-
-    // The date: one for the edition.
-    std::string d(Trimmed(cell[kDate]));
-    if (!d.empty()) {
-      if (!date) {
-        date = d;
-        date_row = row.row;
-      } else if (*date != d) {
-        diag.AddCell(row.row, col[kDate],
-                     "the date \"" + ShownText(d) + "\" differs from \"" + ShownText(*date) +
-                         "\" in row " + std::to_string(date_row) + "; an edition has one date");
-      }
-    }
-
-    // The location.
-    std::string kind = Lower(Trimmed(cell[kLocation]));
-    std::string state(Trimmed(cell[kState])), zip(Trimmed(cell[kZip]));
-    std::string country(Trimmed(cell[kCountry]));
-    if (kind.empty()) {
-      kind = !state.empty() || !zip.empty() ? "us" : !country.empty() ? "country" : "none";
-    }
-    std::string where;
-    if (kind == "us") {
-      if (!country.empty()) {
-        diag.AddCell(row.row, col[kCountry],
-                     "a US location has no country; empty the country cell, or make the "
-                     "location \"country\"");
-        ok = false;
-      }
-      struct Needed {
-        Column k;
-        const char* what;
-        const char* example;
-      };
-      for (const Needed& n : {Needed{kState, "state", "MA"}, Needed{kZip, "ZIP code", "01002"}}) {
-        const Column k = n.k;
-        const char* what = n.what;
-        const char* example = n.example;
-        const std::string& v = k == kState ? state : zip;
-        if (v.empty()) {
-          diag.AddCell(row.row, at(k),
-                       std::string("a US location needs a ") + what + " (as \"" + example + "\")" +
-                           (col[k] == 0 ? "; add the column " + std::string(kColumnNames[k]) : ""));
-          ok = false;
-        } else if (v.find_first_of(" \t") != std::string::npos || (k == kState && v.size() != 2)) {
-          // Two characters, so that no state cell reads as "country" or "none".
-          diag.AddCell(row.row, col[k],
-                       std::string("the ") + what + " \"" + ShownText(v) + "\" is one word" +
-                           (k == kState ? " of two letters" : "") + ", as \"" + example + "\"");
-          ok = false;
-        }
-      }
-      where = "where: " + state + " " + zip;
-    } else if (kind == "country") {
-      if (!state.empty() || !zip.empty()) {
-        diag.AddCell(row.row, col[!state.empty() ? kState : kZip],
-                     "a location in a country has no state or ZIP code; empty the cell, or "
-                     "make the location \"us\"");
-        ok = false;
-      }
-      if (country.empty()) {
-        diag.AddCell(row.row, at(kCountry),
-                     "a location in a country needs the country's name (as \"THAILAND\")");
-        ok = false;
-      }
-      where = "where: country " + country;
-    } else if (kind == "none") {
-      if (!state.empty() || !zip.empty() || !country.empty()) {
-        diag.AddCell(row.row,
-                     col[!state.empty() ? kState
-                         : !zip.empty() ? kZip
-                                        : kCountry],
-                     "the location is \"none\" but the row gives one; empty the cell, or make "
-                     "the location \"us\" or \"country\"");
-        ok = false;
-      }
-      where = "where: none";
-    } else {
-      diag.AddCell(row.row, col[kLocation],
-                   "location \"" + ShownText(cell[kLocation]) +
-                       "\": write us, country or none, or leave it empty");
-      ok = false;
-    }
-
-    // The lines, less the keyword lines build adds; the name is the first.
-    std::vector<std::string> keywords = SplitWords(cell[kKeywords]);
-    std::vector<std::string> lines = WrittenLines(SplitLines(cell[kLines]), keywords);
-    std::string name(Trimmed(cell[kName]));
-    if (!name.empty()) {
-      std::string first_line = lines.empty() ? "" : std::string(Trimmed(lines[0]));
-      if (name != first_line) {
-        diag.AddCell(row.row, col[kName],
-                     "the name \"" + ShownText(name) + "\" is not the first line \"" +
-                         ShownText(first_line) +
-                         "\" of the lines; the first line is the item's name: make them "
-                         "the same, or leave the name empty");
-        ok = false;
-      }
-    }
-    if (!ok) continue;
-
-    body += "item\n";
-    body_origins.push_back({row.row, col[kLines], 0});
-    body += where + "\n";
-    body_origins.push_back(
-        {row.row, col[kLocation] != 0 ? col[kLocation] : at(kind == "country" ? kCountry : kZip),
-         0});
-    if (!keywords.empty()) {
-      std::string kw = "keywords:";
-      for (const auto& k : keywords) kw += " " + k;
-      body += kw + "\n";
-      body_origins.push_back({row.row, col[kKeywords], 0});
-    }
-    for (size_t i = 0; i < lines.size(); ++i) {
-      body += lines[i].empty() ? "|\n" : "| " + lines[i] + "\n";
-      body_origins.push_back({row.row, col[kLines], static_cast<int>(i) + 1});
-    }
+    if (!importer.Row(row)) break;
   }
-  if (!date) {
-    diag.Add(0, col[kDate] == 0
-                    ? "no column \"date\": the edition needs its creation date; add the column "
-                      "and write the date in one row, as \"September 18, 1992\""
-                    : "no row gives the edition's creation date; write it in the date column "
-                      "of one row, as \"September 18, 1992\"");
-    emit("date: -", 0, 0);  // stands in, so that the date is reported once
-  } else {
-    emit("date: " + *date, date_row, col[kDate]);
-  }
-  text += body;
-  origins.insert(origins.end(), body_origins.begin(), body_origins.end());
-  cells.lines = std::move(origins);
-  diag.cells = &cells;
-  return ParseSource(text, path, diag, options);
+  report();
+  return importer.Finish(had_header, csv.separator());
+}
+
+Source ImportCsv(std::string_view csv, const std::string& path, const SourceOptions& options,
+                 Diagnostics& diag, CellMap& cells) {
+  TextInput in(csv);
+  return ImportCsv(in, path, options, diag, cells);
 }
 
 }  // namespace vol::edition

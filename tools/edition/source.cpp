@@ -3,8 +3,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "edition/chars.h"
+#include "edition/csv.h"
 #include "edition/states.h"
 #include "edition/text.h"
 
@@ -21,8 +23,8 @@ std::string_view Trim(std::string_view s) {
 
 // Quoted for a message: visible characters as they are, every other byte
 // as \xNN, so that no byte of the source acts on the terminal the message
-// is read on.
-std::string Quoted(std::string_view s) { return "\"" + ShownText(s) + "\""; }
+// is read on; a long text is cut.
+std::string Quoted(std::string_view s) { return QuotedText(s); }
 
 std::string Upper(std::string_view s) {
   std::string u(s);
@@ -45,9 +47,26 @@ std::string NotUtf8Words(unsigned char b) {
          " is not part of a UTF-8 character; save the source as UTF-8 text";
 }
 
+// The first fault of `s` as UTF-8, or empty.
+std::string Utf8Fault(std::string_view s) {
+  for (size_t pos = 0; pos < s.size();) {
+    char32_t cp = 0;
+    const size_t start = pos;
+    if (!NextUtf8(s, pos, cp)) return NotUtf8Words(static_cast<unsigned char>(s[start]));
+  }
+  return "";
+}
+
 constexpr const char* kStorable =
     "an item text holds blanks, letters, digits and ! \" # $ % & ' ( ) + , - . / ; "
     "< = > ? @ [ \\ ] ^ _ `";
+
+// True for a byte that a display line stores as itself: every byte the
+// browser shows as a character of the line (the line marks "*" and ":"
+// end lines, bytes above 122 stand for pairs of letters).
+bool LineByte(int b) {
+  return b >= 0 && StorableByte(static_cast<unsigned char>(b)) && b != '*' && b != ':';
+}
 
 // What --ascii wrote differently: each character once, where it was first
 // met and how often.
@@ -79,10 +98,66 @@ struct Changes {
   }
 };
 
-struct Reader {
+// Why a character cannot stand in a display line.
+std::string UnstorableWords(char32_t cp) {
+  if (cp == '*' || cp == ':') {
+    return "\"" + std::string(1, static_cast<char>(cp)) +
+           "\" marks a line end in the item text and cannot be shown in a line";
+  }
+  if (cp < 32 || cp == 0x7F || (InvisibleChar(cp) && cp != 0xA0)) {
+    return "control character " + CharWords(cp) + " in a display line";
+  }
+  std::string words = CharWords(cp) + " cannot be stored in an item text; " + kStorable;
+  if (cp >= 0x80) {
+    const std::string to = AsciiFor(cp);
+    if (!to.empty()) words += " (--ascii writes it as \"" + to + "\")";
+  }
+  return words;
+}
+
+// The text of an item that tells it from every other: its location, its
+// keywords and its lines.
+std::string ItemKey(const SourceItem& item) {
+  std::string key = std::to_string(item.where.kind) + "\n" + item.where.state + "\n" +
+                    item.where.zip + "\n" + item.where.country + "\n";
+  for (const auto& k : item.keywords) key += k + " ";
+  key += "\n";
+  for (const auto& l : item.lines) key += l + "\n";
+  return key;
+}
+
+}  // namespace
+
+struct SourceReader::Impl {
   const SourceOptions& options;
   Diagnostics& diag;
   Changes changes;
+  Source src;
+  SourceItem* cur = nullptr;
+  int date_line = 0;
+  bool date_given = false;
+  bool stopped = false;
+  // Faults before the current item began, and whether its "where:" line
+  // had none: the address is looked for in the lines only then.
+  size_t faults_before_item = 0;
+  bool where_ok = false;
+  size_t item_bytes = 0;
+  // Names whose leading blanks were dropped: how many, and the first.
+  int names_trimmed = 0;
+  std::string first_trimmed;
+  // Items by the hash of their text, to find an item given twice.
+  std::unordered_multimap<size_t, size_t> items_by_key;
+  size_t twice = 0;  // items given twice
+
+  Impl(const SourceOptions& o, Diagnostics& d) : options(o), diag(d) {}
+
+  bool folds() const { return options.upper != SourceOptions::Upper::kNone; }
+
+  // Ends the reading at `line` with `words`.
+  void Stop(int line, const std::string& words) {
+    diag.Add(line, words + "; reading stops here");
+    stopped = true;
+  }
 
   // With `ascii`, every character outside ASCII of a keyword or location
   // value is written as its ASCII spelling where there is one.
@@ -107,118 +182,220 @@ struct Reader {
     return out;
   }
 
+  // The item text bytes of one character of a display line, or nullopt.
+  std::optional<std::string> CharBytes(char32_t cp, int line, int column) {
+    const int b = InvisibleChar(cp) && cp != 0xA0 ? -1 : ByteOfGlyph(cp);
+    if (LineByte(b)) return std::string(1, static_cast<char>(b));
+    if (!options.ascii || cp < 0x80) return std::nullopt;
+    const std::string to = AsciiFor(cp);
+    if (to.empty()) return std::nullopt;
+    for (char c : to) {
+      if (static_cast<unsigned char>(c) < 32 || !LineByte(static_cast<unsigned char>(c))) {
+        return std::nullopt;
+      }
+    }
+    changes.Add(diag, line, column, Part::kLine, cp, to);
+    return to;
+  }
+
   // The item text bytes of one display line as written (UTF-8), or nullopt
-  // after adding its first fault. `first_column` is the column of the
-  // line's first character in the source line.
+  // after adding its faults: each character that cannot be stored once,
+  // then a line too long and a name in lower case. `first_column` is the
+  // column of the line's first character in the source line.
   std::optional<std::string> DisplayBytes(std::string_view text, int line, int first_column,
                                           bool is_name) {
     std::string bytes;
-    size_t pos = 0;
+    std::set<std::string> reported;
     int column = first_column;
-    while (pos < text.size()) {
+    for (size_t pos = 0; pos < text.size(); ++column) {
       char32_t cp = 0;
-      size_t start = pos;
-      if (!NextUtf8(text, pos, cp)) {
-        diag.AddAt(line, column, Part::kLine,
-                   NotUtf8Words(static_cast<unsigned char>(text[start])));
-        return std::nullopt;
-      }
-      int b = InvisibleChar(cp) && cp != 0xA0 ? -1 : ByteOfGlyph(cp);
-      if (b >= 32 && StorableByte(static_cast<unsigned char>(b)) && b != '*' && b != ':') {
-        bytes.push_back(static_cast<char>(b));
-        ++column;
-        continue;
-      }
-      if (options.ascii && cp >= 0x80) {
-        std::string to = AsciiFor(cp);
-        bool fits = !to.empty();
-        for (char c : to) {
-          auto t = static_cast<unsigned char>(c);
-          if (t < 32 || !StorableByte(t) || c == '*' || c == ':') fits = false;
-        }
-        if (fits) {
-          changes.Add(diag, line, column, Part::kLine, cp, to);
-          bytes += to;
-          ++column;
-          continue;
-        }
-      }
+      const size_t start = pos;
       std::string words;
-      if (cp == '*' || cp == ':') {
-        words = "\"" + std::string(1, static_cast<char>(cp)) +
-                "\" marks a line end in the item text and cannot be shown in a line";
-      } else if (cp < 32 || cp == 0x7F || (InvisibleChar(cp) && cp != 0xA0)) {
-        words = "control character " + CharWords(cp) + " in a display line";
-      } else if (b > 0 && b < 32) {
-        words = CharWords(cp) + " is the glyph of code page 437 byte " + std::to_string(b) +
-                ", a control character, and cannot be stored; " + kStorable;
+      if (!NextUtf8(text, pos, cp)) {
+        words = NotUtf8Words(static_cast<unsigned char>(text[start]));
+      } else if (auto b = CharBytes(cp, line, column)) {
+        bytes += *b;
+        continue;
       } else {
-        words = CharWords(cp) + " cannot be stored in an item text; " + kStorable;
-        if (cp >= 0x80) {
-          std::string to = AsciiFor(cp);
-          if (!to.empty()) words += " (--ascii writes it as \"" + to + "\")";
-        }
+        words = UnstorableWords(cp);
       }
-      diag.AddAt(line, column, Part::kLine, words);
-      return std::nullopt;
+      if (reported.insert(words).second) diag.AddAt(line, column, Part::kLine, words);
     }
     while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();  // as written ones
     if (options.upper == SourceOptions::Upper::kAll ||
         (is_name && options.upper == SourceOptions::Upper::kNames)) {
       bytes = Upper(bytes);
     }
+    bool ok = reported.empty();
     if (static_cast<int>(bytes.size()) > kLineWidth) {
       diag.Add(line, "display line of " + std::to_string(bytes.size()) +
                          " characters; the item box shows at most " + std::to_string(kLineWidth));
-      return std::nullopt;
+      ok = false;
     }
     if (is_name && HasLower(bytes)) {
       size_t at = 0;
       while (!(bytes[at] >= 'a' && bytes[at] <= 'z')) ++at;
-      diag.AddAt(line, first_column + static_cast<int>(at), Part::kLine,
+      diag.AddAt(line, reported.empty() ? first_column + static_cast<int>(at) : 0, Part::kLine,
                  "the name " + Quoted(bytes) +
                      " has lower-case letters, but the find turns what is typed into "
                      "capitals and could never reach it; write the name in capitals, or "
                      "give --upper to fold every name to capitals");
-      return std::nullopt;
+      ok = false;
     }
+    if (!ok) return std::nullopt;
     return bytes;
   }
+
+  void DisplayLine(std::string_view raw, int lineno);
+  void NewItem(int lineno);
+  void Field(std::string_view raw, std::string_view line, int lineno);
+  void ParseWhere(std::string_view written, int line);
+  void ParseCountry(std::string_view name, int line);
+  void ParseUs(std::string_view value, int line);
+  void ParseKeywords(std::string_view written, int line, int first_column);
+  std::string KeywordFault(std::string_view kw);
+  void AddKeyword(std::string_view kw, int line, int column);
+  void FinishItem();
+  void CheckShowsWhere(const SourceItem& item);
+  void CheckGivenOnce(const SourceItem& item);
+  void TakeDate(std::string_view value, int lineno);
 };
 
-// True when `s` is not UTF-8, after saying so.
-bool NotUtf8Country(std::string_view s, int line, Part part, Diagnostics& diag) {
-  for (size_t pos = 0; pos < s.size();) {
+void SourceReader::Impl::DisplayLine(std::string_view raw, int lineno) {
+  if (cur == nullptr) {
+    diag.Add(lineno, "display line outside an item; start the item with a line \"item\"");
+    return;
+  }
+  if (static_cast<int>(cur->lines.size()) == kLineTableCapacity) {
+    return Stop(lineno, "the item has more than " + std::to_string(kLineTableCapacity) +
+                            " display lines, more than the browser can take");
+  }
+  size_t body_at = raw.find('|') + 1;
+  std::string_view body = raw.substr(body_at);
+  if (!body.empty() && body.front() == ' ') body.remove_prefix(1), ++body_at;
+  while (!body.empty() && (body.back() == ' ' || body.back() == '\r')) body.remove_suffix(1);
+  const bool is_name = cur->lines.empty();
+  if (is_name && !body.empty() && (body.front() == ' ' || body.front() == '\t')) {
+    // A name that begins with a blank sorts before every other and the
+    // NAME find, which drops the blanks around what is typed, never
+    // reaches it: the blanks go, and a note says so.
+    if (names_trimmed++ == 0)
+      first_trimmed = diag.Format(lineno, static_cast<int>(body_at) + 1, Part::kLine, "");
+    while (!body.empty() && (body.front() == ' ' || body.front() == '\t')) {
+      body.remove_prefix(1), ++body_at;
+    }
+  }
+  auto bytes = DisplayBytes(body, lineno, static_cast<int>(body_at) + 1, is_name);
+  cur->lines.emplace_back(bytes ? *bytes : std::string(body));
+  cur->line_numbers.push_back(lineno);
+  item_bytes += cur->lines.back().size() + 1;
+  if (item_bytes > static_cast<size_t>(kMaxItemTextBytes)) {
+    Stop(lineno, "the item holds more than " + std::to_string(kMaxItemTextBytes) +
+                     " bytes, more than an item text can");
+  }
+}
+
+void SourceReader::Impl::NewItem(int lineno) {
+  FinishItem();
+  cur = nullptr;
+  if (static_cast<int>(src.items.size()) == kMaxItems) {
+    return Stop(lineno, "more than " + std::to_string(kMaxItems) +
+                            " items; item and name numbers are 16-bit");
+  }
+  src.items.emplace_back();
+  cur = &src.items.back();
+  cur->line = lineno;
+  faults_before_item = diag.count;
+  where_ok = false;
+  item_bytes = 0;
+}
+
+void SourceReader::Impl::TakeDate(std::string_view value, int lineno) {
+  date_line = lineno;
+  date_given = true;
+  src.date = AsciiValue(value, lineno, 0, Part::kLine);
+  std::string bad = Utf8Fault(src.date);
+  for (size_t at = 0; at < src.date.size() && bad.empty();) {
     char32_t cp = 0;
-    size_t start = pos;
-    if (!NextUtf8(s, pos, cp)) {
-      diag.AddAt(
-          line, 0, part,
-          "country " + Quoted(s) + ": " + NotUtf8Words(static_cast<unsigned char>(s[start])));
-      return true;
-    }
+    NextUtf8(src.date, at, cp);
+    if (cp < 32 || cp > 126) bad = CharWords(cp) + " is not printable ASCII";
   }
-  return false;
+  if (src.date.empty() || static_cast<int>(src.date.size()) > kLineWidth || !bad.empty()) {
+    diag.Add(lineno, "the date must be 1 to " + std::to_string(kLineWidth) +
+                         " printable ASCII characters, as \"September 18, 1992\"" +
+                         (bad.empty() ? "" : ": " + bad));
+  }
 }
 
-// Capitals, blanks and - . ' & only.
-bool CountryName(std::string_view n) {
-  if (n.empty()) return false;
-  for (char c : n) {
-    if (!((c >= 'A' && c <= 'Z') || c == ' ' || c == '-' || c == '.' || c == '\'' || c == '&')) {
-      return false;
+void SourceReader::Impl::Field(std::string_view raw, std::string_view line, int lineno) {
+  const auto colon = line.find(':');
+  const std::string_view field = colon == std::string_view::npos ? "" : line.substr(0, colon);
+  const std::string_view value =
+      colon == std::string_view::npos ? "" : Trim(line.substr(colon + 1));
+  if (field == "date") {
+    if (cur != nullptr || date_given) {
+      return diag.Add(
+          lineno, date_given ? "the date is given twice (first on " + diag.Place(date_line) + ")"
+                             : "the date belongs before the first item");
     }
+    return TakeDate(value, lineno);
   }
-  return true;
+  if (field != "where" && field != "keywords") {
+    return diag.Add(lineno,
+                    "not understood: " + Quoted(line.substr(0, 40)) +
+                        "; expected \"item\", \"where:\", \"keywords:\", \"date:\", a "
+                        "display line starting with \"|\" or a comment starting with \"#\"");
+  }
+  if (cur == nullptr) {
+    return diag.Add(lineno,
+                    Quoted(field) + " outside an item; start the item with a line \"item\"");
+  }
+  if (field == "keywords") {
+    const size_t value_at = value.empty() ? 0 : static_cast<size_t>(value.data() - raw.data());
+    return ParseKeywords(value, lineno, static_cast<int>(value_at) + 1);
+  }
+  if (cur->where_line != 0) {
+    return diag.Add(lineno, "the item's location is given twice (first on " +
+                                diag.Place(cur->where_line) + ")");
+  }
+  const size_t before = diag.count;
+  ParseWhere(value, lineno);
+  where_ok = diag.count == before;
 }
 
-// "where: country NAME": what is wrong with NAME.
-void CheckCountry(std::string_view name, int line, Diagnostics& diag) {
-  if (NotUtf8Country(name, line, Part::kCountry, diag)) {
-  } else if (!CountryName(name)) {
-    std::string hint = HasLower(name) && CountryName(Upper(name))
-                           ? ", here " + Quoted(Upper(name))
-                           : std::string(" (letters, blanks and - . ' & only)");
+void SourceReader::Impl::ParseWhere(std::string_view written, int line) {
+  cur->where_line = line;
+  const bool country = written.starts_with("country ") || written == "country";
+  const std::string ascii = AsciiValue(written, line, 0, country ? Part::kCountry : Part::kLine);
+  const std::string_view value = ascii;
+  if (value == "none") {
+    cur->where = Location{};
+  } else if (country) {
+    ParseCountry(Trim(value.substr(7)), line);
+  } else {
+    ParseUs(value, line);
+  }
+}
+
+void SourceReader::Impl::ParseCountry(std::string_view written, int line) {
+  const std::string name = folds() ? Upper(written) : std::string(written);
+  cur->where.kind = Location::kCountry;
+  cur->where.country = name;
+  auto fits = [](std::string_view n) {
+    if (n.empty()) return false;
+    for (char c : n) {
+      if (!((c >= 'A' && c <= 'Z') || c == ' ' || c == '-' || c == '.' || c == '\'' || c == '&')) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (const std::string bad = Utf8Fault(name); !bad.empty()) {
+    diag.AddAt(line, 0, Part::kCountry, "country " + Quoted(name) + ": " + bad);
+  } else if (!fits(name)) {
+    const std::string hint = HasLower(name) && fits(Upper(name))
+                                 ? ", here " + Quoted(Upper(name))
+                                 : std::string(" (letters, blanks and - . ' & only)");
     diag.AddAt(line, 0, Part::kCountry,
                "country " + Quoted(name) + ": write the country's name in capitals" + hint);
   } else if (name.size() <= 3) {
@@ -233,25 +410,30 @@ void CheckCountry(std::string_view name, int line, Diagnostics& diag) {
   }
 }
 
-// "where: ST ZIP": what is wrong with the state and the ZIP code.
-void CheckUsWhere(std::string_view value, std::string_view st, std::string_view zip, int line,
-                  Diagnostics& diag) {
+// "ST ZIP"
+void SourceReader::Impl::ParseUs(std::string_view value, int line) {
+  const auto sp = value.find(' ');
+  const std::string st = folds() ? Upper(value.substr(0, sp)) : std::string(value.substr(0, sp));
+  const std::string_view zip = sp == std::string_view::npos ? "" : Trim(value.substr(sp + 1));
+  cur->where.kind = Location::kUs;
+  cur->where.state = st;
+  cur->where.zip = std::string(zip);
   if (zip.empty() || zip.find(' ') != std::string_view::npos) {
     diag.Add(line,
-             "where: expected a state and a ZIP code (\"MA 01002\"), "
-             "\"country NAME\" or \"none\", not " +
+             "where: expected a state and a ZIP code (\"MA 01002\"), \"country NAME\" or "
+             "\"none\", not " +
                  Quoted(value));
   } else if (!KnownState(st)) {
-    diag.AddAt(
-        line, 0, Part::kState,
-        "unknown state " + Quoted(st) +
-            (KnownState(Upper(st)) ? "; write it in capitals, " + Quoted(Upper(st))
-                                   : std::string("; use the two-letter postal code in capitals")));
+    diag.AddAt(line, 0, Part::kState,
+               "unknown state " + Quoted(st) +
+                   (KnownState(Upper(st))
+                        ? "; write it in capitals, " + Quoted(Upper(st)) + " (or give --upper)"
+                        : std::string("; use the two-letter postal code in capitals")));
   } else if (!IsZip(zip)) {
     diag.AddAt(line, 0, Part::kZip,
                "ZIP code " + Quoted(zip) + " is not 5 digits (or 5 digits, \"-\" and 4 more)");
   } else if (!ZipFitsState(st, zip)) {
-    std::string owner = StatesOfZip(zip);
+    const std::string owner = StatesOfZip(zip);
     diag.AddAt(line, 0, Part::kZip,
                "ZIP code " + Quoted(zip) + " does not fit the state " + Quoted(st) +
                    (owner.empty() ? "; no state has ZIP codes beginning " + Quoted(zip.substr(0, 3))
@@ -259,96 +441,108 @@ void CheckUsWhere(std::string_view value, std::string_view st, std::string_view 
   }
 }
 
-void ParseWhere(std::string_view written, int line, SourceItem& item, Reader& r) {
-  item.where_line = line;
-  Location loc;
-  const bool country = written.starts_with("country ") || written == "country";
-  const std::string ascii = r.AsciiValue(written, line, 0, country ? Part::kCountry : Part::kLine);
-  std::string_view value = ascii;
-  if (value == "none") {
-    loc.kind = Location::kNone;
-  } else if (country) {
-    std::string_view name = Trim(value.substr(7));
-    loc.kind = Location::kCountry;
-    loc.country = std::string(name);
-    CheckCountry(name, line, r.diag);
-  } else {
-    auto sp = value.find(' ');
-    std::string_view st = value.substr(0, sp);
-    std::string_view zip = sp == std::string_view::npos ? "" : Trim(value.substr(sp + 1));
-    loc.kind = Location::kUs;
-    loc.state = std::string(st);
-    loc.zip = std::string(zip);
-    CheckUsWhere(value, st, zip, line, r.diag);
+// Why `kw` is no keyword, or empty.
+std::string SourceReader::Impl::KeywordFault(std::string_view kw) {
+  if (const std::string bad = Utf8Fault(kw); !bad.empty()) {
+    return "keyword " + Quoted(kw) + ": " + bad;
   }
-  item.where = loc;
-}
-
-// Whether the keyword `kw` of an item may be added to it; when not, says
-// why at `column`.
-bool KeywordFits(std::string_view kw, int line, int column, const SourceItem& item,
-                 Diagnostics& diag) {
   for (size_t k = 0; k < kw.size();) {
-    size_t at = k;
     char32_t cp = 0;
-    if (!NextUtf8(kw, k, cp)) {
-      diag.AddAt(line, column, Part::kLine,
-                 "keyword " + Quoted(kw) + ": " + NotUtf8Words(static_cast<unsigned char>(kw[at])));
-      return false;
+    NextUtf8(kw, k, cp);
+    if (cp < 0x80 && KeywordChar(static_cast<unsigned char>(cp))) continue;
+    std::string hint;
+    if (HasLower(kw)) {
+      bool fits = true;
+      for (char c : Upper(kw)) fits = fits && KeywordChar(static_cast<unsigned char>(c));
+      if (fits) hint = "; write it in capitals, " + Quoted(Upper(kw)) + " (or give --upper)";
     }
-    if (cp >= 0x80 || !KeywordChar(static_cast<unsigned char>(cp))) {
-      std::string hint;
-      if (HasLower(kw)) {
-        bool fits = true;
-        for (char c : Upper(kw)) fits = fits && KeywordChar(static_cast<unsigned char>(c));
-        if (fits) hint = "; write it in capitals, " + Quoted(Upper(kw));
-      }
-      diag.AddAt(line, column, Part::kLine,
-                 "keyword " + Quoted(kw) + ": " + CharWords(cp) +
-                     " is not a keyword character (capitals, digits and - / & ! # . ;)" + hint);
-      return false;
-    }
+    return "keyword " + Quoted(kw) + ": " + CharWords(cp) +
+           " is not a keyword character (capitals, digits and - / & ! # . ;)" + hint;
   }
   if (static_cast<int>(kw.size()) > kMaxKeywordLength) {
-    diag.AddAt(line, column, Part::kLine,
-               "keyword " + Quoted(kw) + " has " + std::to_string(kw.size()) +
-                   " characters; at most " + std::to_string(kMaxKeywordLength));
-    return false;
+    return "keyword " + Quoted(kw) + " has " + std::to_string(kw.size()) + " characters; at most " +
+           std::to_string(kMaxKeywordLength);
   }
-  for (const auto& have : item.keywords) {
-    if (have == kw) {
-      diag.AddAt(line, column, Part::kLine,
-                 "keyword " + Quoted(kw) + " is given twice for this item");
-      return false;
-    }
+  for (const auto& have : cur->keywords) {
+    if (have == kw) return "keyword " + Quoted(kw) + " is given twice for this item";
   }
-  return true;
+  return "";
 }
 
-void ParseKeywords(std::string_view written, int line, int first_column, SourceItem& item,
-                   Reader& r) {
-  const std::string ascii = r.AsciiValue(written, line, first_column, Part::kLine);
-  std::string_view value = ascii;
-  size_t i = 0;
-  while (i < value.size()) {
+void SourceReader::Impl::AddKeyword(std::string_view kw, int line, int column) {
+  if (const std::string fault = KeywordFault(kw); !fault.empty()) {
+    return diag.AddAt(line, column, Part::kLine, fault);
+  }
+  cur->keywords.emplace_back(kw);
+  cur->keyword_lines.push_back(line);
+  item_bytes += kw.size() + 1;
+  if (item_bytes > static_cast<size_t>(kMaxItemTextBytes)) {
+    Stop(line, "the item holds more than " + std::to_string(kMaxItemTextBytes) +
+                   " bytes, more than an item text can");
+  }
+}
+
+void SourceReader::Impl::ParseKeywords(std::string_view written, int line, int first_column) {
+  const std::string ascii = AsciiValue(written, line, first_column, Part::kLine);
+  const std::string value = folds() ? Upper(ascii) : ascii;
+  for (size_t i = 0; i < value.size() && !stopped;) {
     while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
-    size_t start = i;
+    const size_t start = i;
     while (i < value.size() && value[i] != ' ' && value[i] != '\t') ++i;
     if (i == start) break;
-    std::string_view kw = value.substr(start, i - start);
     // Columns count characters; a keyword is ASCII up to its first fault.
     const int column = value.size() == written.size() ? first_column + static_cast<int>(start) : 0;
-    if (KeywordFits(kw, line, column, item, r.diag)) {
-      item.keywords.emplace_back(kw);
-      item.keyword_lines.push_back(line);
+    AddKeyword(std::string_view(value).substr(start, i - start), line, column);
+  }
+}
+
+// The item must show its address, so that its place in the geography table
+// can be seen (and checked) in its text.
+void SourceReader::Impl::CheckShowsWhere(const SourceItem& item) {
+  const std::string text = JoinLines(item.lines);
+  if (item.where.kind == Location::kUs) {
+    for (const auto& [st, zip] : UsAddresses(text)) {
+      if (st == item.where.state && zip == item.where.zip) return;
+    }
+    diag.Add(item.where_line, "no display line shows the address \"" + item.where.state + " " +
+                                  item.where.zip +
+                                  "\" (the state and the ZIP code as words of a line)");
+  } else if (item.where.kind == Location::kCountry) {
+    if (!ShowsCountry(text, item.where.country)) {
+      diag.Add(item.where_line,
+               "no display line ends with the country \"" + item.where.country + "\"");
     }
   }
 }
 
-void FinishItem(SourceItem& item, Diagnostics& diag, size_t faults_before) {
-  if (item.lines.empty()) {
-    diag.Add(item.line, "item has no display lines; its first line is its name");
+// Two items alike in every part are most likely one item given twice: a
+// note says so (a fault with --strict), since the edition would show both.
+void SourceReader::Impl::CheckGivenOnce(const SourceItem& item) {
+  const std::string key = ItemKey(item);
+  const size_t hash = std::hash<std::string>{}(key);
+  const size_t index = static_cast<size_t>(&item - src.items.data());
+  auto [from, to] = items_by_key.equal_range(hash);
+  for (auto it = from; it != to; ++it) {
+    const SourceItem& earlier = src.items[it->second];
+    if (ItemKey(earlier) != key) continue;
+    const std::string words = "the same item as the one at " + diag.Place(earlier.line) +
+                              " (the same lines, keywords and location)";
+    if (options.strict) return diag.Add(item.line, words + "; delete one of them");
+    if (twice++ < Diagnostics::kKept) {
+      diag.notes.push_back(diag.Format(item.line, 0, Part::kLine,
+                                       words + ": the edition holds it twice; delete one of "
+                                               "them unless that is meant (--strict refuses it)"));
+    }
     return;
+  }
+  items_by_key.emplace(hash, index);
+}
+
+void SourceReader::Impl::FinishItem() {
+  if (cur == nullptr) return;
+  SourceItem& item = *cur;
+  if (item.lines.empty()) {
+    return diag.Add(item.line, "item has no display lines; its first line is its name");
   }
   if (item.lines[0].empty()) {
     diag.Add(item.line_numbers[0],
@@ -358,44 +552,69 @@ void FinishItem(SourceItem& item, Diagnostics& diag, size_t faults_before) {
     diag.Add(item.line,
              "item has no \"where:\" line (a state and ZIP, \"country NAME\" or \"none\")");
   }
-  auto extra = ShownLines(item);
+  const auto extra = ShownLines(item);
   for (const auto& l : extra) {
     if (static_cast<int>(l.size()) > kLineWidth) {
       // Only a keyword line this long is one keyword, and keywords are shorter.
       diag.Add(item.line, "keyword line longer than " + std::to_string(kLineWidth) + " characters");
     }
   }
-  size_t total = item.lines.size() + extra.size();
+  const size_t total = item.lines.size() + extra.size();
   if (static_cast<int>(total) > kItemBoxLines) {
     diag.Add(item.line,
              "item has " + std::to_string(total) + " display lines (" +
                  std::to_string(item.lines.size()) + " written, " + std::to_string(extra.size()) +
                  " for its keywords); the item box shows at most " + std::to_string(kItemBoxLines));
   }
-  // The item must show its address, so that its place in the geography table
-  // can be seen (and checked) in its text.
-  if (item.where_line != 0 && diag.count == faults_before) {
-    std::string text = JoinLines(item.lines);
-    if (item.where.kind == Location::kUs) {
-      bool shown = false;
-      for (const auto& [st, zip] : UsAddresses(text)) {
-        if (st == item.where.state && zip == item.where.zip) shown = true;
-      }
-      if (!shown) {
-        diag.Add(item.where_line, "no display line shows the address \"" + item.where.state + " " +
-                                      item.where.zip +
-                                      "\" (the state and the ZIP code as words of a line)");
-      }
-    } else if (item.where.kind == Location::kCountry) {
-      if (!ShowsCountry(text, item.where.country)) {
-        diag.Add(item.where_line,
-                 "no display line ends with the country \"" + item.where.country + "\"");
-      }
-    }
-  }
+  if (where_ok) CheckShowsWhere(item);
+  if (diag.count == faults_before_item) CheckGivenOnce(item);
 }
 
-}  // namespace
+SourceReader::SourceReader(const std::string& path, Diagnostics& diag, const SourceOptions& options)
+    : impl_(std::make_unique<Impl>(options, diag)) {
+  impl_->src.path = path;
+  diag.path = path;
+}
+
+SourceReader::~SourceReader() = default;
+
+bool SourceReader::Line(std::string_view raw, int lineno) {
+  Impl& r = *impl_;
+  if (r.stopped) return false;
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  const std::string_view line = Trim(raw);
+  if (line.empty() || line.front() == '#') return true;
+  if (line.front() == '|') {
+    r.DisplayLine(raw, lineno);
+  } else if (line == "item") {
+    r.NewItem(lineno);
+  } else {
+    r.Field(raw, line, lineno);
+  }
+  return !r.stopped;
+}
+
+void SourceReader::Date(std::string_view value, int lineno) { impl_->TakeDate(value, lineno); }
+
+Source SourceReader::Finish() {
+  Impl& r = *impl_;
+  if (!r.stopped) r.FinishItem();
+  r.cur = nullptr;
+  r.changes.Report(r.diag);
+  if (r.names_trimmed > 0) {
+    r.diag.notes.push_back(
+        r.first_trimmed + "the blanks before the name were dropped: a name that begins with a " +
+        "blank sorts before every other and the NAME find never reaches it" +
+        (r.names_trimmed > 1 ? " (" + std::to_string(r.names_trimmed) + " names)" : ""));
+  }
+  if (r.twice > Diagnostics::kKept) {
+    r.diag.notes.push_back("... and " + std::to_string(r.twice - Diagnostics::kKept) +
+                           " more items given twice");
+  }
+  if (!r.date_given) r.diag.Add(0, "no \"date:\" line; the edition needs its creation date");
+  if (r.src.items.empty() && r.diag.empty()) r.diag.Add(0, "the edition has no items");
+  return std::move(r.src);
+}
 
 std::string Diagnostics::Format(int line, int column, Part part, const std::string& words) const {
   // The path is outside input too: what would act on a terminal is escaped.
@@ -403,13 +622,15 @@ std::string Diagnostics::Format(int line, int column, Part part, const std::stri
   if (line <= 0) return shown + ": " + words;
   if (cells != nullptr && static_cast<size_t>(line) <= cells->lines.size()) {
     const CellMap::Origin& o = cells->lines[static_cast<size_t>(line) - 1];
+    if (o.row <= 0) return shown + ": " + words;
     int col = o.column;
     if (part == Part::kState && cells->state) col = cells->state;
     if (part == Part::kZip && cells->zip) col = cells->zip;
     if (part == Part::kCountry && cells->country) col = cells->country;
     std::string where = shown + ":" + std::to_string(o.row);
-    if (col > 0) where += ":" + std::to_string(col);
-    if (o.cell_line > 0) where += ": line " + std::to_string(o.cell_line);
+    if (col <= 0) return where + ": " + words;
+    where += ":" + std::to_string(col) + ": cell " + ColumnLetters(col) + std::to_string(o.row);
+    if (o.cell_line > 0) where += ", line " + std::to_string(o.cell_line);
     return where + ": " + words;
   }
   std::string where = shown + ":" + std::to_string(line);
@@ -417,15 +638,27 @@ std::string Diagnostics::Format(int line, int column, Part part, const std::stri
   return where + ": " + words;
 }
 
+std::string Diagnostics::Place(int line) const {
+  if (cells != nullptr && line > 0 && static_cast<size_t>(line) <= cells->lines.size()) {
+    return "row " + std::to_string(cells->lines[static_cast<size_t>(line) - 1].row);
+  }
+  return "line " + std::to_string(line);
+}
+
 void Diagnostics::AddAt(int line, int column, Part part, const std::string& words) {
   if (count++ < kKept) messages.push_back(Format(line, column, part, words));
 }
 
 void Diagnostics::AddCell(int row, int column, const std::string& words) {
-  if (count++ < kKept) {
-    messages.push_back(ShownText(path) + ":" + std::to_string(row) + ":" + std::to_string(column) +
-                       ": " + words);
+  if (count++ < kKept) messages.push_back(FormatCell(row, column, words));
+}
+
+std::string Diagnostics::FormatCell(int row, int column, const std::string& words) const {
+  std::string where = ShownText(path) + ":" + std::to_string(row);
+  if (column > 0) {
+    where += ":" + std::to_string(column) + ": cell " + ColumnLetters(column) + std::to_string(row);
   }
+  return where + ": " + words;
 }
 
 std::vector<std::string> ShownLines(const SourceItem& item) {
@@ -493,115 +726,32 @@ std::string SourceText(const Source& src) {
 
 Source ParseSource(std::string_view text, const std::string& path, Diagnostics& diag,
                    const SourceOptions& options) {
-  Reader reader{options, diag, {}};
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
-  Source src;
-  src.path = path;
-  diag.path = path;
-  SourceItem* cur = nullptr;
-  int date_line = 0;
-  int lineno = 0;
-  size_t pos = 0;
-  // Faults before the current item began: FinishItem looks for the address
-  // in the item's lines only when the item itself had none.
-  size_t faults_before_item = 0;
-  auto finish = [&]() {
-    if (cur != nullptr) FinishItem(*cur, diag, faults_before_item);
-  };
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineno;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::string_view line = Trim(raw);
-    if (line.empty() || line.front() == '#') continue;
+  TextInput in(text);
+  return ParseSource(in, path, diag, options);
+}
 
-    if (line.front() == '|') {
-      if (cur == nullptr) {
-        diag.Add(lineno, "display line outside an item; start the item with a line \"item\"");
-        continue;
-      }
-      size_t body_at = raw.find('|') + 1;
-      std::string_view body = raw.substr(body_at);
-      if (!body.empty() && body.front() == ' ') body.remove_prefix(1), ++body_at;
-      while (!body.empty() && (body.back() == ' ' || body.back() == '\r')) body.remove_suffix(1);
-      auto bytes =
-          reader.DisplayBytes(body, lineno, static_cast<int>(body_at) + 1, cur->lines.empty());
-      cur->lines.emplace_back(bytes ? *bytes : std::string(body));
-      cur->line_numbers.push_back(lineno);
-      continue;
+Source ParseSource(TextInput& in, const std::string& path, Diagnostics& diag,
+                   const SourceOptions& options) {
+  in.SkipByteOrderMark();
+  SourceReader reader(path, diag, options);
+  std::string line;
+  int lineno = 0;
+  for (bool more = in.Peek() >= 0; more;) {
+    line.clear();
+    int c;
+    while ((c = in.Get()) >= 0 && c != '\n' && line.size() <= kMaxSourceLineBytes) {
+      line.push_back(static_cast<char>(c));
     }
-    if (line == "item") {
-      finish();
-      if (static_cast<int>(src.items.size()) == kMaxItems) {
-        diag.Add(lineno, "more than " + std::to_string(kMaxItems) +
-                             " items; item and name numbers are 16-bit");
-        cur = nullptr;
-        break;
-      }
-      src.items.emplace_back();
-      cur = &src.items.back();
-      cur->line = lineno;
-      faults_before_item = diag.count;
-      continue;
+    ++lineno;
+    if (line.size() > kMaxSourceLineBytes) {
+      diag.Add(lineno, "the line is longer than " + std::to_string(kMaxSourceLineBytes) +
+                           " bytes, far more than any line of an edition; reading stops here");
+      break;
     }
-    auto colon = line.find(':');
-    std::string_view field = line.substr(0, colon);
-    std::string_view value = colon == std::string_view::npos ? "" : Trim(line.substr(colon + 1));
-    if (colon == std::string_view::npos) field = "";
-    if (field == "date") {
-      if (cur != nullptr || date_line != 0) {
-        diag.Add(lineno, date_line != 0 ? "the date is given twice (first on line " +
-                                              std::to_string(date_line) + ")"
-                                        : "the date belongs before the first item");
-        continue;
-      }
-      date_line = lineno;
-      src.date = reader.AsciiValue(value, lineno, 0, Part::kLine);
-      std::string bad;
-      for (size_t at = 0; at < src.date.size() && bad.empty();) {
-        char32_t cp = 0;
-        size_t start = at;
-        if (!NextUtf8(src.date, at, cp)) {
-          bad = NotUtf8Words(static_cast<unsigned char>(src.date[start]));
-        } else if (cp < 32 || cp > 126) {
-          bad = CharWords(cp) + " is not printable ASCII";
-        }
-      }
-      if (src.date.empty() || static_cast<int>(src.date.size()) > kLineWidth || !bad.empty()) {
-        diag.Add(lineno, "the date must be 1 to " + std::to_string(kLineWidth) +
-                             " printable ASCII characters, as \"September 18, 1992\"" +
-                             (bad.empty() ? "" : ": " + bad));
-      }
-    } else if (field == "where" || field == "keywords") {
-      if (cur == nullptr) {
-        diag.Add(lineno, Quoted(field) + " outside an item; start the item with a line \"item\"");
-        continue;
-      }
-      if (field == "where") {
-        if (cur->where_line != 0) {
-          diag.Add(lineno, "the item's location is given twice (first on line " +
-                               std::to_string(cur->where_line) + ")");
-          continue;
-        }
-        ParseWhere(value, lineno, *cur, reader);
-      } else {
-        const size_t value_at = value.empty() ? 0 : static_cast<size_t>(value.data() - raw.data());
-        ParseKeywords(value, lineno, static_cast<int>(value_at) + 1, *cur, reader);
-      }
-    } else {
-      diag.Add(lineno, "not understood: " + Quoted(line.substr(0, 40)) +
-                           "; expected \"item\", \"where:\", \"keywords:\", \"date:\", a display "
-                           "line starting with \"|\" or a comment starting with \"#\"");
-    }
+    if (!reader.Line(line, lineno)) break;
+    more = c >= 0 && in.Peek() >= 0;
   }
-  finish();
-  reader.changes.Report(diag);
-  if (date_line == 0) diag.Add(0, "no \"date:\" line; the edition needs its creation date");
-  if (src.items.empty() && diag.empty()) diag.Add(0, "the edition has no items");
-  return src;
+  return reader.Finish();
 }
 
 }  // namespace vol::edition

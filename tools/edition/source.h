@@ -15,11 +15,13 @@
 // Display lines start with "|"; one blank after it is dropped, trailing
 // blanks are ignored and "|" alone is an empty line. The text is UTF-8.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/format.h"
+#include "edition/input.h"
 
 namespace vol::edition {
 
@@ -50,12 +52,16 @@ struct Source {
 };
 
 // How a source is read. `upper` folds lower-case letters to capitals in
-// the names (the first display lines) or in every display line; `ascii`
-// writes a character that cannot be stored as its nearest ASCII spelling.
+// the names (the first display lines) or in every display line, and in
+// either case in the keywords, states and countries; `ascii` writes a
+// character that cannot be stored as its nearest ASCII spelling; `strict`
+// refuses what is otherwise left out or let through with a note: a
+// spreadsheet column the tool does not know, an item given twice.
 struct SourceOptions {
   enum class Upper { kNone, kNames, kAll };
   Upper upper = Upper::kNone;
   bool ascii = false;
+  bool strict = false;
 };
 
 // The parts of a "where:" line, which a spreadsheet holds in cells of their own.
@@ -69,7 +75,7 @@ struct CellMap {
     int column = 0;     // the cell; for a "where:" line its location cell
     int cell_line = 0;  // for a display line: its line within the cell
   };
-  std::vector<Origin> lines;            // [source line - 1]
+  std::vector<Origin> lines;            // [source line - 1]; row 0: no cell
   int state = 0, zip = 0, country = 0;  // columns of the where parts (0: none)
 };
 
@@ -88,15 +94,49 @@ struct Diagnostics {
   void AddAt(int line, int column, Part part, const std::string& words);
   // A message about a spreadsheet cell of its own.
   void AddCell(int row, int column, const std::string& words);
-  // "FILE:LINE:COLUMN: words", for a message or a note.
+  // "FILE:ROW:COLUMN: cell C2: words" (column 0: "FILE:ROW: words").
+  std::string FormatCell(int row, int column, const std::string& words) const;
+  // "FILE:LINE:COLUMN: words", for a message or a note; for a spreadsheet
+  // "FILE:ROW:COLUMN: cell G2, line 1: words".
   std::string Format(int line, int column, Part part, const std::string& words) const;
+  // "row 2" of a spreadsheet or "line 12" of a source, for the words of a message.
+  std::string Place(int line) const;
   bool empty() const { return count == 0; }
+};
+
+// The most bytes one line of a source may have: far more than any line of
+// an edition needs (a display line is 44 characters), little enough to keep.
+inline constexpr size_t kMaxSourceLineBytes = size_t{64} << 10;
+
+// Reads a source a line at a time and checks it (see ParseSource). Reading
+// stops as soon as a limit of the format is passed (items, display lines
+// of an item, bytes of an item), so what is kept stays within what the
+// largest edition holds, however long the input is.
+class SourceReader {
+ public:
+  SourceReader(const std::string& path, Diagnostics& diag, const SourceOptions& options);
+  ~SourceReader();
+  // One line (without its line feed) as line `lineno` of the source; false
+  // once reading has stopped.
+  bool Line(std::string_view raw, int lineno);
+  // The creation date given apart from the lines, as a spreadsheet's date
+  // column gives it; `lineno` is where a message about it points.
+  void Date(std::string_view value, int lineno);
+  // The items read, after the last checks.
+  Source Finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Parses and checks a source text. Every fault found is added to `diag`;
 // the result is usable only when `diag` stays empty. Display lines are
 // UTF-8; each character becomes the code page 437 byte whose glyph it is.
 Source ParseSource(std::string_view text, const std::string& path, Diagnostics& diag,
+                   const SourceOptions& options = {});
+// The same, read from `in` a line at a time.
+Source ParseSource(TextInput& in, const std::string& path, Diagnostics& diag,
                    const SourceOptions& options = {});
 
 // The keyword lines that the tool appends to an item's display lines so
