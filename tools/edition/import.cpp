@@ -519,10 +519,6 @@ std::string Importer::FoundWhere(const Shown& lines) const {
 // The row's "where:" line; "where: none" stands in after a fault, so that
 // the rest of the row is still checked.
 std::string Importer::Where(Cells& v, int row, const Shown& lines) {
-  if (options_.upper != SourceOptions::Upper::kNone) {
-    v.one[kState] = Upper(v.one[kState]);
-    v.one[kCountry] = Upper(v.one[kCountry]);
-  }
   std::string kind = Lower(Trimmed(v.one[kLocation]));
   const std::string state(Trimmed(v.one[kState])), zip(Trimmed(v.one[kZip]));
   const std::string country(Trimmed(v.one[kCountry]));
@@ -562,6 +558,10 @@ bool Importer::Row(const CsvRow& row) {
   }
   std::optional<Cells> v = ReadCells(row);
   if (!v) return true;
+  if (options_.upper != SourceOptions::Upper::kNone) {
+    // The cells whose messages ask for capitals.
+    for (Kind k : {kState, kCountry, kKeywords}) v->one[k] = Upper(v->one[k]);
+  }
   TakeDate(*v, row.row);
   const bool codes = RestoreCode(*v, kZip, row.row) & RestoreCode(*v, kScf, row.row);
   std::vector<std::string> keywords = SplitWords(v->one[kKeywords]);
@@ -597,7 +597,9 @@ void Importer::Notes(char separator) {
   if (restored_ > 0) {
     diag_.notes.push_back(diag_.Format(
         0, 0, Part::kLine,
-        std::to_string(restored_) + (restored_ == 1 ? " ZIP or SCF cell" : " ZIP and SCF cells") +
+        std::to_string(restored_) +
+            (restored_ == 1 ? " cell of a ZIP or SCF column"
+                            : " cells of the ZIP and SCF columns") +
             " had lost their leading zeros (the spreadsheet treated the column as numbers) and "
             "got them back, each where the code then fits its row (the first in " +
             first_restored_ + "); format those columns as text to keep the zeros"));
