@@ -270,9 +270,7 @@ bool Importer::Header(const CsvRow& header) {
   for (size_t c = 0; c < header.cells.size(); ++c) {
     TakeColumn(header.cells[c], static_cast<int>(c) + 1, header.row);
   }
-  const bool composes = cols_.col[kName] != 0 || !cols_.many[kStreet].empty() ||
-                        cols_.col[kCity] != 0 || !cols_.many[kPhone].empty();
-  if (diag_.count == before && cols_.col[kLines] == 0 && !composes) {
+  if (diag_.count == before && cols_.col[kLines] == 0 && cols_.col[kName] == 0) {
     diag_.AddCell(header.row, 1,
                   "no column \"lines\" or \"name\": the header row names the columns, and each "
                   "item needs its display lines, whole in \"lines\" or in parts (name, street, "
@@ -497,7 +495,7 @@ bool Importer::CheckCountry(const Cells& v, int row) {
 }
 
 // The location a display line shows: one that ends in a state and a ZIP
-// code of that state, else one that ends with a country; empty when none.
+// code, else one that ends with a country; empty when none.
 std::string Importer::FoundWhere(const Shown& lines) const {
   auto shown = [&](const std::string& l) {
     return options_.upper == SourceOptions::Upper::kAll ? Upper(l) : l;
@@ -507,7 +505,8 @@ std::string Importer::FoundWhere(const Shown& lines) const {
     if (words.size() < 2) continue;
     const std::string& st = words[words.size() - 2];
     const std::string& zip = words.back();
-    if (KnownState(st) && IsZip(zip) && ZipFitsState(st, zip)) return "where: " + st + " " + zip;
+    // One that does not fit its state is still taken, and refused for it.
+    if (KnownState(st) && IsZip(zip)) return "where: " + st + " " + zip;
   }
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string country = CountryAtEnd(shown(lines[i].first));
@@ -571,7 +570,8 @@ bool Importer::Row(const CsvRow& row) {
   const int where_column = cols_.col[kLocation] != 0
                                ? cols_.col[kLocation]
                                : At(where.starts_with("where: country") ? kCountry : kZip);
-  if (!Emit("item", row.row, At(kLines)) || !Emit(where, row.row, where_column)) return false;
+  const int item_column = cols_.col[kLines] != 0 ? cols_.col[kLines] : cols_.col[kName];
+  if (!Emit("item", row.row, item_column) || !Emit(where, row.row, where_column)) return false;
   if (!keywords.empty()) {
     std::string kw = "keywords:";
     for (const auto& k : keywords) kw += " " + k;

@@ -1,0 +1,368 @@
+// Member lists as people keep them: separate columns composed into display
+// lines, locations read from the lines, ZIP codes a spreadsheet turned into
+// numbers, other separators, private columns, and every fault of a row or
+// a line in one run. The spreadsheets are in tests/fixtures/members/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/items.h"
+#include "edition/cli.h"
+#include "edition/csv.h"
+#include "edition/export.h"
+#include "edition/import.h"
+#include "edition/text.h"
+#include "support.h"
+
+namespace vol::edition {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& name) {
+  return test::SourceDir() + "/tests/fixtures/members/" + name;
+}
+
+struct Imported {
+  int status = 0;
+  std::string source, err;
+};
+
+// Imports the spreadsheet at `path` to the standard output.
+Imported Import(const std::string& path, const SourceOptions& options = {}) {
+  std::ostringstream out, err;
+  Imported r;
+  r.status = ImportCommand(path, "-", out, err, options);
+  r.source = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// Imports the spreadsheet text `csv`, written to a file of its own.
+Imported ImportText(const std::string& csv, const SourceOptions& options = {}) {
+  const std::string dir = test::ScratchDir("members");
+  test::WriteFile(dir + "/m.csv", csv);
+  return Import(dir + "/m.csv", options);
+}
+
+// The source text less its first comment line.
+std::string Body(const std::string& source) { return source.substr(source.find('\n') + 1); }
+
+size_t Count(const std::string& s, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(MemberList, SeparateColumnsMakeTheDisplayLines) {
+  SourceOptions upper;
+  upper.upper = SourceOptions::Upper::kAll;
+  const Imported r = Import(Fixture("member-list.csv"), upper);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Body(r.source),
+            "date: December 20, 2026\n\n"
+            "item\nwhere: MA 01002\nkeywords: QUILTS CRAFTS\n| AMHERST QUILTERS GUILD\n"
+            "| 12 PLEASANT ST\n| AMHERST MA 01002\n| 413-555-0143\n|\n| MONTHLY MEETINGS\n"
+            "| BEGINNERS WELCOME\n\n"
+            "item\nwhere: MA 01040\nkeywords: BOOKS\n| HOLYOKE BOOK CLUB\n| 200 HIGH ST\n"
+            "| SUITE 4\n| HOLYOKE MA 01040\n| 413-555-0150\n| 413-555-0151 (FAX)\n\n"
+            "item\nwhere: VT 05602\nkeywords: BOOKS VERMONT\n| MONTPELIER READERS\n"
+            "| 5 STATE ST\n| MONTPELIER VT 05602\n| 802-555-0102\n|\n| READING ALOUD\n\n"
+            "item\nwhere: country THAILAND\nkeywords: CRAFTS WEAVING\n| BANGKOK WEAVERS\n"
+            "| 88 SILOM RD\n| BANGKOK\n| THAILAND\n| +66 2 555 0100\n\n"
+            "item\nwhere: none\nkeywords: QUILTS\n| MAIL ORDER QUILTS\n| 800-555-0199\n|\n"
+            "| BY MAIL ONLY\n");
+  // The private column is left out, once, by name and letter.
+  EXPECT_EQ(Count(r.err, "\"Member since\""), 1u) << r.err;
+  EXPECT_NE(r.err.find("member-list.csv:1:12: cell L1: the column \"Member since\" is not one "
+                       "the tool knows and is left out"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("3 cells of the ZIP and SCF columns had lost their leading zeros"),
+            std::string::npos)
+      << r.err;
+  // --strict refuses the column it does not know.
+  SourceOptions strict = upper;
+  strict.strict = true;
+  const Imported s = Import(Fixture("member-list.csv"), strict);
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.err.find("member-list.csv:1:12: cell L1: the column \"Member since\" is not one "
+                       "the tool knows; the columns are"),
+            std::string::npos)
+      << s.err;
+}
+
+TEST(MemberList, ColumnNamesInAnyCaseAndNumbered) {
+  const Imported r = ImportText(
+      "NAME,address_1,Address 3,ADDRESS2,city,state,zip,phone,phone,date\r\n"
+      "ACME,A ST,C FLOOR,B WING,AMHERST,MA,01002,1,2,D\r\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.source.find("| ACME\n| A ST\n| B WING\n| C FLOOR\n| AMHERST MA 01002\n| 1\n| 2\n"),
+            std::string::npos)
+      << r.source;
+  struct Case {
+    std::string csv, words;
+  };
+  const Case cases[] = {
+      {"name,street,address 1,date\r\n",
+       "cell C1: the column \"address 1\" is address line 1 as "
+       "column B is"},
+      {"name,city,City,date\r\n",
+       "cell C1: the column \"city\" is named twice (first in column B)"},
+      {"city,state,date\r\n", "no column \"lines\" or \"name\""},
+      {"lines,name,street,date\r\n\"ACME\nX\",,A ST,D\r\n",
+       "m.csv:2:3: cell C2: the row gives its display lines in the lines cell and also in street"},
+      {"name,city,state,zip,date\r\n,AMHERST,MA,01002,D\r\n",
+       "m.csv:2:1: cell A2: the row has no name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csv);
+    const Imported f = ImportText(c.csv);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_NE(f.err.find(c.words), std::string::npos) << f.err;
+  }
+}
+
+TEST(MemberList, LocationsFoundInTheLines) {
+  const Imported r = Import(Fixture("lines-only.csv"));
+  EXPECT_EQ(r.status, 1);
+  // A line that ends in a state and a ZIP code gives the location; so does
+  // one that ends with a country; one that ends in a ZIP code of another
+  // state is refused for it, not taken for no location.
+  EXPECT_NE(r.err.find("lines-only.csv:5:1: cell A5: ZIP code \"90210\" does not fit the state "
+                       "\"MA\"; it belongs to CA"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("3 items take their location from a display line"), std::string::npos)
+      << r.err;
+  const std::string fixed = test::ReadFile(Fixture("lines-only.csv"));
+  std::string good = fixed;
+  good.replace(good.find("MA 90210"), 8, "MA 01103");
+  const Imported g = ImportText(good);
+  ASSERT_EQ(g.status, 0) << g.err;
+  EXPECT_NE(g.source.find("where: VT 05602\n| MONTPELIER READERS\n"), std::string::npos);
+  EXPECT_NE(g.source.find("where: country THAILAND\n| BANGKOK WEAVERS\n"), std::string::npos);
+  EXPECT_NE(g.source.find("where: none\n| MAIL ORDER QUILTS\n"), std::string::npos);
+  EXPECT_NE(g.source.find("where: MA 01103\n| SPRINGFIELD CLUB\n"), std::string::npos);
+}
+
+TEST(MemberList, ZipCodesThatLostTheirZeros) {
+  const std::string header = "name,lines,state,zip,scf,date\r\n";
+  auto row = [](const std::string& state, const std::string& zip, const std::string& scf,
+                const std::string& shown) {
+    return "ACME,\"ACME\nTOWN " + state + " " + shown + "\"," + state + "," + zip + "," + scf +
+           ",D\r\n";
+  };
+  struct Case {
+    std::string csv, words;  // words empty: it builds
+  };
+  const Case cases[] = {
+      {row("MA", "1002", "10", "01002"), ""},
+      {row("VT", "5602", "", "05602"), ""},
+      {row("NJ", "7001", "70", "07001"), ""},
+      {row("MA", "01002", "", "01002"), ""},
+      // Padded, the code does not fit the state: the hint says why it is short.
+      {row("CA", "1002", "", "01002"),
+       "m.csv:2:4: cell D2: ZIP code \"1002\" is not 5 digits: the spreadsheet treated the column "
+       "as numbers and dropped the leading zeros, and \"01002\" does not fit the state \"CA\" "
+       "either"},
+      {row("MA", "1002", "12", "01002"),
+       "m.csv:2:5: cell E2: SCF \"12\" is not 3 digits: the spreadsheet treated the column as "
+       "numbers and dropped the leading zeros, and \"012\" does not fit the ZIP code \"01002\""},
+      {row("MA", "01002", "011", "01002"),
+       "m.csv:2:5: cell E2: the SCF \"011\" is not the first three digits of the ZIP code"},
+      {row("MA", "102", "", "01002"), "ZIP code \"102\" is not 5 digits: the spreadsheet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csv);
+    const Imported r = ImportText(header + c.csv);
+    if (c.words.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+  }
+  // One note for every cell restored.
+  const Imported r = ImportText(header + row("MA", "1002", "10", "01002") +
+                                row("NJ", "7001", "", "07001") + row("VT", "5602", "56", "05602"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Count(r.err, "leading zeros"), 1u) << r.err;
+  EXPECT_NE(r.err.find("m.csv: 5 cells of the ZIP and SCF columns had lost their leading zeros"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.source.find("where: NJ 07001\n"), std::string::npos) << r.source;
+}
+
+TEST(MemberList, SemicolonsAndTabsBetweenTheCells) {
+  const Imported commas = Import(Fixture("commas.csv"));
+  ASSERT_EQ(commas.status, 0) << commas.err;
+  EXPECT_EQ(commas.err, "");
+  for (const auto& [file, words] : {std::pair{"semicolons.csv", "separated by semicolons"},
+                                    {"tabs.csv", "separated by tabs"}}) {
+    SCOPED_TRACE(file);
+    const Imported r = Import(Fixture(file));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.source, commas.source);
+    EXPECT_NE(r.err.find(std::string(file) + ":1: the cells are " + words), std::string::npos)
+        << r.err;
+  }
+  // A semicolon inside a quoted cell of a comma file stays in the cell.
+  EXPECT_NE(commas.source.find("| X; Y\n"), std::string::npos) << commas.source;
+}
+
+TEST(MemberList, BlanksBeforeANameAreDroppedWithANote) {
+  const Imported csv = ImportText("lines,date\r\n\"  ACME\nX\",D\r\n\" B\nX\",\r\n\"C\nX\",\r\n");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.source.find("| ACME\n| X\n"), std::string::npos) << csv.source;
+  EXPECT_NE(csv.source.find("| B\n| X\n"), std::string::npos) << csv.source;
+  EXPECT_NE(csv.err.find("m.csv:2:1: cell A2, line 1: the blanks before the name were dropped"),
+            std::string::npos)
+      << csv.err;
+  EXPECT_NE(csv.err.find("(2 names)"), std::string::npos) << csv.err;
+  // A source alike.
+  const std::string dir = test::ScratchDir("blanks");
+  test::WriteFile(dir + "/b.ved", "date: D\nitem\nwhere: none\n|    ACME\n| X\n");
+  std::ostringstream err;
+  ASSERT_EQ(BuildCommand(dir + "/b.ved", dir + "/out", err), 0) << err.str();
+  EXPECT_NE(err.str().find("b.ved:4:3: the blanks before the name were dropped"), std::string::npos)
+      << err.str();
+  EXPECT_EQ(ExpandText(test::ReadFile(dir + "/out/VDB.CDB")), "ACME*X");
+}
+
+// Every fault of a line, of an item and of a row comes in the same run.
+TEST(MemberList, EveryFaultOfALineOrARowAtOnce) {
+  const Imported r = ImportText(
+      "name,city,state,zip,keywords,notes,date\r\n"
+      "Caf\u00E9 Bleu,AMHERST,MA,01002,,,D\r\n"
+      "ACME,AMHERST,MA,01002,BOOKS BOOKS,\u201CBEST\u201D \u201CCHEAP\u201D,\r\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("m.csv:2:1: cell A2: \"\u00E9\" (U+00E9) cannot be stored"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("m.csv:2:1: cell A2: the name \"Caf Bleu\" has lower-case letters"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("keyword \"BOOKS\" is given twice"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"\u201C\" (U+201C) cannot be stored"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"\u201D\" (U+201D) cannot be stored"), std::string::npos) << r.err;
+  EXPECT_EQ(Count(r.err, "U+201C"), 1u) << r.err;  // each character once a line
+  // A duplicate keyword does not hide a missing address line.
+  const std::string dir = test::ScratchDir("faults");
+  test::WriteFile(dir + "/f.ved",
+                  "date: D\nitem\nwhere: MA 01002\nkeywords: BOOKS BOOKS\n| ACME\n| AMHERST\n");
+  std::ostringstream err;
+  EXPECT_EQ(BuildCommand(dir + "/f.ved", dir + "/out", err), 1);
+  EXPECT_NE(err.str().find("f.ved:4:17: keyword \"BOOKS\" is given twice"), std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("f.ved:3: no display line shows the address \"MA 01002\""),
+            std::string::npos)
+      << err.str();
+  // A location cell at fault does not hide the faults of the lines.
+  const Imported loc = ImportText("name,state,zip,date\r\nAcme,MA,9999,D\r\n");
+  EXPECT_NE(loc.err.find("cell C2: ZIP code \"9999\" is not 5 digits"), std::string::npos)
+      << loc.err;
+  EXPECT_NE(loc.err.find("cell A2: the name \"Acme\" has lower-case"), std::string::npos)
+      << loc.err;
+}
+
+TEST(MemberList, IdenticalRowsAreReported) {
+  const std::string csv =
+      "name,city,state,zip,date\r\nACME,AMHERST,MA,01002,D\r\n"
+      "B,AMHERST,MA,01002,\r\nACME,AMHERST,MA,01002,\r\n";
+  const Imported r = ImportText(csv);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("m.csv:4:1: cell A4: the same item as the one at row 2"), std::string::npos)
+      << r.err;
+  SourceOptions strict;
+  strict.strict = true;
+  const Imported s = ImportText(csv, strict);
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.err.find("the same item as the one at row 2 (the same lines, keywords and "
+                       "location); delete one of them"),
+            std::string::npos)
+      << s.err;
+}
+
+TEST(MemberList, UpperFoldsKeywordStateAndCountryCells) {
+  const std::string csv =
+      "lines,keywords,state,zip,country,date\r\n"
+      "\"ACME\nAMHERST MA 01002\",books,ma,01002,,D\r\n"
+      "\"B\nBANGKOK THAILAND\",,,,Thailand,\r\n";
+  EXPECT_NE(ImportText(csv).err.find("keyword \"books\""), std::string::npos);
+  SourceOptions upper;
+  upper.upper = SourceOptions::Upper::kNames;
+  const Imported r = ImportText(csv, upper);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.source.find("where: MA 01002\nkeywords: BOOKS\n"), std::string::npos) << r.source;
+  EXPECT_NE(r.source.find("where: country THAILAND\n"), std::string::npos) << r.source;
+  // And in a source.
+  const std::string dir = test::ScratchDir("upper");
+  test::WriteFile(dir + "/u.ved",
+                  "date: D\nitem\nwhere: ma 01002\nkeywords: books\n| ACME\n| AMHERST MA 01002\n");
+  std::ostringstream err;
+  EXPECT_EQ(BuildCommand(dir + "/u.ved", dir + "/out", err, upper), 0) << err.str();
+}
+
+TEST(MemberList, LongTextsInMessagesAreCut) {
+  const std::string name(100000, 'Q');
+  const Imported r = ImportText("lines," + name + ",date\r\n");
+  EXPECT_NE(r.err.find("\"" + std::string(60, 'Q') + "...\" (100000 bytes)"), std::string::npos)
+      << r.err.substr(0, 300);
+  EXPECT_LT(r.err.size(), 2000u);
+}
+
+TEST(Csv, ColumnLettersAsSpreadsheetsShowThem) {
+  const std::pair<int, const char*> cases[] = {{1, "A"},   {12, "L"},  {26, "Z"},   {27, "AA"},
+                                               {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
+  for (const auto& [column, letters] : cases) EXPECT_EQ(ColumnLetters(column), letters) << column;
+}
+
+// Reading stops where the format's limits are passed, whatever follows.
+TEST(Csv, ReadingStopsAtARowLongerThanAnyItem) {
+  const std::string csv =
+      "lines,date\r\n\"" + std::string(kMaxCsvRowBytes + 10, 'X') + "\",D\r\n\"NEVER\",read\r\n";
+  std::vector<CsvFault> faults;
+  const auto rows = ReadCsv(csv, faults);
+  EXPECT_EQ(rows.size(), 1u);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].row, 2);
+  EXPECT_NE(faults[0].words.find("reading stops here"), std::string::npos);
+  Diagnostics diag;
+  ParseSource("date: D\nitem\n| " + std::string(kMaxSourceLineBytes + 1, 'X') + "\n| NEVER\n",
+              "long.ved", diag);
+  ASSERT_FALSE(diag.messages.empty());
+  EXPECT_NE(diag.messages[0].find("long.ved:3: the line is longer than"), std::string::npos)
+      << diag.messages[0];
+  std::string lines = "date: D\nitem\nwhere: none\n";
+  for (int i = 0; i < 200; ++i) lines += "| L\n";
+  Diagnostics many;
+  ParseSource(lines, "many.ved", many);
+  EXPECT_NE(many.messages.back().find("more than 99 display lines"), std::string::npos);
+}
+
+// A byte that an edition holds and the browser draws as a glyph (a
+// control byte, byte 0) exports as that glyph and builds back to itself.
+TEST(MemberList, ControlBytesBuildBackToThemselves) {
+  const std::string dir = test::ScratchDir("control");
+  test::WriteFile(dir + "/c.ved",
+                  "date: D\nitem\nwhere: none\n| ACME \u2190 \u263A\n| \u2400\u2022\u00A7\n");
+  std::ostringstream err;
+  ASSERT_EQ(BuildCommand(dir + "/c.ved", dir + "/one", err), 0) << err.str();
+  EXPECT_EQ(ExpandText(test::ReadFile(dir + "/one/VDB.CDB")),
+            std::string("ACME \x1B \x01*\0\x07\x15", 12));
+  std::string csv;
+  ASSERT_EQ(test::Run(test::Tool() + " export --format csv " + dir + "/one", &csv), 0);
+  test::WriteFile(dir + "/c.csv", csv);
+  ASSERT_EQ(BuildCommand(dir + "/c.csv", dir + "/two", err), 0) << err.str();
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP", "VDB.TBL"}) {
+    EXPECT_EQ(test::ReadFile(dir + "/two/" + f), test::ReadFile(dir + "/one/" + f)) << f;
+  }
+  // A control character itself is still refused.
+  test::WriteFile(dir + "/raw.ved", "date: D\nitem\nwhere: none\n| ACME \x1B\n");
+  EXPECT_EQ(BuildCommand(dir + "/raw.ved", dir + "/three", err), 1);
+  EXPECT_NE(err.str().find("control character U+001B"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace vol::edition
