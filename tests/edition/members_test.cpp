@@ -3,8 +3,13 @@
 // numbers, other separators, private columns, and every fault of a row or
 // a line in one run. The spreadsheets are in tests/fixtures/members/.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "db/items.h"
 #include "edition/cli.h"
@@ -362,6 +367,66 @@ TEST(MemberList, ControlBytesBuildBackToThemselves) {
   test::WriteFile(dir + "/raw.ved", "date: D\nitem\nwhere: none\n| ACME \x1B\n");
   EXPECT_EQ(BuildCommand(dir + "/raw.ved", dir + "/three", err), 1);
   EXPECT_NE(err.str().find("control character U+001B"), std::string::npos) << err.str();
+}
+
+// The exit status and the peak resident memory (KiB) of the tool run with
+// `args`, its output thrown away.
+std::pair<int, long> StatusAndPeak(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  const std::string tool = test::Tool();
+  argv.push_back(const_cast<char*>(tool.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  EXPECT_EQ(::wait4(pid, &status, 0, &usage), pid);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+// Spreadsheets of 250 MB: a million rows, of which reading takes the first
+// 32768 items and stops; and 30100 rows of 8 kB each in a private column,
+// which are read to the end. Neither needs more than a few dozen MB.
+TEST(Bounds, PeakMemoryOnA250MBSpreadsheet) {
+  const std::string dir = test::ScratchDir("peak");
+  constexpr size_t kTarget = 250'000'000;
+  {
+    std::ofstream rows(dir + "/rows.csv", std::ios::binary);
+    rows << "name,street,city,state,zip,phone,keywords,date\r\n";
+    size_t size = 0;
+    for (int i = 0; size < kTarget; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string line = "MEMBER " + n + "," + n + " MAIN ST,AMHERST,MA,01002,413-555-" +
+                               std::to_string(1000 + i % 9000) + ",K" + std::to_string(i % 1500) +
+                               (i == 0 ? ",D" : ",") + "\r\n";
+      rows << line;
+      size += line.size();
+    }
+    std::ofstream wide(dir + "/wide.csv", std::ios::binary);
+    wide << "name,city,state,zip,private,date\r\n";
+    const std::string pad(8300, 'X');
+    for (int i = 0; i < 30100; ++i) {
+      wide << "MEMBER " << i << ",AMHERST,MA,01002," << pad << (i == 0 ? ",D" : ",") << "\r\n";
+    }
+  }
+  ASSERT_GE(fs::file_size(dir + "/rows.csv"), kTarget);
+  ASSERT_GE(fs::file_size(dir + "/wide.csv"), kTarget);
+  const auto [rows_status, rows_peak] = StatusAndPeak({"build", dir + "/rows.csv", dir + "/r"});
+  EXPECT_EQ(rows_status, 1);  // more than 32767 items
+  const auto [wide_status, wide_peak] = StatusAndPeak({"build", dir + "/wide.csv", dir + "/w"});
+  EXPECT_EQ(wide_status, 0);
+  // Measured: 26 and 28 MB. The largest edition's files alone are about 30 MB.
+  EXPECT_LT(rows_peak, 100'000) << "KiB";
+  EXPECT_LT(wide_peak, 100'000) << "KiB";
+  RecordProperty("rows_peak_kib", std::to_string(rows_peak));
+  RecordProperty("wide_peak_kib", std::to_string(wide_peak));
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ struct SourceReader::Impl {
   size_t faults_before_item = 0;
   bool where_ok = false;
   size_t item_bytes = 0;
+  int lines_beyond = 0;  // display lines past those the item box could show
   // Names whose leading blanks were dropped: how many, and the first.
   int names_trimmed = 0;
   std::string first_trimmed;
@@ -266,7 +267,7 @@ void SourceReader::Impl::DisplayLine(std::string_view raw, int lineno) {
     diag.Add(lineno, "display line outside an item; start the item with a line \"item\"");
     return;
   }
-  if (static_cast<int>(cur->lines.size()) == kLineTableCapacity) {
+  if (static_cast<int>(cur->lines.size()) + lines_beyond == kLineTableCapacity) {
     return Stop(lineno, "the item has more than " + std::to_string(kLineTableCapacity) +
                             " display lines, more than the browser can take");
   }
@@ -286,6 +287,11 @@ void SourceReader::Impl::DisplayLine(std::string_view raw, int lineno) {
     }
   }
   auto bytes = DisplayBytes(body, lineno, static_cast<int>(body_at) + 1, is_name);
+  if (static_cast<int>(cur->lines.size()) > kItemBoxLines) {
+    // Too many for the item box already, which is a fault: counted, not kept.
+    ++lines_beyond;
+    return;
+  }
   cur->lines.emplace_back(bytes ? *bytes : std::string(body));
   cur->line_numbers.push_back(lineno);
   item_bytes += cur->lines.back().size() + 1;
@@ -308,6 +314,7 @@ void SourceReader::Impl::NewItem(int lineno) {
   faults_before_item = diag.count;
   where_ok = false;
   item_bytes = 0;
+  lines_beyond = 0;
 }
 
 void SourceReader::Impl::TakeDate(std::string_view value, int lineno) {
@@ -559,11 +566,12 @@ void SourceReader::Impl::FinishItem() {
       diag.Add(item.line, "keyword line longer than " + std::to_string(kLineWidth) + " characters");
     }
   }
-  const size_t total = item.lines.size() + extra.size();
+  const size_t written = item.lines.size() + static_cast<size_t>(lines_beyond);
+  const size_t total = written + extra.size();
   if (static_cast<int>(total) > kItemBoxLines) {
     diag.Add(item.line,
              "item has " + std::to_string(total) + " display lines (" +
-                 std::to_string(item.lines.size()) + " written, " + std::to_string(extra.size()) +
+                 std::to_string(written) + " written, " + std::to_string(extra.size()) +
                  " for its keywords); the item box shows at most " + std::to_string(kItemBoxLines));
   }
   if (where_ok) CheckShowsWhere(item);
