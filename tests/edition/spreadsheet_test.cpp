@@ -1,0 +1,76 @@
+// The round trip through a real spreadsheet program: an edition exported as
+// CSV, opened by LibreOffice Calc and saved as a workbook, saved again as
+// CSV, and built: the very same files. Calc turns the ZIP and SCF cells
+// into numbers on the way (01002 becomes 1002), which build restores.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "edition/cli.h"
+#include "support.h"
+
+namespace vol::edition {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveSoffice() { return test::Run("command -v soffice") == 0; }
+
+// Converts `from` with soffice into `dir`, with a profile of the test's own
+// so that tests running side by side do not share one.
+void Convert(const std::string& profile, const std::string& options, const std::string& to,
+             const std::string& dir, const std::string& from) {
+  std::string err;
+  ASSERT_EQ(test::Run("timeout 120 soffice -env:UserInstallation=file://" + profile +
+                          " --headless " + options + " --convert-to '" + to + "' --outdir " + dir +
+                          " " + from,
+                      nullptr, &err),
+            0)
+      << err;
+}
+
+// Exports the edition in `edition`, sends it through Calc and builds what
+// comes back; the files must be those of `edition`.
+void ThroughCalc(const std::string& edition) {
+  const std::string dir = test::ScratchDir("calc");
+  std::string csv, err;
+  ASSERT_EQ(test::Run(test::Tool() + " export --format csv " + edition, &csv, &err), 0) << err;
+  test::WriteFile(dir + "/items.csv", csv);
+  // Read as the import dialog offers it: UTF-8, commas, quotes, without
+  // "detect special numbers"; saved back the same way.
+  Convert(dir + "/profile", "--infilter=CSV:44,34,76,1,,0,false,false", "xlsx", dir + "/book",
+          dir + "/items.csv");
+  Convert(dir + "/profile", "", "csv:Text - txt - csv (StarCalc):44,34,76,1", dir + "/back",
+          dir + "/book/items.xlsx");
+  const std::string back = test::ReadFile(dir + "/back/items.csv");
+  ASSERT_NE(back, csv) << "Calc changed nothing: the test shows no trap";
+  std::ostringstream messages;
+  ASSERT_EQ(BuildCommand(dir + "/back/items.csv", dir + "/out", messages), 0) << messages.str();
+  EXPECT_NE(messages.str().find("had lost their leading zeros"), std::string::npos)
+      << messages.str();
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP", "VDB.TBL"}) {
+    EXPECT_TRUE(test::ReadFile(dir + "/out/" + f) == test::ReadFile(edition + "/" + f)) << f;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Calc, TheSampleComesBackTheSame) {
+  if (!HaveSoffice()) GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed";
+  ThroughCalc(test::EditionDir());
+}
+
+// Formulas, signs, quotes, separators, apostrophes and the glyphs of
+// control bytes in the cells.
+TEST(Calc, HostileCellsComeBackTheSame) {
+  if (!HaveSoffice()) GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed";
+  const std::string dir = test::ScratchDir("hostile");
+  std::ostringstream err;
+  ASSERT_EQ(BuildCommand(test::SourceDir() + "/tests/fixtures/members/hostile.ved",
+                         dir + "/edition", err),
+            0)
+      << err.str();
+  ThroughCalc(dir + "/edition");
+}
+
+}  // namespace
+}  // namespace vol::edition
