@@ -2,8 +2,8 @@
 // lines, locations read from the lines, ZIP codes a spreadsheet turned into
 // numbers, other separators, private columns, and every fault of a row or
 // a line in one run. The spreadsheets are in tests/fixtures/members/.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

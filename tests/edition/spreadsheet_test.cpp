@@ -21,11 +21,11 @@ bool HaveSoffice() { return test::Run("command -v soffice") == 0; }
 void Convert(const std::string& profile, const std::string& options, const std::string& to,
              const std::string& dir, const std::string& from) {
   std::string err;
-  ASSERT_EQ(test::Run("timeout 120 soffice -env:UserInstallation=file://" + profile +
-                          " --headless " + options + " --convert-to '" + to + "' --outdir " + dir +
-                          " " + from,
-                      nullptr, &err),
-            0)
+  ASSERT_EQ(
+      test::Run("timeout 120 soffice -env:UserInstallation=file://" + profile + " --headless " +
+                    options + " --convert-to '" + to + "' --outdir " + dir + " " + from,
+                nullptr, &err),
+      0)
       << err;
 }
 

@@ -1,0 +1,107 @@
+// A member list as a club keeps it: a spreadsheet with separate columns
+// (name, street, address 2, city, state, zip, country, phones, notes,
+// keywords) and a private column, built by volantis-edition and browsed by
+// the stock browser in a terminal, which shows the list's own date, counts,
+// names, keywords and locations.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "find_entry.h"
+#include "harness.h"
+
+namespace {
+
+std::string Trimmed(std::string t) { return t.substr(0, t.find_last_not_of(' ') + 1); }
+
+// The console's screen text after `keys` in `dir`, from --print-screen.
+std::string ScreenAfter(const std::string& dir, const std::string& keys) {
+  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// Waits until the terminal shows what the console holds after `keys`.
+bool Shows(e2e::Session& s, const std::string& dir, const std::string& keys) {
+  const std::string expected = ScreenAfter(dir, keys);
+  if (s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == expected; })) return true;
+  ADD_FAILURE() << keys << ":\n" << s.Text() << "\nexpected:\n" << expected;
+  return false;
+}
+
+TEST(MemberList, FromSeparateColumnsToTheStockBrowser) {
+  e2e::TempDir dir;
+  const std::string mine = dir.path() + "/club";
+  e2e::RunResult built = e2e::RunCaptured(
+      {VOLANTIS_EDITION_TOOL, "build", "--upper=all",
+       std::string(VOLANTIS_SOURCE_DIR) + "/tests/fixtures/members/member-list.csv", mine});
+  ASSERT_EQ(built.status, 0) << built.err;
+  // The private column stays out of the edition, and the build says so.
+  EXPECT_NE(built.err.find("the column \"Member since\" is not one the tool knows and is left out"),
+            std::string::npos)
+      << built.err;
+
+  e2e::Options o;
+  o.dir = mine;
+  e2e::Session s(o);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
+  s.SendFKey(9);
+  ASSERT_TRUE(s.WaitForText("Press any key to return")) << s.Text();
+  const std::pair<int, std::string> profile[] = {{3, "    Date created: December 20, 2026"},
+                                                 {4, "    Number of records: 5"},
+                                                 {5, "    Number of keywords: 5"},
+                                                 {7, "    Number of SCF's: 2"},
+                                                 {8, "    Number of states: 2"},
+                                                 {9, "    Number of countries: 1"},
+                                                 {10, "    Records with an address: 4"},
+                                                 {11, "    Records with no address: 1"}};
+  for (const auto& [row, text] : profile) EXPECT_EQ(Trimmed(s.Row(row)), text) << s.Text();
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
+
+  // A name, a keyword and the locations, each found as a user types it.
+  struct Look {
+    int mode, box_row;
+    std::string text, shown, count;
+  };
+  const Look looks[] = {{3, 16, "holyoke", "HOLYOKE BOOK CLUB", ""},
+                        {4, 19, "quilts", "QUILTS", "2"},
+                        {4, 19, "vermont", "VERMONT", "1"},
+                        {5, 22, "VT", "VT", "1"},
+                        {5, 22, "056", "056", "1"},
+                        // The last location counts on to the last item, the one
+                        // without an address after it included.
+                        {5, 22, "THAILAND", "THAILAND", "2"}};
+  int mode = 0;
+  std::string keys;  // every key since the main menu, for --print-screen
+  for (const Look& l : looks) {
+    SCOPED_TRACE(l.text);
+    if (mode != l.mode) {
+      if (mode != 0) {
+        s.SendFKey(10);
+        keys += " F10 ";
+        ASSERT_TRUE(Shows(s, mine, keys));
+      }
+      s.SendFKey(l.mode);
+      keys += "F" + std::to_string(l.mode);
+      ASSERT_TRUE(Shows(s, mine, keys));
+      mode = l.mode;
+    }
+    ASSERT_TRUE(e2e::Find(s, l.box_row, l.text));
+    keys += " F6 '" + l.text + "' Enter";
+    ASSERT_TRUE(Shows(s, mine, keys));
+    const std::string row = Trimmed(s.Row(l.box_row));
+    EXPECT_NE(row.find("\u2551 " + l.shown + " "), std::string::npos) << row;
+    if (!l.count.empty()) EXPECT_TRUE(row.ends_with(" " + l.count + "    \u2551 \u2551")) << row;
+  }
+  // The item found last is the weavers', its lines composed of their cells.
+  EXPECT_NE(s.Text().find("\u2551 BANGKOK WEAVERS "), std::string::npos) << s.Text();
+  EXPECT_NE(s.Text().find("\u2551 88 SILOM RD "), std::string::npos) << s.Text();
+  EXPECT_NE(s.Text().find("\u2551 +66 2 555 0100 "), std::string::npos) << s.Text();
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this"));
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
+}  // namespace
