@@ -63,8 +63,17 @@ TEST(Build, GoodSourceWritesTheSixFiles) {
   const std::string dir = test::ScratchDir("good");
   test::WriteFile(dir + "/good.ved", kGood);
   std::ostringstream err;
-  ASSERT_EQ(BuildCommand(dir + "/good.ved", dir + "/out", err), 0) << err.str();
+  std::ostringstream summary;
+  ASSERT_EQ(BuildCommand(dir + "/good.ved", dir + "/out", err, {},
+                         {dir + "/out/builtin_tables.cpp", &summary}),
+            0)
+      << err.str();
   EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(summary.str(), dir +
+                               "/out: 2 items, 3 keywords, 2 locations (1 state, 1 SCF, 0 "
+                               "countries); tables in " +
+                               dir + "/out/VDB.TBL and, as C++, in " + dir +
+                               "/out/builtin_tables.cpp\n");
   const auto first = Snapshot(dir + "/out");
   ASSERT_EQ(first.size(), 6u);  // no temporary file is left
   EXPECT_EQ(first.at("VDB.RP").first.size(), 8u);
@@ -116,7 +125,8 @@ TEST(Build, AHostileSourcePathReachesNeitherTheGeneratedCodeNorTheTerminal) {
   const std::string src = dir + "/" + name;
   test::WriteFile(src, kGood);
   std::ostringstream err;
-  ASSERT_EQ(BuildCommand(src, dir + "/out", err), 0) << err.str();
+  ASSERT_EQ(BuildCommand(src, dir + "/out", err, {}, {dir + "/out/builtin_tables.cpp"}), 0)
+      << err.str();
   // Compiled and run, the tables are the edition's and nothing else runs.
   const std::string main_cpp = dir + "/main.cpp";
   test::WriteFile(

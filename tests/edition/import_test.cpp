@@ -164,7 +164,9 @@ void RoundTrip(const std::string& source, const std::string& dir) {
   ASSERT_TRUE(want.contains("VDB.CDB") && want.contains("VDB.TBL")) << dir;
   for (std::string from : {"i.ved", "e.ved", "e.csv"}) {
     SCOPED_TRACE(from);
-    ASSERT_EQ(BuildCommand(tmp + "/" + from, tmp + "/" + from + ".out", err), 0) << err.str();
+    const std::string out = tmp + "/" + from + ".out";
+    ASSERT_EQ(BuildCommand(tmp + "/" + from, out, err, {}, {out + "/" + kTableFileName}), 0)
+        << err.str();
     const auto got = EditionFileSet(tmp + "/" + from + ".out");
     EXPECT_EQ(got.size(), want.size());
     for (const auto& [name, bytes] : want) {

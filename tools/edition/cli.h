@@ -16,10 +16,18 @@ namespace vol::edition {
 int RunTool(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,
             std::ostream& err);
 
+// What build writes beside the edition's files: the tables as C++ source
+// (builtin_tables.cpp, which a build of the browser compiles in) where
+// `tables_cpp` names a file, and its summary line to `summary`.
+struct BuildOutputs {
+  std::string tables_cpp;
+  std::ostream* summary = nullptr;
+};
+
 // Reads and builds SOURCE (a spreadsheet when it ends in .csv) into
 // OUTDIR; messages go to `err`.
 int BuildCommand(const std::string& source, const std::string& outdir, std::ostream& err,
-                 const SourceOptions& options = {});
+                 const SourceOptions& options = {}, const BuildOutputs& wanted = {});
 
 // Reads the spreadsheet CSV and writes its edition source to `output`
 // (replaced only when complete), or to `out` when `output` is empty or "-".

@@ -23,10 +23,13 @@ bool IsOutput(const std::string& n, const std::vector<OutputFile>& files) {
   return false;
 }
 
-// A temporary file of an older version of this tool: ".NAME.tmp.PID".
+// A temporary file of an older version of this tool: ".NAME.tmp.PID"
+// (those versions wrote the tables' C++ source into every OUTDIR too).
 bool OldTemporary(const std::string& n, const std::vector<OutputFile>& files) {
-  for (const auto& f : files) {
-    const std::string p = "." + f.name + ".tmp.";
+  std::vector<std::string> names = {"builtin_tables.cpp"};
+  for (const auto& f : files) names.push_back(f.name);
+  for (const auto& name : names) {
+    const std::string p = "." + name + ".tmp.";
     if (n.size() > p.size() && n.starts_with(p) &&
         n.find_first_not_of("0123456789", p.size()) == std::string::npos) {
       return true;

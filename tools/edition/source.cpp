@@ -569,10 +569,10 @@ void SourceReader::Impl::FinishItem() {
   const size_t written = item.lines.size() + static_cast<size_t>(lines_beyond);
   const size_t total = written + extra.size();
   if (static_cast<int>(total) > kItemBoxLines) {
-    diag.Add(item.line,
-             "item has " + std::to_string(total) + " display lines (" +
-                 std::to_string(written) + " written, " + std::to_string(extra.size()) +
-                 " for its keywords); the item box shows at most " + std::to_string(kItemBoxLines));
+    diag.Add(item.line, "item has " + std::to_string(total) + " display lines (" +
+                            std::to_string(written) + " written, " + std::to_string(extra.size()) +
+                            " for its keywords); the item box shows at most " +
+                            std::to_string(kItemBoxLines));
   }
   if (where_ok) CheckShowsWhere(item);
   if (diag.count == faults_before_item) CheckGivenOnce(item);
