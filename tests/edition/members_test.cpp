@@ -431,3 +431,45 @@ TEST(Bounds, PeakMemoryOnA250MBSpreadsheet) {
 
 }  // namespace
 }  // namespace vol::edition
+
+namespace vol::edition {
+namespace {
+
+// The command line: one summary line on the standard output, the tables'
+// C++ source only where --tables-cpp puts it, --strict refusing.
+TEST(BuildLine, SummaryTablesSourceAndStrict) {
+  const std::string dir = test::ScratchDir("line");
+  const std::string t = test::Tool() + " build --upper=all " + test::SourceDir() +
+                        "/tests/fixtures/members/member-list.csv ";
+  std::string out, err;
+  ASSERT_EQ(test::Run(t + dir + "/club --tables-cpp " + dir + "/gen/tables.cpp", &out, &err), 1);
+  EXPECT_NE(err.find("gen/tables.cpp: No such file or directory"), std::string::npos) << err;
+  fs::create_directories(dir + "/gen");
+  ASSERT_EQ(test::Run(t + dir + "/club --tables-cpp " + dir + "/gen/tables.cpp", &out, &err), 0)
+      << err;
+  EXPECT_EQ(out, dir +
+                     "/club: 5 items, 5 keywords, 5 locations (2 states, 2 SCFs, 1 country); "
+                     "tables in " +
+                     dir + "/club/VDB.TBL and, as C++, in " + dir + "/gen/tables.cpp\n");
+  EXPECT_NE(test::ReadFile(dir + "/gen/tables.cpp").find("CompiledTables()"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir + "/club/builtin_tables.cpp"));
+  ASSERT_EQ(test::Run(t + dir + "/plain", &out, &err), 0) << err;
+  EXPECT_EQ(out, dir +
+                     "/plain: 5 items, 5 keywords, 5 locations (2 states, 2 SCFs, 1 country); "
+                     "tables in " +
+                     dir + "/plain/VDB.TBL\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir + "/plain")) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"VDB.CDB", "VDB.KP", "VDB.NP", "VDB.RP", "VDB.TBL"}));
+  EXPECT_EQ(test::Run(t + dir + "/strict --strict", &out, &err), 1);
+  EXPECT_NE(err.find("cell L1: the column \"Member since\" is not one the tool knows;"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(dir + "/strict"));
+}
+
+}  // namespace
+}  // namespace vol::edition

@@ -75,8 +75,8 @@ const std::vector<ToolOption>& Options() {
        "--upper[=all]",
        "--upper",
        "build, import: fold the names (the first display\n"
-       "lines) to capitals; --upper=all folds every\n"
-       "display line",
+       "lines), keywords, states and countries to\n"
+       "capitals; --upper=all folds every display line",
        nullptr,
        {},
        nullptr,
@@ -88,6 +88,25 @@ const std::vector<ToolOption>& Options() {
        "stored as its nearest ASCII spelling (\"e\" for\n"
        "\"\u00e9\") and list what was changed",
        nullptr,
+       {},
+       nullptr,
+       nullptr},
+      {{kOptStrict, '\0', "strict", Value::kNone},
+       "--strict",
+       "--strict",
+       "build, import: refuse a spreadsheet column the\n"
+       "tool does not know and an item given twice,\n"
+       "which are otherwise left out or kept with a note",
+       nullptr,
+       {},
+       nullptr,
+       nullptr},
+      {{kOptTablesCpp, '\0', "tables-cpp", Value::kRequired},
+       "--tables-cpp FILE",
+       "--tables-cpp FILE",
+       "build: also write the tables as C++ source to\n"
+       "FILE (a build of the browser compiles them in)",
+       "a file name",
        {},
        nullptr,
        nullptr},
@@ -126,21 +145,22 @@ const std::vector<ToolCommand>& Commands() {
   static const std::vector<ToolCommand> commands = {
       {"build",
        {"SOURCE", "OUTDIR"},
-       {kOptUpper, kOptAscii},
+       {kOptUpper, kOptAscii, kOptStrict, kOptTablesCpp},
        BuildHandler,
        "read the edition source SOURCE (or a spreadsheet\n"
        "saved as FILE.csv) and write VDB.CDB, VDB.RP, VDB.KP,\n"
-       "VDB.NP, VDB.TBL (the edition's tables, which the\n"
-       "browser reads) and builtin_tables.cpp (the same\n"
-       "tables as C++ source) into OUTDIR; nothing in\n"
-       "OUTDIR changes unless all of them are complete"},
+       "VDB.NP and VDB.TBL (the edition's tables, which the\n"
+       "browser reads) into OUTDIR; nothing in OUTDIR\n"
+       "changes unless all of them are complete; then one\n"
+       "line says what the edition holds"},
       {"import",
        {"FILE.csv"},
-       {kOptOutput, kOptUpper, kOptAscii},
+       {kOptOutput, kOptUpper, kOptAscii, kOptStrict},
        ImportHandler,
-       "read a spreadsheet saved as CSV, with the columns\n"
-       "that export --format csv writes, and write it as an\n"
-       "edition source"},
+       "read a spreadsheet saved as CSV (the columns that\n"
+       "export --format csv writes, or a member list's name,\n"
+       "street, city, state, zip, country, phone, notes,\n"
+       "keywords) and write it as an edition source"},
       {"check",
        {"DIR"},
        {},
@@ -220,10 +240,20 @@ std::string UsageText() {
   std::string s;
   for (const auto& c : Commands()) {
     s += s.empty() ? "Usage: " : "       ";
-    s += std::string("volantis-edition ") + c.name;
-    for (const char* operand : c.operands) s += std::string(" ") + operand;
-    for (OptionId id : c.options) s += " [" + UsageForm(OptionRow(id)) + "]";
-    s += "\n";
+    std::string line = std::string("volantis-edition ") + c.name;
+    for (const char* operand : c.operands) line += std::string(" ") + operand;
+    const size_t indent = 7 + line.size() + 1;  // options that do not fit go below
+    size_t width = 7 + line.size();
+    for (OptionId id : c.options) {
+      const std::string form = " [" + UsageForm(OptionRow(id)) + "]";
+      if (width + form.size() > 79) {
+        line += "\n" + std::string(indent - 1, ' ');
+        width = indent - 1;
+      }
+      line += form;
+      width += form.size();
+    }
+    s += line + "\n";
   }
   return s + "       volantis-edition " + OptionRow(kOptHelp).usage + " | " +
          OptionRow(kOptVersion).usage + "\n";

@@ -22,6 +22,8 @@ enum OptionId {
   kOptOutput,
   kOptUpper,
   kOptAscii,
+  kOptStrict,
+  kOptTablesCpp,
 };
 
 // One run of a command: its operands, the options given (each checked
@@ -40,7 +42,7 @@ struct Invocation {
   bool Has(OptionId id) const;
   // The value given last for `id` (or `fallback` when none).
   std::string Value(OptionId id, const std::string& fallback = "") const;
-  // --upper and --ascii as the source readers take them.
+  // --upper, --ascii and --strict as the source readers take them.
   SourceOptions Source() const;
 };
 

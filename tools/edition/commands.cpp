@@ -14,6 +14,7 @@
 #include "edition/export.h"
 #include "edition/file_io.h"
 #include "edition/import.h"
+#include "edition/input.h"
 #include "edition/outdir.h"
 #include "edition/text.h"
 #include "edition/vcard.h"
@@ -42,6 +43,7 @@ SourceOptions Invocation::Source() const {
     o.upper = Value(kOptUpper) == "all" ? SourceOptions::Upper::kAll : SourceOptions::Upper::kNames;
   }
   o.ascii = Has(kOptAscii);
+  o.strict = Has(kOptStrict);
   return o;
 }
 
@@ -223,18 +225,53 @@ int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream
   return all_read && differ.empty() ? 0 : 1;
 }
 
-// Reads SOURCE (an edition source, or a spreadsheet when it ends in .csv)
-// into `src`; false after writing its faults.
+// Reads SOURCE, an edition source or (with `csv`) a spreadsheet, a piece at
+// a time into `src`; false after writing why it could not be read.
 bool ReadSource(const std::string& source, const SourceOptions& options, Source& src,
-                Diagnostics& diag, CellMap& cells, std::ostream& err) {
-  std::string text, error;
-  if (!ReadWholeFile(source, text, error, kSourceLimit)) {
+                Diagnostics& diag, CellMap& cells, std::ostream& err, bool csv) {
+  TextInput in;
+  std::string error;
+  if (!in.Open(source, kSourceLimit.bytes, kSourceLimit.why, error)) {
     err << "volantis-edition: " << error << "\n";
     return false;
   }
-  src = IsCsvPath(source) ? ImportCsv(text, source, options, diag, cells)
-                          : ParseSource(text, source, diag, options);
+  src = csv ? ImportCsv(in, source, options, diag, cells) : ParseSource(in, source, diag, options);
+  if (!in.error().empty()) {
+    err << "volantis-edition: " << in.error() << "\n";
+    return false;
+  }
   return true;
+}
+
+// What build made, in one line: "mine: 20 items, 22 keywords, 11
+// locations (4 states, 5 SCFs, 2 countries); tables in mine/VDB.TBL".
+std::string Summary(const std::string& outdir, const Edition& ed, const std::string& tables_cpp) {
+  int states = 0, scfs = 0, countries = 0;
+  for (const auto& row : ed.geo) {
+    const size_t n = row.code.size();
+    states += n == 2;
+    scfs += n == 3;
+    countries += n > 3;
+  }
+  auto count = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string line = Printable(outdir) + ": " + count(ed.items.size(), "item", "items") + ", " +
+                     count(ed.keywords.size(), "keyword", "keywords") + ", " +
+                     count(states + scfs + countries, "location", "locations") + " (" +
+                     count(states, "state", "states") + ", " + count(scfs, "SCF", "SCFs") + ", " +
+                     count(countries, "country", "countries") + "); tables in " +
+                     Printable(outdir + "/VDB.TBL");
+  if (!tables_cpp.empty()) line += " and, as C++, in " + Printable(tables_cpp);
+  return line + "\n";
+}
+
+// True when `path` names a file directly in the directory `dir`.
+bool DirectlyIn(const std::string& path, std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const auto slash = path.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "." : path.substr(0, slash);
+  return parent == dir;
 }
 
 // What a build that fails leaves of OUTDIR, as the end of its message: an
@@ -258,11 +295,11 @@ void WriteMessages(const Diagnostics& diag, std::ostream& err) {
 }
 
 int BuildCommand(const std::string& source, const std::string& outdir, std::ostream& err,
-                 const SourceOptions& options) {
+                 const SourceOptions& options, const BuildOutputs& wanted) {
   Diagnostics diag;
   CellMap cells;
   Source src;
-  if (!ReadSource(source, options, src, diag, cells, err)) return 1;
+  if (!ReadSource(source, options, src, diag, cells, err, IsCsvPath(source))) return 1;
   const bool existed = Exists(outdir);
   Edition ed;
   if (diag.empty()) ed = DeriveEdition(src, diag);
@@ -273,13 +310,18 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
     return 1;
   }
   const EditionFiles files = EncodeFiles(ed);
-  const std::string tables = TableSource(ed, BaseName(source));
   const std::string tables_file = TablesFileOf(ed, files);
-  // The files of an edition, all written or none.
-  const std::vector<OutputFile> outputs = {
-      {"VDB.CDB", &files.cdb}, {"VDB.RP", &files.rp},     {"VDB.KP", &files.kp},
-      {"VDB.NP", &files.np},   {"VDB.TBL", &tables_file}, {kTableFileName, &tables},
-  };
+  // The files of an edition, all written or none; the tables as C++ source
+  // with them when they go into the same directory.
+  std::vector<OutputFile> outputs = {{"VDB.CDB", &files.cdb},
+                                     {"VDB.RP", &files.rp},
+                                     {"VDB.KP", &files.kp},
+                                     {"VDB.NP", &files.np},
+                                     {"VDB.TBL", &tables_file}};
+  const std::string& cpp = wanted.tables_cpp;
+  const std::string tables = cpp.empty() ? "" : TableSource(ed, BaseName(source));
+  const bool cpp_inside = !cpp.empty() && DirectlyIn(cpp, outdir);
+  if (cpp_inside) outputs.push_back({BaseName(cpp), &tables});
   const WriteResult w = WriteFileSet(outdir, outputs);
   if (!w.ok) {
     err << "volantis-edition: " << w.error;
@@ -289,6 +331,12 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   }
   if (!w.note.empty())
     err << "volantis-edition: " << Printable(outdir) << " is written; " << w.note << "\n";
+  std::string error;
+  if (!cpp.empty() && !cpp_inside && !ReplaceFile(cpp, tables, error)) {
+    err << "volantis-edition: " << Printable(outdir) << " is written, but " << error << "\n";
+    return 1;
+  }
+  if (wanted.summary != nullptr) *wanted.summary << Summary(outdir, ed, cpp);
   return 0;
 }
 
@@ -301,12 +349,9 @@ int ImportCommand(const std::string& csv, const std::string& output, std::ostrea
   }
   Diagnostics diag;
   CellMap cells;
-  std::string text, error;
-  if (!ReadWholeFile(csv, text, error, kSourceLimit)) {
-    err << "volantis-edition: " << error << "\n";
-    return 1;
-  }
-  Source src = ImportCsv(text, csv, options, diag, cells);
+  Source src;
+  if (!ReadSource(csv, options, src, diag, cells, err, true)) return 1;
+  std::string error;
   if (diag.empty()) DeriveEdition(src, diag);  // what the browser has no room for
   WriteMessages(diag, err);
   const std::string target = output.empty() || output == "-" ? "" : output;
@@ -345,7 +390,8 @@ bool OpenEdition(const std::string& dir, const TablesView* compiled, EditionFile
 }
 
 int BuildHandler(const Invocation& in) {
-  return BuildCommand(in.operands[0], in.operands[1], in.err, in.Source());
+  return BuildCommand(in.operands[0], in.operands[1], in.err, in.Source(),
+                      {in.Value(kOptTablesCpp), &in.out});
 }
 
 int ImportHandler(const Invocation& in) {
