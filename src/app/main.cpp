@@ -10,6 +10,7 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -135,6 +136,18 @@ std::string SampleEdition() {
 // After the fatal-error report of a start in a directory without a
 // database: where it looked, and where a database is.
 void PrintNoDatabase() {
+  // A directory that was removed while a shell stood in it, as a build of
+  // the edition does when it puts a new directory in the old one's place.
+  struct stat st {};
+  if (::stat(".", &st) == 0 && st.st_nlink == 0) {
+    const char* pwd = std::getenv("PWD");
+    Err(std::string("volantis: the directory it was started in") +
+        (pwd != nullptr && *pwd != '\0' ? " (" + vol::Shown(pwd) + ")" : std::string()) +
+        " no longer exists: it was removed or replaced, as volantis-edition build replaces an "
+        "edition's directory with a new one; change into it again (cd \"$PWD\") and start "
+        "volantis there\n");
+    return;
+  }
   char cwd[PATH_MAX];
   const std::string here = getcwd(cwd, sizeof cwd) ? cwd : ".";
   std::string words = "volantis: there is no database in " + vol::Shown(here) +

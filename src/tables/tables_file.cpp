@@ -77,8 +77,8 @@ std::string DecodeBlockSums(std::string_view b, TablesFile& f) {
   uint64_t want = 0;
   for (uint64_t s : f.sizes) want += BlockCount(s, *size);
   if ((b.size() - 4) % 4 != 0 || (b.size() - 4) / 4 != want) {
-    return "its block checksums are " + N(static_cast<int64_t>(b.size() - 4)) +
-           " bytes, and the sizes of its files need " + N(static_cast<int64_t>(want * 4));
+    return "its block checksums are " + std::to_string(b.size() - 4) +
+           " bytes, and the sizes of its files need " + std::to_string(want * 4);
   }
   f.block_size = *size;
   size_t at = 4;
@@ -295,8 +295,8 @@ TablesFault CompareSizes(const TablesFile& file, const std::array<int64_t, kDesc
   for (int i = 0; i < kDescribedFiles; ++i) {
     if (actual[i] < 0 || static_cast<uint64_t>(actual[i]) == file.sizes[i]) continue;
     *what = std::string("it was written for a VDB") + kExtensions[i + 1] + " of " +
-            N(static_cast<int64_t>(file.sizes[i])) + " bytes, and VDB" + kExtensions[i + 1] +
-            " has " + N(actual[i]);
+            std::to_string(file.sizes[i]) + " bytes, and VDB" + kExtensions[i + 1] + " has " +
+            N(actual[i]);
     return TablesFault::kSizes;
   }
   return TablesFault::kNone;
@@ -377,7 +377,7 @@ std::string CompiledMismatch(const FileSums& sums,
   for (int i = 0; i < kDescribedFiles; ++i) {
     if (actual[i] < 0 || static_cast<uint64_t>(actual[i]) == sums.sizes[i]) continue;
     return std::string("VDB") + kExtensions[i + 1] + " has " + N(actual[i]) +
-           " bytes, and that edition's " + N(static_cast<int64_t>(sums.sizes[i]));
+           " bytes, and that edition's " + std::to_string(sums.sizes[i]);
   }
   return "";
 }

@@ -105,3 +105,30 @@ TEST(MemberList, FromSeparateColumnsToTheStockBrowser) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shell that stood in an edition's directory while it was built anew is
+// in a directory that is gone: the browser says so, and what to do.
+TEST(StaleDirectory, TheBrowserSaysItWasReplaced) {
+  e2e::TempDir dir;
+  const std::string tool = VOLANTIS_EDITION_TOOL;
+  const std::string csv =
+      std::string(VOLANTIS_SOURCE_DIR) + "/tests/fixtures/members/member-list.csv";
+  const std::string club = dir.path() + "/club";
+  ASSERT_EQ(e2e::RunCaptured({tool, "build", "--upper=all", csv, club}).status, 0);
+  e2e::RunResult r = e2e::RunCaptured(
+      {"/bin/sh", "-c",
+       "cd \"$1\" && \"$2\" build --upper=all \"$3\" \"$1\" >/dev/null 2>&1 && \"$4\" "
+       "--print-screen ''",
+       "sh", club, tool, csv, e2e::VolantisBinary()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("volantis: the directory it was started in (" + club +
+                       ") no longer exists: it was removed or replaced"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("change into it again (cd \"$PWD\")"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("there is no database in"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "edition/import.h"
 #include "edition/text.h"
 #include "support.h"
+#include "tables/tables_file.h"
 
 namespace vol::edition {
 namespace {
@@ -469,6 +470,38 @@ TEST(BuildLine, SummaryTablesSourceAndStrict) {
             std::string::npos)
       << err;
   EXPECT_FALSE(fs::exists(dir + "/strict"));
+}
+
+}  // namespace
+}  // namespace vol::edition
+
+namespace vol::edition {
+namespace {
+
+// A write past the file-size limit is a fault with its reason; nothing of
+// the build is left, and the output directory is not made.
+TEST(BuildLine, TheFileSizeLimitIsAFaultAndLeavesNothing) {
+  const std::string dir = test::ScratchDir("xfsz");
+  std::string out, err;
+  EXPECT_EQ(test::Run("ulimit -f 16; " + test::Tool() + " build " + test::SamplePath() + " " + dir +
+                          "/out",
+                      &out, &err),
+            1);
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir + "/out"));
+  for (const auto& e : fs::directory_iterator(dir)) {
+    EXPECT_EQ(e.path().filename().string().find(".out."), std::string::npos) << e.path();
+  }
+}
+
+// Recorded sizes are unsigned 64-bit numbers and print as such.
+TEST(BuildLine, RecordedSizesPrintUnsigned) {
+  TablesFile file;
+  file.sizes[0] = uint64_t{1} << 63;
+  std::array<int64_t, kDescribedFiles> actual{10, -1, -1, -1};
+  std::string what;
+  EXPECT_EQ(CompareSizes(file, actual, &what), TablesFault::kSizes);
+  EXPECT_NE(what.find("of 9223372036854775808 bytes"), std::string::npos) << what;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "edition/cli.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -379,6 +380,10 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
 
 int RunTool(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,
             std::ostream& err) {
+  // A write past the file-size limit (ulimit -f) fails with EFBIG and its
+  // reason, as any other write fault, instead of ending the tool at once
+  // with its temporary files left.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Nothing ends the tool with an exception: out of memory or any other
   // failure is one line and status 1.
   try {
