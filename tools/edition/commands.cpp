@@ -256,12 +256,14 @@ std::string Summary(const std::string& outdir, const Edition& ed, const std::str
   auto count = [](size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
+  std::string dir = outdir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   std::string line = Printable(outdir) + ": " + count(ed.items.size(), "item", "items") + ", " +
                      count(ed.keywords.size(), "keyword", "keywords") + ", " +
                      count(states + scfs + countries, "location", "locations") + " (" +
                      count(states, "state", "states") + ", " + count(scfs, "SCF", "SCFs") + ", " +
                      count(countries, "country", "countries") + "); tables in " +
-                     Printable(outdir + "/VDB.TBL");
+                     Printable(dir + "/VDB.TBL");
   if (!tables_cpp.empty()) line += " and, as C++, in " + Printable(tables_cpp);
   return line + "\n";
 }

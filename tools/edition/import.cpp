@@ -415,7 +415,9 @@ bool Importer::RestoreCode(Cells& v, Kind k, int row) {
   const std::string code(Trimmed(v.one[k]));
   if (!AllDigits(code) || code.size() >= width) return true;
   const std::string padded = std::string(width - code.size(), '0') + code;
-  const std::string state(Trimmed(v.one[kState]));
+  // The state as it will be checked: a state in small letters is reported
+  // as such, not as a ZIP code that does not fit it.
+  const std::string state = Upper(Trimmed(v.one[kState]));
   const std::string zip(Trimmed(v.one[kZip]));
   const bool fits = k == kZip    ? KnownState(state) && ZipFitsState(state, padded)
                     : IsZip(zip) ? zip.starts_with(padded)
