@@ -67,6 +67,8 @@ void LoadKeywordItems(State& s) {
   s.current_keyword_text.clear();
   s.keyword_count = 0;
   if (s.current_keyword < 1 || s.current_keyword > s.number_of_keywords) s.current_keyword = 1;
+  // An edition without keywords has no list: nothing read, a count of 0.
+  if (s.number_of_keywords < 1) return;
   const KeywordRow& row = s.keywords[s.current_keyword];
   s.current_keyword_text = row.keyword;
   s.keyword_position = 1;

@@ -21,7 +21,8 @@ int ReadKeywordItems(DatabaseFiles& files, const KeywordRow& row, int16_t* out, 
 
 // Loads the list of the current keyword number (1 when out of range); sets
 // the current keyword text, the list, its count and the position 1. A list
-// that would need more than 4250 entries raises the fatal error.
+// that would need more than 4250 entries raises the fatal error. Without
+// keywords the text is empty and the count 0.
 void LoadKeywordItems(State& s);
 
 }  // namespace vol

@@ -1,5 +1,6 @@
 #include "help/profile.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vol {
@@ -34,11 +35,16 @@ void ShowProfile(State& s) {
   c.WriteNumber(states);
   line(9, "Number of countries:");
   c.WriteNumber(countries);
+  // Held to 0 to the number of records: a first non-address item beyond
+  // the items (tables that are not the files', which check names) gives no
+  // count below 0 or above the records.
   const bool none = s.first_non_address == 0;
+  const int with = none ? s.number_of_items
+                        : std::clamp(s.first_non_address - 1, 0, std::max(s.number_of_items, 0));
   line(10, "Records with an address:");
-  c.WriteNumber(none ? s.number_of_items : s.first_non_address - 1);
+  c.WriteNumber(with);
   line(11, "Records with no address:");
-  c.WriteNumber(none ? 0 : s.number_of_items - s.first_non_address + 1);
+  c.WriteNumber(std::max(s.number_of_items, 0) - with);
   c.MoveCursor(23, 3);
   c.WriteText("Press any key to return to the previous screen...");
   c.WaitForAnyKey();

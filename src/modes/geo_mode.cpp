@@ -12,7 +12,7 @@ namespace vol {
 
 void ShowCurrentGeo(State& s) {
   SelectGeoRow(s);
-  ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));
+  ShowGeoBoxOf(s);
   s.current_item = s.selected_first_item;
   ShowItem(s);
 }

@@ -12,7 +12,7 @@ namespace vol {
 
 void ShowCurrentKeyword(State& s) {
   LoadKeywordItems(s);
-  ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
+  ShowKeywordBoxOf(s);
   s.current_item = s.keywords[s.current_keyword].first_item;
   ShowItem(s);
 }
@@ -30,7 +30,7 @@ void FindKeyword(State& s, const std::string& text) {
     }
     s.current_keyword = found;
     LoadKeywordItems(s);
-    ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
+    ShowKeywordBoxOf(s);
     return;
   }
   for (int j = 1; j <= s.number_of_keywords; ++j) {
@@ -46,10 +46,11 @@ void FindKeyword(State& s, const std::string& text) {
   }
   s.current_keyword = found;
   LoadKeywordItems(s);
-  ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
+  ShowKeywordBoxOf(s);
 }
 
 void NextKeywordItem(State& s) {
+  if (s.keyword_count < 1) return;  // no keyword, no list to walk
   if (s.keyword_count > s.keyword_position) {
     ++s.keyword_position;
   } else {

@@ -39,8 +39,24 @@ void DrawScreen(State& s) {
   ReadName(s);
   ShowNameBox(s.con, s.layout, s.current_name_text);
   LoadKeywordItems(s);
-  ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
+  ShowKeywordBoxOf(s);
   SelectGeoRow(s);
+  ShowGeoBoxOf(s);
+}
+
+void ShowKeywordBoxOf(State& s) {
+  if (s.number_of_keywords < 1) {
+    ShowBoxLine(s.con, s.layout, s.layout.KeywordRow, kNoKeywords);
+    return;
+  }
+  ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
+}
+
+void ShowGeoBoxOf(State& s) {
+  if (s.geo_row_count < 1) {
+    ShowGeoBox(s.con, s.layout, kNoLocations, std::nullopt);
+    return;
+  }
   ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));
 }
 

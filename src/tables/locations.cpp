@@ -24,7 +24,10 @@ std::optional<int> LocationCount(const State& s, int r) {
 
 std::optional<int> CurrentLocationCount(const State& s) {
   if (s.current_geo < 1 || s.current_geo > s.geo_row_count) return std::nullopt;
-  return LocationCount(s, s.current_geo);
+  // Rows whose first items fall give no count rather than a negative one.
+  const std::optional<int> n = LocationCount(s, s.current_geo);
+  if (n && *n < 0) return std::nullopt;
+  return n;
 }
 
 }  // namespace vol

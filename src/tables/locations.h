@@ -13,7 +13,8 @@ void SelectGeoRow(State& s);
 // The number of items at geo row r, or none when no rule gives one.
 std::optional<int> LocationCount(const State& s, int r);
 // The location count of the current geo row; none when the row is out of
-// range (a table without rows).
+// range (a table without rows) or the count would be negative (rows whose
+// first items fall, which check names).
 std::optional<int> CurrentLocationCount(const State& s);
 
 }  // namespace vol
