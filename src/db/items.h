@@ -10,15 +10,15 @@
 
 namespace vol {
 
-// Fills the 132 entries of the code table (codes 123..254) in code order.
+// Fills the kCodePairs entries of the code table in code order.
 void BuildCodeTable(State& s);
 // Sets the working item text to the expansion of `stored`.
 void ExpandText(State& s, std::string_view stored);
 
 // The stored bytes of item m (1..number of items): from its offset to the
 // next item's offset, the last item to the end of the item text file. An
-// offset below 1, an offset that falls or a text longer than 32767 bytes
-// raises the fatal error.
+// offset below 1, an offset that falls or a text longer than
+// kMaxItemTextBytes raises the fatal error.
 std::string ReadStoredText(State& s, int m);
 // The same into *out, whose room is used again.
 void ReadStoredText(State& s, int m, std::string* out);

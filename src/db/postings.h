@@ -15,14 +15,15 @@ int ReadPostingRun(DatabaseFiles& files, int first, int room, int16_t* out, bool
 
 // A keyword's item list into out[0..]: the row's first item number, then its
 // second item (a negative continuation) or its posting run (a positive
-// one); returns the entries written, at most the 4250 of the list. A run
-// that has no end within them leaves *complete false and the list full.
+// one); returns the entries written, at most the kKeywordListCapacity of
+// the list. A run that has no end within them leaves *complete false and
+// the list full.
 int ReadKeywordItems(DatabaseFiles& files, const KeywordRow& row, int16_t* out, bool* complete);
 
 // Loads the list of the current keyword number (1 when out of range); sets
 // the current keyword text, the list, its count and the position 1. A list
-// that would need more than 4250 entries raises the fatal error. Without
-// keywords the text is empty and the count 0.
+// that would need more than kKeywordListCapacity entries raises the fatal
+// error. Without keywords the text is empty and the count 0.
 void LoadKeywordItems(State& s);
 
 }  // namespace vol
