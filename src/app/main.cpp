@@ -142,7 +142,7 @@ void PrintNoDatabase() {
   if (::stat(".", &st) == 0 && st.st_nlink == 0) {
     const char* pwd = std::getenv("PWD");
     Err(std::string("volantis: the directory it was started in") +
-        (pwd != nullptr && *pwd != '\0' ? " (" + vol::Shown(pwd) + ")" : std::string()) +
+        (pwd != nullptr && *pwd != '\0' ? " (" + vol::EscapeBytes(pwd) + ")" : std::string()) +
         " no longer exists: it was removed or replaced, as volantis-edition build replaces an "
         "edition's directory with a new one; change into it again (cd \"$PWD\") and start "
         "volantis there\n");
@@ -150,14 +150,14 @@ void PrintNoDatabase() {
   }
   char cwd[PATH_MAX];
   const std::string here = getcwd(cwd, sizeof cwd) ? cwd : ".";
-  std::string words = "volantis: there is no database in " + vol::Shown(here) +
+  std::string words = "volantis: there is no database in " + vol::EscapeBytes(here) +
                       " (it has no VDB.CDB)\n"
                       "volantis: run it in the directory of a database, or name one: "
                       "volantis -C DIR\n";
   const std::string sample = SampleEdition();
   if (!sample.empty()) {
-    words += "volantis: the sample database is in " + vol::Shown(sample) + ": volantis -C " +
-             vol::Shown(ShellWord(sample)) + "\n";
+    words += "volantis: the sample database is in " + vol::EscapeBytes(sample) + ": volantis -C " +
+             vol::EscapeBytes(ShellWord(sample)) + "\n";
   } else {
     words += "volantis: make install puts the sample database in " VOLANTIS_SAMPLE_INSTALL_DIR "\n";
   }
@@ -247,13 +247,14 @@ int BadOption(const vol::ArgFault& fault) {
     return Usage("option '" + fault.name + "' needs " +
                  (fault.id == kPrintScreen ? "a list of keys" : "a directory"));
   }
-  return Usage("unknown option '" + vol::Shown(fault.text) + "'");
+  return Usage("unknown option '" + vol::EscapeBytes(fault.text) + "'");
 }
 
 void PrintVersion() {
   const vol::TablesView compiled = vol::CompiledTables();
-  Out("volantis " VOLANTIS_VERSION " (compiled-in edition: " + vol::Shown(compiled.creation_date) +
-      ", " + std::to_string(vol::CompiledItemCount()) + " items)\n");
+  Out("volantis " VOLANTIS_VERSION " (compiled-in edition: " +
+      vol::EscapeBytes(compiled.creation_date) + ", " + std::to_string(vol::CompiledItemCount()) +
+      " items)\n");
 }
 
 }  // namespace
@@ -269,7 +270,7 @@ int main(int argc, char** argv) {
   const vol::ParsedArgs args = vol::ParseArgs(argc, argv, kOptions);
   for (const auto& w : args.words) {
     if (!w.is_option) {
-      return Usage("unexpected argument '" + vol::Shown(w.text) + "'");
+      return Usage("unexpected argument '" + vol::EscapeBytes(w.text) + "'");
     } else if (w.id == kHelp) {
       PrintHelp();
       return OutputWritten(0);
@@ -286,8 +287,8 @@ int main(int argc, char** argv) {
   }
   if (!args.ok()) return BadOption(args.fault);
   if (have_dir && chdir(dir.c_str()) != 0) {
-    Err("volantis: cannot change to directory '" + vol::Shown(dir) + "': " + std::strerror(errno) +
-        "\n");
+    Err("volantis: cannot change to directory '" + vol::EscapeBytes(dir) +
+        "': " + std::strerror(errno) + "\n");
     return 2;
   }
   // The edition's own tables when it has them (VDB.TBL), the compiled-in
@@ -300,7 +301,7 @@ int main(int argc, char** argv) {
   // directory without VDB.TBL.
   if (!vol::ChooseTables("VDB", vol::CompiledEdition, &file, &tables, &message,
                          have_dir ? dir : std::string())) {
-    Err("volantis: " + vol::Shown(message) + "\n");
+    Err("volantis: " + vol::EscapeBytes(message) + "\n");
     return 1;
   }
   return print ? PrintScreen(keys, tables) : RunOnTerminal(tables);

@@ -50,7 +50,7 @@ bool TextToKeys(std::string_view text, KeyArrival* keys, std::string* bad) {
     }
     int byte = UnicodeToCp437(cp);
     if (byte < 0x20) {
-      *bad = "the character '" + Shown(text.substr(i, len)) + "', which has no key";
+      *bad = "the character '" + EscapeBytes(text.substr(i, len)) + "', which has no key";
       return false;
     }
     keys->push_back(std::string(1, static_cast<char>(byte)));
@@ -145,7 +145,7 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyArrival>* arrivals,
         std::string_view name = script.substr(start, i - start);
         std::string code = KeyCodeForName(name);
         if (code.empty()) {
-          *error = "unknown key name '" + Shown(name) + "'";
+          *error = "unknown key name '" + EscapeBytes(name) + "'";
           return false;
         }
         keys.push_back(code);

@@ -24,7 +24,7 @@ using KeyArrival = std::deque<std::string>;
 
 // Parses a script into arrivals. On an error returns false and sets *error
 // to words that name the fault and its place (what the script holds shown
-// as Shown() shows it).
+// as EscapeBytes() shows it).
 bool ParseKeyScript(std::string_view script, std::vector<KeyArrival>* arrivals, std::string* error);
 
 // Queues the arrivals on a script device.

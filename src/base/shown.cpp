@@ -56,7 +56,7 @@ bool ReordersText(char32_t c) {
 
 }  // namespace
 
-std::string Shown(std::string_view s) {
+std::string EscapeBytes(std::string_view s) {
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   std::string out;
   out.reserve(s.size());

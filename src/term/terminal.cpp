@@ -67,11 +67,12 @@ bool TerminalUsable(std::string* error) {
   int err = 0;
   if (setupterm(const_cast<char*>(term), STDOUT_FILENO, &err) != OK) {
     if (err == -1)
-      *error = "no terminal descriptions (terminfo) were found for TERM=" + Shown(term);
+      *error = "no terminal descriptions (terminfo) were found for TERM=" + EscapeBytes(term);
     else if (err == 1)
-      *error = "the terminal type '" + Shown(term) + "' is a printing terminal, not a screen";
+      *error = "the terminal type '" + EscapeBytes(term) + "' is a printing terminal, not a screen";
     else
-      *error = "unknown terminal type '" + Shown(term) + "' (set TERM to your terminal's type)";
+      *error =
+          "unknown terminal type '" + EscapeBytes(term) + "' (set TERM to your terminal's type)";
     return false;
   }
   char* cup = tigetstr(const_cast<char*>("cup"));
@@ -79,7 +80,7 @@ bool TerminalUsable(std::string* error) {
   del_curterm(cur_term);
   cur_term = nullptr;
   if (!ok) {
-    *error = "the terminal type '" + Shown(term) + "' cannot move the cursor";
+    *error = "the terminal type '" + EscapeBytes(term) + "' cannot move the cursor";
     return false;
   }
   return true;
@@ -100,7 +101,7 @@ bool ReadFKeyWindow(int* window_ms, std::string* error) {
     long ms = strtol(w, &end, 10);
     if (*w < '0' || *w > '9' || *end || errno || ms > 10000) {
       *error = std::string(kFKeyWindowVariable) +
-               " must be a number of milliseconds from 0 to 10000 (it is '" + Shown(w) + "')";
+               " must be a number of milliseconds from 0 to 10000 (it is '" + EscapeBytes(w) + "')";
       return false;
     }
     *window_ms = static_cast<int>(ms);
@@ -114,8 +115,9 @@ std::string ScreenFault(const char* term) {
   const char* cup = tigetstr(const_cast<char*>("cup"));
   if (!cup || cup == reinterpret_cast<const char*>(-1) || tigetflag(const_cast<char*>("hc")) > 0) {
     return tigetflag(const_cast<char*>("hc")) > 0
-               ? "the terminal type '" + Shown(term) + "' is a printing terminal, not a screen"
-               : "the terminal type '" + Shown(term) + "' cannot move the cursor";
+               ? "the terminal type '" + EscapeBytes(term) +
+                     "' is a printing terminal, not a screen"
+               : "the terminal type '" + EscapeBytes(term) + "' cannot move the cursor";
   }
   return "";
 }
@@ -229,7 +231,7 @@ bool Terminal::Start(std::string* error) {
     return false;
   };
   if (!scr) {
-    if (TerminalUsable(error)) *error = "cannot start the terminal '" + Shown(term) + "'";
+    if (TerminalUsable(error)) *error = "cannot start the terminal '" + EscapeBytes(term) + "'";
     return fail();
   }
   set_term(scr);

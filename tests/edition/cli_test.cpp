@@ -67,6 +67,27 @@ TEST(ToolCommandLine, SaysWhatIsWrong) {
   }
 }
 
+TEST(ToolCommandLine, QuotesWhatItNamesByTheLocalesCharacters) {
+  // A word with a letter beyond ASCII and a right-to-left override: the
+  // letter as itself where the locale's characters are UTF-8, the override
+  // escaped in every locale; the same for a path.
+  const std::string word = "caf\xC3\xA9\xE2\x80\xAE";
+  const struct {
+    const char* locale;
+    std::string shown;
+  } cases[] = {{"C.UTF-8", "caf\xC3\xA9\\xE2\\x80\\xAE"}, {"C", "caf\\xC3\\xA9\\xE2\\x80\\xAE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const vol::test::EnvChanges env = {{"LC_ALL", c.locale}};
+    vol::test::RunResult r = vol::test::RunCaptured({test::Tool(), word}, ".", env);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(FirstLine(r.err), "volantis-edition: unknown command '" + c.shown + "'");
+    r = vol::test::RunCaptured({test::Tool(), "check", "/nonexistent/" + word}, ".", env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/nonexistent/" + c.shown), std::string::npos) << r.err;
+  }
+}
+
 // Options before or after the command, joined or apart, and together.
 TEST(ToolCommandLine, TakesTheGnuForms) {
   const std::string ed = test::EditionDir();

@@ -87,10 +87,10 @@ TEST(Chars, GlyphsGoBackToTheirBytes) {
   for (std::string bad : {"\x80", "\xC0\xAF", "\xED\xA0\x80", "\xE2\x82"}) {
     size_t pos = 0;
     char32_t cp = 0;
-    EXPECT_FALSE(NextUtf8(bad, pos, cp)) << ShownText(bad);
+    EXPECT_FALSE(NextUtf8(bad, pos, cp)) << EscapeUtf8(bad);
     EXPECT_EQ(pos, 1u);
   }
-  EXPECT_EQ(ShownText("caf\u00E9\x1b[2J\u202E\xff"), "caf\u00E9\\x1B[2J\\xE2\\x80\\xAE\\xFF");
+  EXPECT_EQ(EscapeUtf8("caf\u00E9\x1b[2J\u202E\xff"), "caf\u00E9\\x1B[2J\\xE2\\x80\\xAE\\xFF");
 }
 
 TEST(WrittenLines, TakeOffTheKeywordLinesBuildAdds) {

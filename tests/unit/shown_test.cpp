@@ -26,7 +26,7 @@ struct Case {
   std::string in, shown;
 };
 
-TEST(Shown, InAUtf8LocalePrintableCharactersStay) {
+TEST(EscapeBytes, InAUtf8LocalePrintableCharactersStay) {
   CharacterLocale utf8("C.UTF-8");
   ASSERT_TRUE(utf8.ok);
   const Case cases[] = {
@@ -58,16 +58,16 @@ TEST(Shown, InAUtf8LocalePrintableCharactersStay) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
       {"Latin-1 byte", "caf\xE9", "caf\\xE9"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Shown(c.in), c.shown) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(EscapeBytes(c.in), c.shown) << c.what;
 }
 
-TEST(Shown, OutsideUtf8EveryByteBeyondAsciiIsEscaped) {
+TEST(EscapeBytes, OutsideUtf8EveryByteBeyondAsciiIsEscaped) {
   CharacterLocale plain("C");
   ASSERT_TRUE(plain.ok);
-  EXPECT_EQ(Shown("\xE2\x82\xAC"
-                  "a\x1B"),
+  EXPECT_EQ(EscapeBytes("\xE2\x82\xAC"
+                        "a\x1B"),
             "\\xE2\\x82\\xACa\\x1B");
-  EXPECT_EQ(Shown("\xC3\xA9"), "\\xC3\\xA9");
+  EXPECT_EQ(EscapeBytes("\xC3\xA9"), "\\xC3\\xA9");
 }
 
 }  // namespace

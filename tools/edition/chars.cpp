@@ -63,7 +63,7 @@ std::string CharWords(char32_t cp) {
   return w;
 }
 
-std::string ShownText(std::string_view s) {
+std::string EscapeUtf8(std::string_view s) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size());
@@ -123,7 +123,7 @@ std::string AsciiFor(char32_t cp) {
 
 std::string QuotedText(std::string_view s) {
   constexpr size_t kShownChars = 60;
-  const std::string shown = ShownText(s);
+  const std::string shown = EscapeUtf8(s);
   size_t chars = 0, at = 0;
   while (at < shown.size() && chars < kShownChars) {
     const auto b = static_cast<unsigned char>(shown[at]);

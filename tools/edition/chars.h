@@ -21,9 +21,12 @@ bool InvisibleChar(char32_t cp);
 // character that steers or hides.
 std::string CharWords(char32_t cp);
 
-// Text for a message: printable ASCII and well-formed visible UTF-8 as they
-// are, every other byte as \xNN, so nothing in it acts on a terminal.
-std::string ShownText(std::string_view s);
+// Text that is UTF-8 by its format (a source's lines, a spreadsheet's
+// cells) for a message: printable ASCII and well-formed visible UTF-8 as
+// they are, whatever the locale, every other byte as \xNN, so nothing in it
+// acts on a terminal. Bytes of no known encoding go through EscapeBytes
+// (base/shown.h).
+std::string EscapeUtf8(std::string_view text);
 
 // ShownText in double quotes, cut to its first 60 characters and "..."
 // when it is longer, so that no message runs on for more than a line.

@@ -26,7 +26,7 @@ int16_t ItemNumber(const std::string& file, int64_t r) {
 }
 
 // Quoted for a message; bytes that are not printable are shown as \xNN.
-std::string Q(std::string_view s) { return "\"" + Printable(s) + "\""; }
+std::string Q(std::string_view s) { return "\"" + EscapeBytes(s) + "\""; }
 
 std::string N(int64_t v) { return std::to_string(v); }
 

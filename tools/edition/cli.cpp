@@ -41,8 +41,8 @@ struct ToolOption {
 
 std::string CheckUpper(const ArgWord& w) {
   if (!w.value || *w.value == "names" || *w.value == "all") return "";
-  return "'--upper' folds the names, '--upper=all' every display line; not '" + ShownText(w.text) +
-         "'";
+  return "'--upper' folds the names, '--upper=all' every display line; not '" +
+         EscapeBytes(w.text) + "'";
 }
 
 std::string CheckOutput(const ArgWord& w) {
@@ -298,7 +298,7 @@ int Usage(std::ostream& err, const std::string& why) {
 void PrintVersion(const TablesView* tables, std::ostream& out) {
   out << "volantis-edition " VOLANTIS_VERSION;
   if (tables != nullptr) {
-    out << " (compiled-in edition: " << Printable(tables->creation_date) << ")";
+    out << " (compiled-in edition: " << EscapeBytes(tables->creation_date) << ")";
   }
   out << "\n";
 }
@@ -309,7 +309,7 @@ std::string BadValue(const ToolOption& o, const ArgWord& w) {
     bool known = false;
     for (auto v : o.values) known = known || v == *w.value;
     if (!known) {
-      return "unknown " + std::string(o.value_noun) + " '" + ShownText(*w.value) + "' (" +
+      return "unknown " + std::string(o.value_noun) + " '" + EscapeBytes(*w.value) + "' (" +
              Listed(o.values, "", ", ", " or ") + ")";
     }
   }
@@ -321,7 +321,7 @@ std::string BadOption(const ArgFault& fault) {
   if (fault.kind == ArgFault::Kind::kNoValue) {
     return "option '" + fault.name + "' needs " + OptionRow(fault.id).needs;
   }
-  return "unknown option '" + ShownText(fault.text) + "'";
+  return "unknown option '" + EscapeBytes(fault.text) + "'";
 }
 
 // What the command `c` cannot take of what was given, or "".
@@ -370,7 +370,7 @@ int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::o
   if (!args.ok()) return Usage(err, BadOption(args.fault));
   if (in.operands.empty()) return Usage(err, "no command given");
   const ToolCommand* c = CommandRow(in.operands[0]);
-  if (c == nullptr) return Usage(err, "unknown command '" + ShownText(in.operands[0]) + "'");
+  if (c == nullptr) return Usage(err, "unknown command '" + EscapeBytes(in.operands[0]) + "'");
   in.operands.erase(in.operands.begin());
   if (std::string why = Misfit(*c, in); !why.empty()) return Usage(err, why);
   return c->handler(in);
@@ -403,7 +403,7 @@ int RunTool(int argc, const char* const* argv, const TablesView* tables, std::os
     err << "volantis-edition: out of memory: the files need more memory than this process may "
            "use\n";
   } catch (const std::exception& e) {
-    err << "volantis-edition: " << Printable(e.what()) << "\n";
+    err << "volantis-edition: " << EscapeBytes(e.what()) << "\n";
   } catch (...) {
     err << "volantis-edition: an unexpected failure\n";
   }

@@ -76,19 +76,19 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Editio
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
   if (report.empty()) {
-    out << Printable(dir) << ": consistent with " << tables.source << ": "
+    out << EscapeBytes(dir) << ": consistent with " << tables.source << ": "
         << count(files.rp.size() / kOffsetRecordBytes, "item", "items") << ", "
         << count(t.keywords.size(), "keyword", "keywords") << ", "
         << count(t.geo.size(), "geography row", "geography rows") << ", "
         << count(t.alphabet.size(), "name alphabet row", "name alphabet rows") << "\n";
     if (tables.from_file && tables.file.block_size == 0) {
-      out << Printable(dir) << ": its VDB.TBL is of format version " << tables.file.version
+      out << EscapeBytes(dir) << ": its VDB.TBL is of format version " << tables.file.version
           << ", which records no block checksums: build the edition again with "
              "'volantis-edition build SOURCE DIR' for full checking\n";
     }
     return 0;
   }
-  out << Printable(dir) << ": " << report.count
+  out << EscapeBytes(dir) << ": " << report.count
       << (report.count == 1 ? " inconsistency" : " inconsistencies") << " with " << tables.source
       << "\n";
   return 1;
@@ -105,7 +105,7 @@ struct InfoFacts {
   TablesFault fault = TablesFault::kNone;
   std::string what;  // the tables file's fault
   bool has_file = false;
-  std::string Shown() const { return Printable(dir.empty() ? "." : dir); }
+  std::string ShownDir() const { return EscapeBytes(dir.empty() ? "." : dir); }
 };
 
 // Looks at the files of DIR; false after saying why there is nothing to
@@ -118,18 +118,18 @@ bool ExamineEdition(InfoFacts& f, const TablesView* compiled, std::ostream& err)
   }
   f.has_file = ReadTablesFile(f.base, &f.file, &f.fault, &f.what);
   if (!f.has_file && f.missing.size() == kDescribedFiles) {
-    err << "volantis-edition: " << f.Shown()
+    err << "volantis-edition: " << f.ShownDir()
         << ": no edition there (none of VDB.CDB, VDB.RP, VDB.KP, VDB.NP, VDB.TBL); name the "
            "directory of an edition, or make one with 'volantis-edition build SOURCE DIR'\n";
     return false;
   }
   if (f.has_file && f.fault != TablesFault::kNone && f.fault != TablesFault::kSizes) {
-    err << "volantis-edition: " << Printable(f.base + kTablesExtension) << ": " << f.what << "; "
+    err << "volantis-edition: " << EscapeBytes(f.base + kTablesExtension) << ": " << f.what << "; "
         << TablesRemedy(f.fault) << "\n";
     return false;
   }
   if (!f.has_file && compiled == nullptr) {
-    err << "volantis-edition: " << Printable(f.dir)
+    err << "volantis-edition: " << EscapeBytes(f.dir)
         << " has no VDB.TBL, and this program has no tables compiled in\n";
     return false;
   }
@@ -157,8 +157,8 @@ EditionFiles ReadContents(InfoFacts& f) {
 // whether its files are those the tables were made for.
 void WriteInfo(const InfoFacts& f, const TablesView& t, const std::vector<std::string>& differ,
                std::ostream& out) {
-  out << "edition:          " << Printable(f.dir) << "\n";
-  out << "created:          " << Printable(t.creation_date) << "\n";
+  out << "edition:          " << EscapeBytes(f.dir) << "\n";
+  out << "created:          " << EscapeBytes(t.creation_date) << "\n";
   out << "items:            ";
   if (f.sizes[kOffsetFile - 1] >= 0) {
     out << f.sizes[kOffsetFile - 1] / kOffsetRecordBytes << "\n";
@@ -169,10 +169,10 @@ void WriteInfo(const InfoFacts& f, const TablesView& t, const std::vector<std::s
   out << "geography rows:   " << t.geo.size() << " (the sentinel row included)\n";
   out << "alphabet rows:    " << t.alphabet.size() << " (without the end row)\n";
   if (f.has_file) {
-    out << "tables from:      " << Printable(f.base + kTablesExtension) << " (format version "
+    out << "tables from:      " << EscapeBytes(f.base + kTablesExtension) << " (format version "
         << f.file.version << ")\n";
   } else {
-    out << "tables from:      compiled into this program (" << Printable(f.dir)
+    out << "tables from:      compiled into this program (" << EscapeBytes(f.dir)
         << " has no VDB.TBL)\n";
   }
   const bool blocks = t.files.block_size > 0;
@@ -191,8 +191,8 @@ void WriteInfo(const InfoFacts& f, const TablesView& t, const std::vector<std::s
   } else {
     out << "differ\n";
   }
-  for (const auto& d : differ) out << "differs:          " << Printable(d) << "\n";
-  for (const auto& m : f.missing) out << "cannot examine:   " << Printable(m) << "\n";
+  for (const auto& d : differ) out << "differs:          " << EscapeBytes(d) << "\n";
+  for (const auto& m : f.missing) out << "cannot examine:   " << EscapeBytes(m) << "\n";
 }
 
 // What the edition in DIR is, from its VDB.TBL (or the compiled-in tables),
@@ -210,11 +210,11 @@ int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream
   std::vector<std::string> differ;
   if (all_read) {
     differ =
-        SumDisagreements(t.files, files, f.has_file ? Printable(f.base + kTablesExtension) : "",
+        SumDisagreements(t.files, files, f.has_file ? EscapeBytes(f.base + kTablesExtension) : "",
                          f.has_file ? "" : (dir.empty() ? "." : dir));
   } else if (!f.has_file) {
     const std::string why = CompiledMismatch(t.files, f.sizes);
-    if (!why.empty()) differ.push_back(ForeignFilesLine(f.Shown(), why));
+    if (!why.empty()) differ.push_back(ForeignFilesLine(f.ShownDir(), why));
   }
   if (!f.has_file && !differ.empty()) {
     // As the browser says it: these are not the compiled-in edition's files.
@@ -258,13 +258,13 @@ std::string Summary(const std::string& outdir, const Edition& ed, const std::str
   };
   std::string dir = outdir;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  std::string line = Printable(outdir) + ": " + count(ed.items.size(), "item", "items") + ", " +
+  std::string line = EscapeBytes(outdir) + ": " + count(ed.items.size(), "item", "items") + ", " +
                      count(ed.keywords.size(), "keyword", "keywords") + ", " +
                      count(states + scfs + countries, "location", "locations") + " (" +
                      count(states, "state", "states") + ", " + count(scfs, "SCF", "SCFs") + ", " +
                      count(countries, "country", "countries") + "); tables in " +
-                     Printable(dir + "/VDB.TBL");
-  if (!tables_cpp.empty()) line += " and, as C++, in " + Printable(tables_cpp);
+                     EscapeBytes(dir + "/VDB.TBL");
+  if (!tables_cpp.empty()) line += " and, as C++, in " + EscapeBytes(tables_cpp);
   return line + "\n";
 }
 
@@ -279,7 +279,7 @@ bool DirectlyIn(const std::string& path, std::string dir) {
 // What a build that fails leaves of OUTDIR, as the end of its message: an
 // existing OUTDIR unchanged, a new one not made.
 std::string LeftAlone(const std::string& outdir, bool existed) {
-  return existed ? "; " + ShownText(outdir) + " is unchanged" : "; nothing was created";
+  return existed ? "; " + EscapeBytes(outdir) + " is unchanged" : "; nothing was created";
 }
 
 std::string Errors(size_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
@@ -307,7 +307,7 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   if (diag.empty()) ed = DeriveEdition(src, diag);
   WriteMessages(diag, err);
   if (!diag.empty()) {
-    err << "volantis-edition: " << Errors(diag.count) << " in " << ShownText(source)
+    err << "volantis-edition: " << Errors(diag.count) << " in " << EscapeBytes(source)
         << LeftAlone(outdir, existed) << "\n";
     return 1;
   }
@@ -332,10 +332,10 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
     return 1;
   }
   if (!w.note.empty())
-    err << "volantis-edition: " << Printable(outdir) << " is written; " << w.note << "\n";
+    err << "volantis-edition: " << EscapeBytes(outdir) << " is written; " << w.note << "\n";
   std::string error;
   if (!cpp.empty() && !cpp_inside && !ReplaceFile(cpp, tables, error)) {
-    err << "volantis-edition: " << Printable(outdir) << " is written, but " << error << "\n";
+    err << "volantis-edition: " << EscapeBytes(outdir) << " is written, but " << error << "\n";
     return 1;
   }
   if (wanted.summary != nullptr) *wanted.summary << Summary(outdir, ed, cpp);
@@ -345,7 +345,7 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
 int ImportCommand(const std::string& csv, const std::string& output, std::ostream& out,
                   std::ostream& err, const SourceOptions& options) {
   if (!output.empty() && output != "-" && SameFile(csv, output)) {
-    err << "volantis-edition: " << ShownText(output)
+    err << "volantis-edition: " << EscapeBytes(output)
         << " is the spreadsheet being read; write the source to another file\n";
     return 1;
   }
@@ -358,8 +358,8 @@ int ImportCommand(const std::string& csv, const std::string& output, std::ostrea
   WriteMessages(diag, err);
   const std::string target = output.empty() || output == "-" ? "" : output;
   if (!diag.empty()) {
-    err << "volantis-edition: " << Errors(diag.count) << " in " << ShownText(csv)
-        << (target.empty() ? "; nothing written" : "; " + ShownText(target) + " is unchanged")
+    err << "volantis-edition: " << Errors(diag.count) << " in " << EscapeBytes(csv)
+        << (target.empty() ? "; nothing written" : "; " + EscapeBytes(target) + " is unchanged")
         << "\n";
     return 1;
   }
@@ -421,7 +421,7 @@ int ExportHandler(const Invocation& in) {
   std::vector<ExportedItem> items;
   std::string error;
   if (!ExportItems(files, tables.view, items, error)) {
-    in.err << "volantis-edition: " << Printable(dir) << ": " << error << " (read against "
+    in.err << "volantis-edition: " << EscapeBytes(dir) << ": " << error << " (read against "
            << tables.source << ")\n";
     return 1;
   }

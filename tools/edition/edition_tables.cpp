@@ -63,7 +63,7 @@ std::vector<std::string> SumDisagreements(const FileSums& sums, const EditionFil
             (ranges.size() > 1 ? " and " + std::to_string(ranges.size() - 1) + " more blocks"
                                : std::string());
     }
-    if (!why.empty()) out.push_back(ForeignFilesLine(Printable(dir), why));
+    if (!why.empty()) out.push_back(ForeignFilesLine(EscapeBytes(dir), why));
     return out;
   }
   for (int i = 0; i < kDescribedFiles; ++i) {
@@ -103,12 +103,12 @@ std::vector<std::string> Disagreements(const TablesFile& file, const EditionFile
 bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
                        const TablesView* compiled, EditionTables& out, std::string& error) {
   const std::string path = (dir.empty() ? std::string("VDB") : dir + "/VDB") + kTablesExtension;
-  const std::string shown = Printable(path);
+  const std::string shown = EscapeBytes(path);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
-    out.source = "the tables compiled into this program (" + Printable(dir) + " has no VDB.TBL)";
+    out.source = "the tables compiled into this program (" + EscapeBytes(dir) + " has no VDB.TBL)";
     if (compiled == nullptr) {
-      error = Printable(dir) + " has no VDB.TBL, and this program has no tables compiled in";
+      error = EscapeBytes(dir) + " has no VDB.TBL, and this program has no tables compiled in";
       return false;
     }
     out.from_file = false;

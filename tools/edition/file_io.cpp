@@ -76,7 +76,7 @@ bool WriteNewFile(int dirfd, const std::string& name, std::string_view data, std
 bool ReplaceFile(const std::string& path, std::string_view data, std::string& error) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    error = "cannot write " + ShownText(path) + ": " + std::strerror(EISDIR);
+    error = "cannot write " + EscapeBytes(path) + ": " + std::strerror(EISDIR);
     return false;
   }
   const auto slash = path.find_last_of('/');
@@ -87,7 +87,7 @@ bool ReplaceFile(const std::string& path, std::string_view data, std::string& er
   std::string tmp = dir + "/." + base + ".XXXXXX";
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (fd.fd < 0) {
-    error = "cannot write " + ShownText(path) + ": " + Why();
+    error = "cannot write " + EscapeBytes(path) + ": " + Why();
     return false;
   }
   ::flock(fd.fd, LOCK_EX);  // held while it is written
@@ -97,7 +97,7 @@ bool ReplaceFile(const std::string& path, std::string_view data, std::string& er
   if (!WriteAll(fd.fd, data) || !fd.Close() || ::rename(tmp.c_str(), path.c_str()) != 0) {
     const int saved = errno;
     ::unlink(tmp.c_str());
-    error = "cannot write " + ShownText(path) + ": " + std::strerror(saved) + "; it is unchanged";
+    error = "cannot write " + EscapeBytes(path) + ": " + std::strerror(saved) + "; it is unchanged";
     return false;
   }
   return true;
@@ -151,7 +151,7 @@ std::string ReadToEnd(int fd, int64_t size, const FileLimit& limit, std::string&
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string& error,
                    const FileLimit& limit) {
-  const std::string shown = Printable(path);
+  const std::string shown = EscapeBytes(path);
   auto fail = [&](const char* verb, const std::string& why) {
     error = std::string("cannot ") + verb + " " + shown + ": " + why;
     return false;

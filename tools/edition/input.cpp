@@ -31,7 +31,7 @@ TextInput::~TextInput() {
 
 bool TextInput::Open(const std::string& path, int64_t limit, const std::string& why,
                      std::string& error) {
-  shown_path_ = Printable(path);
+  shown_path_ = EscapeBytes(path);
   limit_ = limit;
   why_ = why;
   auto too_long = [&](const std::string& size) {

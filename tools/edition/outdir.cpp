@@ -65,7 +65,7 @@ bool Dissolve(int parentfd, const std::string& name, int outfd,
 class SetWriter {
  public:
   SetWriter(const std::string& outdir, const std::vector<OutputFile>& files)
-      : arg_(outdir), shown_(Printable(outdir)), files_(files) {}
+      : arg_(outdir), shown_(EscapeBytes(outdir)), files_(files) {}
 
   WriteResult Run() {
     if (Locate() && Open() && ClearLeftovers() && ListCarried() && Stage() && Switch()) Finish();
@@ -146,7 +146,7 @@ class SetWriter {
     for (const auto& n : Names(ofd_.fd)) {
       if (IsOutput(n, files_)) {
         if (IsDirAt(ofd_.fd, n)) {
-          return Fail(shown_ + "/" + Printable(n) +
+          return Fail(shown_ + "/" + EscapeBytes(n) +
                       " is a directory, where build writes a file; move it away");
         }
       } else if (!OldTemporary(n, files_) && !IsDirAt(ofd_.fd, n)) {
@@ -165,7 +165,7 @@ class SetWriter {
     stage_path_ = templ;
     stage_ = templ.substr(templ.rfind('/') + 1);
     Fd sfd(OpenDirAt(pfd_.fd, stage_));
-    if (sfd.fd < 0) return Abandon("cannot open " + Printable(templ) + ": " + Why());
+    if (sfd.fd < 0) return Abandon("cannot open " + EscapeBytes(templ) + ": " + Why());
     mode_t mode = st_.st_mode & 07777;
     if (!exists_) {
       const mode_t mask = ::umask(0);
@@ -173,22 +173,22 @@ class SetWriter {
       mode = 0777 & ~mask;
     }
     if (::fchmod(sfd.fd, mode) != 0) {
-      return Abandon("cannot set the mode of " + Printable(templ) + ": " + Why());
+      return Abandon("cannot set the mode of " + EscapeBytes(templ) + ": " + Why());
     }
     for (const auto& f : files_) {
       std::string why;
       if (!WriteNewFile(sfd.fd, f.name, *f.bytes, why)) {
-        return Abandon("cannot write " + Printable(f.name) + " for " + shown_ + ": " + why);
+        return Abandon("cannot write " + EscapeBytes(f.name) + " for " + shown_ + ": " + why);
       }
     }
     for (const auto& n : carried_) {
       if (::linkat(ofd_.fd, n.c_str(), sfd.fd, n.c_str(), 0) != 0) {
-        return Abandon("cannot carry " + shown_ + "/" + Printable(n) +
+        return Abandon("cannot carry " + shown_ + "/" + EscapeBytes(n) +
                        " over to the new files (a hard link fails: " + Why() + ")");
       }
     }
     if (::fsync(sfd.fd) != 0 && errno != EINVAL) {
-      return Abandon("cannot write the new directory " + Printable(templ) + ": " + Why());
+      return Abandon("cannot write the new directory " + EscapeBytes(templ) + ": " + Why());
     }
     return true;
   }
@@ -219,7 +219,7 @@ class SetWriter {
     if (exists_) {
       Fd nfd(OpenDirAt(pfd_.fd, base_));
       if (!Dissolve(pfd_.fd, stage_, nfd.fd, files_)) {
-        r_.note = "the previous directory is kept as " + Printable(stage_path_) +
+        r_.note = "the previous directory is kept as " + EscapeBytes(stage_path_) +
                   "; look through it and remove it";
       }
     }
@@ -230,8 +230,9 @@ class SetWriter {
     }
     for (const auto& k : kept_) {
       r_.note += (r_.note.empty() ? "" : "; ") +
-                 std::string("a directory that an earlier build left is kept as ") + Printable(k) +
-                 ", with what could not go back into " + shown_ + "; look through it and remove it";
+                 std::string("a directory that an earlier build left is kept as ") +
+                 EscapeBytes(k) + ", with what could not go back into " + shown_ +
+                 "; look through it and remove it";
     }
   }
 

@@ -991,7 +991,7 @@ int SiteHandler(const Invocation& in) {
   std::vector<ExportedItem> items;
   std::string error;
   if (!ExportItems(files, tables.view, items, error)) {
-    in.err << "volantis-edition: " << Printable(dir) << ": " << error << " (read against "
+    in.err << "volantis-edition: " << EscapeBytes(dir) << ": " << error << " (read against "
            << tables.source << ")\n";
     return 1;
   }
@@ -1004,13 +1004,13 @@ int SiteHandler(const Invocation& in) {
   if (!w.ok) {
     in.err << "volantis-edition: " << w.error;
     if (!w.changed) {
-      in.err << (existed ? "; " + ShownText(outdir) + " is unchanged" : "; nothing was created");
+      in.err << (existed ? "; " + EscapeBytes(outdir) + " is unchanged" : "; nothing was created");
     }
     in.err << "\n";
     return 1;
   }
   if (!w.note.empty()) {
-    in.err << "volantis-edition: " << Printable(outdir) << " is written; " << w.note << "\n";
+    in.err << "volantis-edition: " << EscapeBytes(outdir) << " is written; " << w.note << "\n";
   }
   return 0;
 }

@@ -626,7 +626,7 @@ Source SourceReader::Finish() {
 
 std::string Diagnostics::Format(int line, int column, Part part, const std::string& words) const {
   // The path is outside input too: what would act on a terminal is escaped.
-  const std::string shown = ShownText(path);
+  const std::string shown = EscapeBytes(path);
   if (line <= 0) return shown + ": " + words;
   if (cells != nullptr && static_cast<size_t>(line) <= cells->lines.size()) {
     const CellMap::Origin& o = cells->lines[static_cast<size_t>(line) - 1];
@@ -662,7 +662,7 @@ void Diagnostics::AddCell(int row, int column, const std::string& words) {
 }
 
 std::string Diagnostics::FormatCell(int row, int column, const std::string& words) const {
-  std::string where = ShownText(path) + ":" + std::to_string(row);
+  std::string where = EscapeBytes(path) + ":" + std::to_string(row);
   if (column > 0) {
     where += ":" + std::to_string(column) + ": cell " + ColumnLetters(column) + std::to_string(row);
   }

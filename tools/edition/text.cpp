@@ -177,8 +177,6 @@ std::vector<std::string> WrapWords(const std::vector<std::string>& words, int wi
   return lines;
 }
 
-std::string Printable(std::string_view s) { return Shown(s); }
-
 std::string Glyphs(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

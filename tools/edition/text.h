@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/shown.h"  // EscapeBytes, for the messages that quote an edition
 #include "db/item_text.h"
 
 namespace vol::edition {
@@ -19,11 +20,6 @@ namespace vol::edition {
 std::string Compress(std::string_view text);
 // True when the byte can stand for itself in the item text file.
 inline bool StorableByte(unsigned char b) { return b <= kLastPlainByte; }
-
-// The text with every byte outside printable ASCII (32-126) shown as \xNN,
-// so that nothing of an edition acts on the terminal it is read on (the
-// browser's Shown, base/shown.h).
-std::string Printable(std::string_view s);
 
 // Export characters: an edition's bytes as the browser draws them, each the
 // UTF-8 of its code page 437 glyph (0x01 is U+263A, 0x1B U+2190), so that
