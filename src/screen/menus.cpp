@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "base/find_text.h"
 
 namespace vol {
 namespace {
@@ -102,29 +103,6 @@ void ShowFindPrompt(Console& con, const Layout& layout, int kind) {
   con.WriteText("then PRESS the Enter<-- key!");
 }
 
-std::string UpperCase(std::string text) {
-  static constexpr std::array<std::pair<uint8_t, uint8_t>, 7> kLetters = {
-      {{132, 142}, {148, 153}, {129, 154}, {130, 144}, {164, 165}, {134, 143}, {135, 128}}};
-  for (char& c : text) {
-    auto b = static_cast<uint8_t>(c);
-    if (b >= 'a' && b <= 'z') {
-      c = static_cast<char>(b - 'a' + 'A');
-      continue;
-    }
-    for (auto [lower, upper] : kLetters) {
-      if (b == lower) c = static_cast<char>(upper);
-    }
-  }
-  return text;
-}
-
-std::string TrimBlanks(const std::string& text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = text.find_last_not_of(' ');
-  return text.substr(b, e - b + 1);
-}
-
 std::string FindEntry(Console& con, const Layout& layout, int row, int kind, bool write_back) {
   con.MoveCursor(row, layout.TextColumn);
   con.SetColour(kHighlightFg, 0);
@@ -132,7 +110,7 @@ std::string FindEntry(Console& con, const Layout& layout, int row, int kind, boo
   con.SetColour(kNormalFg, 0);
   ShowFindPrompt(con, layout, kind);
   con.MoveCursor(row, layout.TextColumn);
-  std::string text = TrimBlanks(UpperCase(con.ReadLine()));
+  std::string text = FindText(con.ReadLine());
   if (write_back) {
     con.MoveCursor(row, layout.TextColumn);
     con.WriteText(std::string_view(text).substr(0, static_cast<size_t>(layout.TextWidth)));

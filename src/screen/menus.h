@@ -28,10 +28,6 @@ void WaitAnyKey(Console& con);
 enum PromptKind : int { kKeywordPrompt = 1, kNamePrompt = 2, kGeoPrompt = 3 };
 // The three prompt lines inside the ITEM box.
 void ShowFindPrompt(Console& con, const Layout& layout, int kind);
-// Upper-cases a-z and the seven code page 437 letters with capitals.
-std::string UpperCase(std::string text);
-// Removes leading and trailing blanks (code 32 only).
-std::string TrimBlanks(const std::string& text);
 // The find entry of the box at `row`: the input bar, the prompt, one line
 // read, upper-cased and trimmed; written back when `write_back`. Returns the
 // cleaned text ("" when nothing was entered).

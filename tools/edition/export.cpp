@@ -221,6 +221,7 @@ void WriteText(const std::vector<ExportedItem>& items, std::ostream& out) {
       out << "none";
     }
     out << "\n  keywords: " << TextGlyphs(Joined(it.keywords, " ")) << "\n";
+    if (!it.matched.empty()) out << "  matched: " << TextGlyphs(Joined(it.matched, " ")) << "\n";
     for (const auto& l : it.lines) out << "  | " << TextGlyphs(l) << "\n";
     out << "\n";
   }

@@ -22,6 +22,9 @@ struct ExportedItem {
   std::vector<std::string> keywords;  // in keyword table order
   Location where;                     // kUs: state, zip; the SCF is zip's first 3 digits
   std::string scf;                    // kUs: the SCF row the item is stored under
+  // The keywords a query's --keyword matched, in table order; the text
+  // format names them.
+  std::vector<std::string> matched;
 };
 
 // The items of a consistent edition (see CheckEdition); false with `error`

@@ -1,0 +1,836 @@
+#include "edition/query.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <unordered_map>
+
+#include "base/console.h"
+#include "base/cp437.h"
+#include "base/device.h"
+#include "base/error.h"
+#include "base/files.h"
+#include "base/find_text.h"
+#include "base/format.h"
+#include "base/shown.h"
+#include "base/state.h"
+#include "base/text_order.h"
+#include "db/database.h"
+#include "db/items.h"
+#include "db/names.h"
+#include "db/postings.h"
+#include "edition/export.h"
+#include "edition/text.h"
+#include "tables/locations.h"
+#include "tables/tables_file.h"
+
+namespace vol::edition {
+
+// ---------------------------------------------------------------------------
+// Folding and matching of --text.
+
+namespace {
+
+// Code page 437 letters with accents, and the plain capital each stands for.
+constexpr std::array<std::pair<uint8_t, char>, 30> kAccented = {{
+    {0x80, 'C'}, {0x81, 'U'}, {0x82, 'E'}, {0x83, 'A'}, {0x84, 'A'}, {0x85, 'A'},
+    {0x86, 'A'}, {0x87, 'C'}, {0x88, 'E'}, {0x89, 'E'}, {0x8A, 'E'}, {0x8B, 'I'},
+    {0x8C, 'I'}, {0x8D, 'I'}, {0x8E, 'A'}, {0x8F, 'A'}, {0x90, 'E'}, {0x93, 'O'},
+    {0x94, 'O'}, {0x95, 'O'}, {0x96, 'U'}, {0x97, 'U'}, {0x98, 'Y'}, {0x99, 'O'},
+    {0x9A, 'U'}, {0xA0, 'A'}, {0xA1, 'I'}, {0xA2, 'O'}, {0xA3, 'U'}, {0xA4, 'N'},
+}};
+
+constexpr std::array<unsigned char, 256> kFold = [] {
+  std::array<unsigned char, 256> f{};
+  for (int b = 0; b < 256; ++b) f[b] = static_cast<unsigned char>(b);
+  for (int b = 'a'; b <= 'z'; ++b) f[b] = static_cast<unsigned char>(b - 'a' + 'A');
+  for (auto [accented, plain] : kAccented) f[accented] = static_cast<unsigned char>(plain);
+  f[0xA5] = 'N';   // Ñ
+  f[0x91] = 0x92;  // æ has no plain letter: its capital Æ
+  f[0] = ' ';      // drawn as a blank
+  return f;
+}();
+
+// Letters and digits after folding: what a word is made of. The letters of
+// the code page without a plain capital (Æ, ß) count as letters.
+constexpr std::array<bool, 256> kWordByte = [] {
+  std::array<bool, 256> w{};
+  for (int b = '0'; b <= '9'; ++b) w[b] = true;
+  for (int b = 'A'; b <= 'Z'; ++b) w[b] = true;
+  w[0x92] = w[0xE1] = true;
+  return w;
+}();
+
+std::string Folded(std::string_view bytes) {
+  std::string out(bytes);
+  for (char& c : out) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+}  // namespace
+
+unsigned char FoldForText(unsigned char b) { return kFold[b]; }
+
+bool LinesHoldWord(const std::vector<std::string>& folded_lines, std::string_view word) {
+  if (word.empty()) return true;
+  for (const std::string& line : folded_lines) {
+    for (size_t p = line.find(word); p != std::string::npos; p = line.find(word, p + 1)) {
+      if (p == 0 || !kWordByte[static_cast<unsigned char>(line[p - 1])]) return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// The command line.
+
+namespace {
+
+std::string Quoted(std::string_view s) { return "'" + Shown(s) + "'"; }
+
+// The code page 437 bytes of a UTF-8 argument, each character as the one the
+// browser draws it with; false with `why` for a character it has none for.
+bool CodePageBytes(const std::string& option, std::string_view utf8, std::string& bytes,
+                   std::string& why) {
+  bytes.clear();
+  for (size_t pos = 0; pos < utf8.size();) {
+    const size_t at = pos;
+    char32_t cp = 0;
+    if (!NextUtf8(utf8, pos, cp)) {
+      why = "option '" + option + "': the text " + Quoted(utf8) + " is not UTF-8 (the byte " +
+            Shown(utf8.substr(at, 1)) + ")";
+      return false;
+    }
+    const int b = UnicodeToCp437(cp);
+    if (b < 0) {
+      const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+      why = "option '" + option + "': the text " + Quoted(utf8) + " holds " +
+            (control ? "a control character (" + Shown(utf8.substr(at, pos - at)) + ")"
+                     : std::string("the character ") + code +
+                           ", which no entry can hold (it is not in code page 437)");
+      return false;
+    }
+    bytes.push_back(static_cast<char>(b));
+  }
+  return true;
+}
+
+// A whole number of 1 or more, written in decimal digits alone.
+bool PositiveNumber(std::string_view s, long& n) {
+  if (s.empty() || s.size() > 18) return false;
+  n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1;
+}
+
+bool AllDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The start of a ZIP code: up to five digits, then "-" and up to four.
+bool ZipPrefix(std::string_view s) {
+  const size_t dash = s.find('-');
+  if (dash == std::string_view::npos) return !s.empty() && s.size() <= 5 && AllDigits(s);
+  return dash == 5 && AllDigits(s.substr(0, 5)) && s.size() <= 10 && AllDigits(s.substr(6));
+}
+
+struct TextOption {
+  const char* name;
+  QuerySelector::Kind kind;
+};
+constexpr TextOption kTextOptions[] = {
+    {"--name", QuerySelector::kName},
+    {"--keyword", QuerySelector::kKeyword},
+    {"--state", QuerySelector::kState},
+    {"--scf", QuerySelector::kScf},
+    {"--zip", QuerySelector::kZip},
+    {"--country", QuerySelector::kCountry},
+    {"--text", QuerySelector::kText},
+    {"--item", QuerySelector::kItem},
+    {"--name-number", QuerySelector::kNameNumber},
+};
+
+// The selector of `option` with its argument, folded as the browser's find
+// of that kind folds what is typed.
+bool MakeSelector(const TextOption& option, const std::string& arg, QuerySelector& sel,
+                  std::string& why) {
+  const std::string name = option.name;
+  sel.kind = option.kind;
+  if (option.kind == QuerySelector::kItem || option.kind == QuerySelector::kNameNumber) {
+    if (!PositiveNumber(arg, sel.number)) {
+      why = "option '" + name + "' needs a number of 1 or more, not " + Quoted(arg);
+      return false;
+    }
+    return true;
+  }
+  std::string bytes;
+  if (!CodePageBytes(name, arg, bytes, why)) return false;
+  sel.text = FindText(bytes);
+  if (sel.text.empty()) {
+    why = "option '" + name +
+          "' needs a text: " + (arg.empty() ? std::string("it is empty") : "it holds only blanks") +
+          ", and an empty find finds nothing";
+    return false;
+  }
+  switch (option.kind) {
+    case QuerySelector::kState:
+      if (sel.text.size() != 2) {
+        why = "option '--state' takes a state's two-letter code (ME, NY), not " + Quoted(arg);
+        return false;
+      }
+      break;
+    case QuerySelector::kScf:
+      if (sel.text.size() != 3 || !AllDigits(sel.text)) {
+        why = "option '--scf' takes the three digits of an SCF (041), not " + Quoted(arg);
+        return false;
+      }
+      break;
+    case QuerySelector::kZip:
+      if (!ZipPrefix(sel.text)) {
+        why = "option '--zip' takes the start of a ZIP code (04, 041, 04101, 04101-2), not " +
+              Quoted(arg);
+        return false;
+      }
+      break;
+    case QuerySelector::kCountry:
+      if (sel.text.size() <= 3) {
+        why =
+            "option '--country' takes a country's name as the GEO box shows it (THAILAND), "
+            "not " +
+            Quoted(arg);
+        return false;
+      }
+      break;
+    case QuerySelector::kText: {
+      const std::string folded = Folded(sel.text);
+      for (size_t at = 0; at < folded.size();) {
+        const size_t blank = folded.find(' ', at);
+        const size_t end = blank == std::string::npos ? folded.size() : blank;
+        if (end > at) sel.words.push_back(folded.substr(at, end - at));
+        at = end + 1;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseQuery(const std::vector<std::string>& args, QueryOptions& q, std::string& why) {
+  bool have_dir = false, format_given = false, order_given = false, options_end = false;
+  auto positional = [&](const std::string& a) {
+    if (have_dir) {
+      why = "'query' takes one DIR; " + Quoted(a) + " is one too many";
+      return false;
+    }
+    q.dir = a;
+    have_dir = true;
+    return true;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_end || a.size() < 2 || a[0] != '-') {
+      if (!positional(a)) return false;
+      continue;
+    }
+    if (a == "--") {
+      options_end = true;
+      continue;
+    }
+    // "--opt VALUE" or "--opt=VALUE": the value in `value`, 1; -1 when it is
+    // missing; 0 when `a` is not the option.
+    std::string value;
+    auto take = [&](const std::string& opt) {
+      if (a == opt) {
+        if (i + 1 == args.size()) return -1;
+        value = args[++i];
+        return 1;
+      }
+      if (a.starts_with(opt + "=")) {
+        value = a.substr(opt.size() + 1);
+        return 1;
+      }
+      return 0;
+    };
+    bool matched = false;
+    for (const TextOption& o : kTextOptions) {
+      const int r = take(o.name);
+      if (r == 0) continue;
+      if (r < 0) {
+        why = std::string("option '") + o.name + "' needs " +
+              (o.kind == QuerySelector::kItem || o.kind == QuerySelector::kNameNumber ? "a number"
+                                                                                      : "a text");
+        return false;
+      }
+      QuerySelector sel;
+      if (!MakeSelector(o, value, sel, why)) return false;
+      q.selectors.push_back(std::move(sel));
+      matched = true;
+      break;
+    }
+    if (matched) continue;
+    if (a == "--no-address") {
+      QuerySelector sel;
+      sel.kind = QuerySelector::kNoAddress;
+      q.selectors.push_back(sel);
+      continue;
+    }
+    if (int r = take("--format"); r != 0) {
+      if (r < 0) return why = "option '--format' needs an argument", false;
+      static const std::map<std::string, QueryFormat> kFormats = {{"text", QueryFormat::kText},
+                                                                  {"json", QueryFormat::kJson},
+                                                                  {"csv", QueryFormat::kCsv},
+                                                                  {"ved", QueryFormat::kVed},
+                                                                  {"count", QueryFormat::kCount}};
+      auto f = kFormats.find(value);
+      if (f == kFormats.end()) {
+        why = "unknown query format " + Quoted(value) + " (text, json, csv, ved or count)";
+        return false;
+      }
+      if (format_given && f->second != q.format) return why = "two different formats given", false;
+      q.format = f->second;
+      format_given = true;
+      continue;
+    }
+    if (int r = take("--order"); r != 0) {
+      if (r < 0) return why = "option '--order' needs an argument", false;
+      if (value != "storage" && value != "name") {
+        why = "unknown order " + Quoted(value) + " (storage or name)";
+        return false;
+      }
+      const QueryOrder o = value == "name" ? QueryOrder::kName : QueryOrder::kStorage;
+      if (order_given && o != q.order) return why = "two different orders given", false;
+      q.order = o;
+      order_given = true;
+      continue;
+    }
+    why = "unknown option " + Quoted(a) + " for 'query'";
+    return false;
+  }
+  if (!have_dir) return why = "'query' takes DIR, the directory of an edition", false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reading the edition through the browser's readers.
+
+namespace {
+
+// A fault of the edition met while answering: the query ends with it.
+[[noreturn]] void Fault(const std::string& words) { Fail(kErrRead, 0, words); }
+
+std::string N(long n) { return std::to_string(n); }
+
+class Reader {
+ public:
+  explicit Reader(State& s) : s_(s) {}
+
+  State& s() { return s_; }
+  int items() const { return s_.number_of_items; }
+
+  // The item of name k, its name text in *name (a view into the working
+  // item text, good until the next read). An entry that is no item is a
+  // fault, not item 1 as the browser would take it.
+  int ReadNameAt(int k, std::string_view* name) {
+    const int m = s_.files.ReadRecord(kNameFile, k, 2);
+    if (m < 1 || m > items()) {
+      Fault("name " + N(k) + " in " + s_.base_name + ".NP gives item " + N(m) +
+            ", which is not an item (1 to " + N(items()) + ")");
+    }
+    ReadItemNumberToName(s_, m);
+    *name = NameIn(s_.working_text);
+    return m;
+  }
+
+  // The first name number whose name does not sort before `text`, one past
+  // the last name when there is none: the alphabet table narrows it to one
+  // group of names without a read, as the NAME find does, and the group is
+  // halved, one name read per step.
+  int FirstNameNotBefore(const std::string& text) {
+    const int n = s_.number_of_names;
+    int lo = 1, hi = n + 1;
+    const int rows = s_.alphabet_count;
+    const auto& row = s_.alphabet;
+    if (s_.alphabet_ascending && rows >= 1) {
+      const int i =
+          FirstRowWhere(1, rows + 1, [&](int r) { return !SortsBefore(row[r].prefix, text); });
+      if (i > rows) return n + 1;  // after the end row, the last name in full
+      const int upper = row[i].first_name;
+      const int lower = i > 1 ? row[i - 1].first_name : 1;
+      // Names before a row's first name sort before its prefix, and the row's
+      // first name does not: the answer lies in [lower, upper].
+      if (lower >= 1 && lower <= upper && upper <= n) lo = lower, hi = upper;
+    }
+    std::string_view name;
+    return FirstRowWhere(lo, hi, [&](int k) {
+      ReadNameAt(k, &name);
+      return !SortsBefore(name, text);
+    });
+  }
+
+  // The stored text of item m kept from a read of its name, so that showing
+  // it reads nothing more.
+  void Keep(int m) { kept_[m] = s_.stored_text; }
+
+  // The expanded text of item m.
+  std::string Text(int m) {
+    if (auto k = kept_.find(m); k != kept_.end()) return ExpandText(k->second);
+    ReadItemNumber(s_, m);
+    return s_.working_text;
+  }
+
+  // The item list of keyword row j (1-based), in ascending order.
+  const std::vector<int>& List(int j) {
+    auto [it, fresh] = lists_.try_emplace(j);
+    if (!fresh) return it->second;
+    std::vector<int16_t> buf(kKeywordListCapacity);
+    bool complete = true;
+    const int count = ReadKeywordItems(s_.files, s_.keywords[j], buf.data(), &complete);
+    if (!complete) {
+      Fault("the posting run of keyword " + Shown(s_.keywords[j].keyword) + " in " + s_.base_name +
+            ".KP has no end within " + N(kKeywordListCapacity) + " items");
+    }
+    for (int e = 0; e < count; ++e) {
+      const int m = buf[e];
+      if (m < 1 || m > items()) {
+        Fault("keyword " + Shown(s_.keywords[j].keyword) + " lists item " + N(m) +
+              ", which is not an item (1 to " + N(items()) + ")");
+      }
+      it->second.push_back(m);
+    }
+    std::sort(it->second.begin(), it->second.end());
+    it->second.erase(std::unique(it->second.begin(), it->second.end()), it->second.end());
+    return it->second;
+  }
+
+  // The keyword row (1-based) whose keyword is `word`, 0 when none.
+  int KeywordRow(std::string_view word) {
+    const int k = s_.number_of_keywords;
+    if (s_.keywords_ascending) {
+      const int j = FirstRowWhere(
+          1, k + 1, [&](int r) { return !SortsBefore(s_.keywords[r].keyword, word); });
+      return j <= k && s_.keywords[j].keyword == word ? j : 0;
+    }
+    if (by_keyword_.empty()) {
+      for (int r = k; r >= 1; --r) by_keyword_[s_.keywords[r].keyword] = r;
+    }
+    auto f = by_keyword_.find(std::string(word));
+    return f == by_keyword_.end() ? 0 : f->second;
+  }
+
+  // The items of geography row r as the GEO box counts them: from its first
+  // item, as many as its location count. A state row that has no count
+  // (no state or country row after it) runs to the first item without an
+  // address.
+  std::pair<int, int> GeoRange(int r) {
+    const int first = s_.geo[r].first_item;
+    const std::optional<int> count = LocationCount(s_, r);
+    int end =
+        count ? first + *count : (s_.first_non_address > 0 ? s_.first_non_address : items() + 1);
+    if (first < 1 || end < first || end > items() + 1) {
+      Fault("geography row " + N(r) + " " + Shown(s_.geo[r].code) + " covers items " + N(first) +
+            " to " + N(end - 1) + ", and the edition has items 1 to " + N(items()));
+    }
+    return {first, end};
+  }
+
+ private:
+  State& s_;
+  std::unordered_map<int, std::string> kept_;
+  std::unordered_map<int, std::vector<int>> lists_;
+  std::unordered_map<std::string, int> by_keyword_;
+};
+
+// Where export puts an item: the last location row (not a state row) that
+// covers it, from its first item to the next row's, the last one up to the
+// first item without an address; its state the state row before it; the
+// ZIP code the first of the item's addresses in that state and SCF.
+void Locate(const State& s, int m, std::string_view text, ExportedItem& it) {
+  const int rows = s.geo_row_count;
+  const int first_none = s.first_non_address > 0 ? s.first_non_address : s.number_of_items + 1;
+  for (int r = rows; r >= 1; --r) {
+    const GeoRow& row = s.geo[r];
+    const int end = r < rows ? s.geo[r + 1].first_item : first_none;
+    if (row.code.size() == 2 || m < row.first_item || m >= end) continue;
+    if (row.code.size() != 3) {
+      it.where.kind = Location::kCountry;
+      it.where.country = row.code;
+      return;
+    }
+    it.where.kind = Location::kUs;
+    it.scf = row.code;
+    for (int b = r - 1; b >= 1; --b) {
+      if (s.geo[b].code.size() == 2) {
+        it.where.state = s.geo[b].code;
+        break;
+      }
+    }
+    for (const auto& [st, zip] : UsAddresses(text)) {
+      if (st == it.where.state && zip.starts_with(row.code)) {
+        it.where.zip = zip;
+        break;
+      }
+    }
+    return;
+  }
+}
+
+// A set of items, ascending; `all` stands for every item.
+struct Chosen {
+  bool all = true;
+  std::vector<int> items;
+
+  void Meet(std::vector<int> set) {
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    if (all) {
+      items = std::move(set);
+      all = false;
+      return;
+    }
+    std::vector<int> both;
+    std::set_intersection(items.begin(), items.end(), set.begin(), set.end(),
+                          std::back_inserter(both));
+    items = std::move(both);
+  }
+};
+
+class Query {
+ public:
+  Query(State& s, const QueryOptions& q) : ed_(s), q_(q), name_number_(s.number_of_items + 1, 0) {}
+
+  int Run(std::ostream& out) {
+    Chosen c;
+    // The selectors that an index answers without reading an item first,
+    // then the names, then those that read the chosen items.
+    for (const QuerySelector& sel : q_.selectors) {
+      if (sel.kind != QuerySelector::kName && sel.kind != QuerySelector::kText &&
+          sel.kind != QuerySelector::kZip)
+        c.Meet(Indexed(sel));
+      if (sel.kind == QuerySelector::kZip) c.Meet(ZipRows(sel.text));
+    }
+    for (const QuerySelector& sel : q_.selectors) {
+      if (sel.kind == QuerySelector::kName) Names(sel.text, c);
+    }
+    if (c.all) {
+      c.all = false;
+      for (int m = 1; m <= ed_.items(); ++m) c.items.push_back(m);
+    }
+    std::vector<int> kept;
+    std::vector<std::string> texts;
+    const bool need_text = q_.format != QueryFormat::kCount;
+    const bool reads_items = std::any_of(q_.selectors.begin(), q_.selectors.end(), [](auto& sel) {
+      return sel.kind == QuerySelector::kText ||
+             (sel.kind == QuerySelector::kZip && sel.text.size() > 3);
+    });
+    if (!need_text && !reads_items) kept = c.items;
+    for (int m : !need_text && !reads_items ? std::vector<int>{} : c.items) {
+      std::string text;
+      if (!Accepts(m, text)) continue;
+      kept.push_back(m);
+      if (need_text) texts.push_back(std::move(text));
+    }
+    if (q_.format == QueryFormat::kCount) {
+      out << kept.size() << "\n";
+      return kept.empty() ? 1 : 0;
+    }
+    std::vector<ExportedItem> items(kept.size());
+    const bool numbers = q_.format != QueryFormat::kVed || q_.order == QueryOrder::kName;
+    if (numbers) NameNumbers(kept);
+    for (size_t i = 0; i < kept.size(); ++i) Fill(kept[i], texts[i], items[i]);
+    if (q_.order == QueryOrder::kName) {
+      std::stable_sort(items.begin(), items.end(),
+                       [](const ExportedItem& a, const ExportedItem& b) {
+                         return a.name_number < b.name_number;
+                       });
+    }
+    WriteExport(items, ed_.s().tables,
+                q_.format == QueryFormat::kJson  ? ExportFormat::kJson
+                : q_.format == QueryFormat::kCsv ? ExportFormat::kCsv
+                : q_.format == QueryFormat::kVed ? ExportFormat::kVed
+                                                 : ExportFormat::kText,
+                out);
+    return items.empty() ? 1 : 0;
+  }
+
+ private:
+  State& s() { return ed_.s(); }
+
+  // The items of a selector that the tables and the index files give.
+  std::vector<int> Indexed(const QuerySelector& sel) {
+    std::vector<int> set;
+    auto range = [&](std::pair<int, int> r) {
+      for (int m = r.first; m < r.second; ++m) set.push_back(m);
+    };
+    auto geo_rows = [&](auto kind) {
+      for (int r = 1; r <= s().geo_row_count; ++r) {
+        if (kind(s().geo[r].code.size()) && s().geo[r].code == sel.text) range(ed_.GeoRange(r));
+      }
+    };
+    switch (sel.kind) {
+      case QuerySelector::kKeyword:
+        for (int j : KeywordRows(sel.text)) {
+          for (int m : ed_.List(j)) {
+            set.push_back(m);
+            auto& matched = matched_[m];
+            if (std::find(matched.begin(), matched.end(), j) == matched.end()) matched.push_back(j);
+          }
+        }
+        break;
+      case QuerySelector::kState:
+        geo_rows([](size_t n) { return n == 2; });
+        break;
+      case QuerySelector::kScf:
+        geo_rows([](size_t n) { return n == 3; });
+        break;
+      case QuerySelector::kCountry:
+        geo_rows([](size_t n) { return n > 3; });
+        break;
+      case QuerySelector::kNoAddress:
+        if (s().first_non_address > 0) range({s().first_non_address, ed_.items() + 1});
+        break;
+      case QuerySelector::kItem:
+        if (sel.number <= ed_.items()) set.push_back(static_cast<int>(sel.number));
+        break;
+      case QuerySelector::kNameNumber:
+        if (sel.number <= s().number_of_names) {
+          const int k = static_cast<int>(sel.number);
+          std::string_view name;
+          const int m = ed_.ReadNameAt(k, &name);
+          ed_.Keep(m);
+          name_number_[m] = k;
+          set.push_back(m);
+        }
+        break;
+      default:
+        break;
+    }
+    return set;
+  }
+
+  // The keyword rows that begin with `text`: in a table in text order one
+  // run of rows, found by halving as the KEYWORD find finds its row.
+  std::vector<int> KeywordRows(const std::string& text) {
+    std::vector<int> rows;
+    const int k = s().number_of_keywords;
+    const auto& kw = s().keywords;
+    if (s().keywords_ascending) {
+      const int lo =
+          FirstRowWhere(1, k + 1, [&](int r) { return !SortsBefore(kw[r].keyword, text); });
+      const int hi =
+          FirstRowWhere(lo, k + 1, [&](int r) { return !BeginsWith(kw[r].keyword, text); });
+      for (int j = lo; j < hi; ++j) rows.push_back(j);
+      return rows;
+    }
+    for (int j = 1; j <= k; ++j) {
+      if (BeginsWith(kw[j].keyword, text)) rows.push_back(j);
+    }
+    return rows;
+  }
+
+  // The items of the SCF rows that a ZIP prefix falls in (its first three
+  // digits, or every SCF that begins with a shorter prefix); a longer
+  // prefix is compared with each item's ZIP code afterwards (Accepts).
+  std::vector<int> ZipRows(const std::string& zip) {
+    std::vector<int> set;
+    const std::string scf = zip.substr(0, std::min<size_t>(zip.size(), 3));
+    for (int r = 1; r <= s().geo_row_count; ++r) {
+      const std::string& code = s().geo[r].code;
+      if (code.size() != 3 || !BeginsWith(code, scf)) continue;
+      const auto [first, end] = ed_.GeoRange(r);
+      for (int m = first; m < end; ++m) set.push_back(m);
+    }
+    return set;
+  }
+
+  // --name: the names that begin with `text` are one run in the name order
+  // file, from the first that does not sort before it. Walked while the
+  // chosen items are not fewer than those walked; otherwise the chosen
+  // items' own names are compared.
+  void Names(const std::string& text, Chosen& c) {
+    const int n = s().number_of_names;
+    const size_t budget = c.all ? SIZE_MAX : c.items.size();
+    std::vector<int> found;
+    bool whole = true;
+    for (int k = ed_.FirstNameNotBefore(text); k <= n; ++k) {
+      if (found.size() >= budget) {
+        whole = false;
+        break;
+      }
+      std::string_view name;
+      const int m = ed_.ReadNameAt(k, &name);
+      if (!BeginsWith(name, text)) break;
+      ed_.Keep(m);
+      name_number_[m] = k;
+      found.push_back(m);
+    }
+    if (whole) {
+      c.Meet(std::move(found));
+      return;
+    }
+    std::vector<int> keep;
+    for (int m : c.items) {
+      if (BeginsWith(NameIn(ed_.Text(m)), text)) keep.push_back(m);
+    }
+    c.items = std::move(keep);
+  }
+
+  // The selectors that look at the item's text: --zip (beyond the SCF) and
+  // --text. `text` is left holding the item's expanded text.
+  bool Accepts(int m, std::string& text) {
+    text = ed_.Text(m);
+    std::vector<std::string> folded;
+    for (const QuerySelector& sel : q_.selectors) {
+      if (sel.kind == QuerySelector::kZip && sel.text.size() > 3) {
+        ExportedItem it;
+        Locate(s(), m, text, it);
+        if (it.where.kind != Location::kUs || !it.where.zip.starts_with(sel.text)) return false;
+      }
+      if (sel.kind == QuerySelector::kText) {
+        if (folded.empty()) {
+          for (const std::string& line : ItemLines(text)) folded.push_back(Folded(line));
+        }
+        for (const std::string& w : sel.words) {
+          if (!LinesHoldWord(folded, w)) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The name number of each item that has none yet: the names equal to its
+  // name, found by halving, searched for the item; for many items the whole
+  // name order file in one run instead.
+  void NameNumbers(const std::vector<int>& items) {
+    std::vector<int> missing;
+    for (int m : items) {
+      if (name_number_[m] == 0) missing.push_back(m);
+    }
+    if (missing.empty()) return;
+    const int n = s().number_of_names;
+    if (missing.size() > 64) {
+      RecordRun run(s().files, kNameFile, 1, 2);
+      for (int k = 1; k <= n;) {
+        const auto ahead = run.Ahead();
+        const int have = std::min<int>(static_cast<int>(ahead.size() / 2), n - k + 1);
+        for (int e = 0; e < have; ++e, ++k) {
+          const int m = static_cast<int16_t>(LoadU16(ahead.data() + 2 * e));
+          if (m < 1 || m > ed_.items()) {
+            Fault("name " + N(k) + " in " + s().base_name + ".NP gives item " + N(m) +
+                  ", which is not an item (1 to " + N(ed_.items()) + ")");
+          }
+          if (name_number_[m] == 0) name_number_[m] = k;
+        }
+        run.Take(have);
+      }
+    } else {
+      for (int m : missing) {
+        const std::string name(NameIn(ed_.Text(m)));
+        std::string_view at;
+        for (int k = ed_.FirstNameNotBefore(name); k <= n; ++k) {
+          if (ed_.ReadNameAt(k, &at) == m) {
+            name_number_[m] = k;
+            break;
+          }
+          if (at != name) break;
+        }
+      }
+    }
+    for (int m : missing) {
+      if (name_number_[m] == 0) {
+        Fault("item " + N(m) + " has no name number: " + s().base_name +
+              ".NP does not list it where its name sorts");
+      }
+    }
+  }
+
+  void Fill(int m, const std::string& text, ExportedItem& it) {
+    it.item = m;
+    it.name_number = name_number_[m];
+    it.name = ExtractName(text);
+    it.lines = ItemLines(text);
+    // Its keywords: the words of the item that are keywords, each whose list
+    // holds the item, in table order.
+    std::vector<int> rows;
+    for (std::string_view w : Words(text)) {
+      const int j = ed_.KeywordRow(w);
+      if (j == 0 || std::find(rows.begin(), rows.end(), j) != rows.end()) continue;
+      const std::vector<int>& list = ed_.List(j);
+      if (std::binary_search(list.begin(), list.end(), m)) rows.push_back(j);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (int j : rows) it.keywords.push_back(s().keywords[j].keyword);
+    if (auto f = matched_.find(m); f != matched_.end()) {
+      std::vector<int> js = f->second;
+      std::sort(js.begin(), js.end());
+      for (int j : js) it.matched.push_back(s().keywords[j].keyword);
+    }
+    Locate(s(), m, text, it);
+  }
+
+  Reader ed_;
+  const QueryOptions& q_;
+  std::vector<int> name_number_;                       // [item], 0 where not known yet
+  std::unordered_map<int, std::vector<int>> matched_;  // item -> keyword rows matched
+};
+
+}  // namespace
+
+int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream& out,
+                 std::ostream& err) {
+  const std::string shown = Printable(q.dir);
+  struct stat st {};
+  if (::stat(q.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    err << "volantis-edition: cannot read the edition in " << shown << ": "
+        << (::stat(q.dir.c_str(), &st) != 0 ? std::strerror(errno) : "not a directory") << "\n";
+    return 2;
+  }
+  const std::string base = q.dir + "/VDB";
+  auto file = std::make_unique<TablesFile>();
+  TablesFault fault = TablesFault::kNone;
+  std::string what;
+  TablesView tables;
+  if (ReadTablesFile(base, file.get(), &fault, &what)) {
+    if (fault != TablesFault::kNone) {
+      err << "volantis-edition: " << Printable(base + kTablesExtension) << ": " << Printable(what)
+          << "; " << TablesRemedy(fault) << "\n";
+      return 2;
+    }
+    tables = file->tables.View();
+  } else if (compiled != nullptr) {
+    tables = *compiled;
+  } else {
+    err << "volantis-edition: " << shown
+        << " has no VDB.TBL, and this program has no tables compiled in\n";
+    return 2;
+  }
+  ScriptDevice device;
+  Console con(&device);
+  auto s = std::make_unique<State>(con, tables);
+  s->base_name = base;
+  try {
+    OpenDatabase(*s);
+    Query query(*s, q);
+    return query.Run(out);
+  } catch (const FatalError& e) {
+    err << "volantis-edition: " << shown << ": " << Printable(e.words)
+        << "; 'volantis-edition check' lists what does not agree\n";
+    return 2;
+  }
+}
+
+}  // namespace vol::edition

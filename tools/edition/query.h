@@ -1,0 +1,75 @@
+// Asking an edition from a shell: the items that the browser's NAME,
+// KEYWORD and GEO finds reach, and those whose display lines hold given
+// words, in storage or name order, written in the formats of `export`.
+//
+//   QueryOptions q;
+//   std::string why;
+//   if (!ParseQuery({"DIR", "--keyword", "food", "--state", "me"}, q, why)) ...
+//   int status = QueryCommand(q, &compiled_tables, std::cout, std::cerr);
+//
+// The edition is read through the browser's own readers (the name order
+// file halved inside the alphabet group, the keyword table halved and its
+// posting runs, the geography table's rows and counts), so a query reads
+// the items it answers with and a few more, not the whole edition.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/rows.h"
+
+namespace vol::edition {
+
+enum class QueryFormat { kText, kJson, kCsv, kVed, kCount };
+enum class QueryOrder { kStorage, kName };
+
+// One selector; the chosen items are those that every selector accepts.
+struct QuerySelector {
+  enum Kind {
+    kName,        // names that begin with `text`
+    kKeyword,     // items filed under a keyword that begins with `text`
+    kState,       // the items of the state row `text` (as the GEO box counts them)
+    kScf,         // the items of the SCF row `text`
+    kZip,         // US items whose ZIP code begins with `text`
+    kCountry,     // the items of the country row `text`
+    kNoAddress,   // the items after the last address
+    kText,        // items whose display lines hold every word of `words`
+    kItem,        // item `number`
+    kNameNumber,  // the item of name `number`
+  };
+  Kind kind = kName;
+  std::string text;                // folded, in the edition's code page
+  std::vector<std::string> words;  // kText: folded words
+  long number = 0;                 // kItem, kNameNumber
+};
+
+struct QueryOptions {
+  std::string dir;
+  std::vector<QuerySelector> selectors;
+  QueryFormat format = QueryFormat::kText;
+  QueryOrder order = QueryOrder::kStorage;
+};
+
+// Reads the words after "query" (DIR, the selectors, --format, --order).
+// False with `why`, every byte from the arguments shown escaped, for a bad
+// command line.
+bool ParseQuery(const std::vector<std::string>& args, QueryOptions& q, std::string& why);
+
+// Runs the query; the exit status is grep's: 0 when an item is chosen, 1
+// when none is, 2 when the edition cannot be read (one line on `err`).
+// `compiled` are the tables for an edition without VDB.TBL (null: none).
+int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream& out,
+                 std::ostream& err);
+
+// A code page 437 byte as --text compares it: letters in capitals, an
+// accented letter as its plain capital where the code page has one
+// ("\x82" é as "E", "\xa4" ñ as "N"), byte 0 (drawn as a blank) as a blank;
+// every other byte as it is.
+unsigned char FoldForText(unsigned char b);
+// True when some display line holds `word` (folded) at the start of one of
+// its words: at the start of the line or after a byte that is no letter or
+// digit.
+bool LinesHoldWord(const std::vector<std::string>& folded_lines, std::string_view word);
+
+}  // namespace vol::edition
