@@ -712,48 +712,29 @@ class Query {
     return true;
   }
 
-  // The name number of each item that has none yet: the names equal to its
-  // name, found by halving, searched for the item; for many items the whole
-  // name order file in one run instead.
+  // The name number of each item that has none yet, from the name order
+  // file read as one run (a few reads of the file, and no item read).
   void NameNumbers(const std::vector<int>& items) {
-    std::vector<int> missing;
-    for (int m : items) {
-      if (name_number_[m] == 0) missing.push_back(m);
-    }
-    if (missing.empty()) return;
+    if (std::all_of(items.begin(), items.end(), [&](int m) { return name_number_[m] != 0; }))
+      return;
     const int n = s().number_of_names;
-    if (missing.size() > 64) {
-      RecordRun run(s().files, kNameFile, 1, 2);
-      for (int k = 1; k <= n;) {
-        const auto ahead = run.Ahead();
-        const int have = std::min<int>(static_cast<int>(ahead.size() / 2), n - k + 1);
-        for (int e = 0; e < have; ++e, ++k) {
-          const int m = static_cast<int16_t>(LoadU16(ahead.data() + 2 * e));
-          if (m < 1 || m > ed_.items()) {
-            Fault("name " + N(k) + " in " + s().base_name + ".NP gives item " + N(m) +
-                  ", which is not an item (1 to " + N(ed_.items()) + ")");
-          }
-          if (name_number_[m] == 0) name_number_[m] = k;
+    RecordRun run(s().files, kNameFile, 1, 2);
+    for (int k = 1; k <= n;) {
+      const auto ahead = run.Ahead();
+      const int have = std::min<int>(static_cast<int>(ahead.size() / 2), n - k + 1);
+      for (int e = 0; e < have; ++e, ++k) {
+        const int m = static_cast<int16_t>(LoadU16(ahead.data() + 2 * e));
+        if (m < 1 || m > ed_.items()) {
+          Fault("name " + N(k) + " in " + s().base_name + ".NP gives item " + N(m) +
+                ", which is not an item (1 to " + N(ed_.items()) + ")");
         }
-        run.Take(have);
+        if (name_number_[m] == 0) name_number_[m] = k;
       }
-    } else {
-      for (int m : missing) {
-        const std::string name(NameIn(ed_.Text(m)));
-        std::string_view at;
-        for (int k = ed_.FirstNameNotBefore(name); k <= n; ++k) {
-          if (ed_.ReadNameAt(k, &at) == m) {
-            name_number_[m] = k;
-            break;
-          }
-          if (at != name) break;
-        }
-      }
+      run.Take(have);
     }
-    for (int m : missing) {
+    for (int m : items) {
       if (name_number_[m] == 0) {
-        Fault("item " + N(m) + " has no name number: " + s().base_name +
-              ".NP does not list it where its name sorts");
+        Fault("item " + N(m) + " has no name: " + s().base_name + ".NP does not list it");
       }
     }
   }
@@ -791,7 +772,7 @@ class Query {
 }  // namespace
 
 int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream& out,
-                 std::ostream& err) {
+                 std::ostream& err, QueryReads* reads) {
   const std::string shown = Printable(q.dir);
   struct stat st {};
   if (::stat(q.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -825,7 +806,14 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
   try {
     OpenDatabase(*s);
     Query query(*s, q);
-    return query.Run(out);
+    const int status = query.Run(out);
+    if (reads != nullptr) {
+      reads->texts = s->files.reads(kTextFile);
+      reads->offsets = s->files.reads(kOffsetFile);
+      reads->postings = s->files.reads(kPostingFile);
+      reads->names = s->files.reads(kNameFile);
+    }
+    return status;
   } catch (const FatalError& e) {
     err << "volantis-edition: " << shown << ": " << Printable(e.words)
         << "; 'volantis-edition check' lists what does not agree\n";

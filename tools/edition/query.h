@@ -12,6 +12,7 @@
 // posting runs, the geography table's rows and counts), so a query reads
 // the items it answers with and a few more, not the whole edition.
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -56,11 +57,19 @@ struct QueryOptions {
 // command line.
 bool ParseQuery(const std::vector<std::string>& args, QueryOptions& q, std::string& why);
 
+// The records a query read from each file (DatabaseFiles' counts): the
+// offsets and texts of items, and the index records of the posting and the
+// name order files.
+struct QueryReads {
+  uint64_t offsets = 0, texts = 0, postings = 0, names = 0;
+};
+
 // Runs the query; the exit status is grep's: 0 when an item is chosen, 1
 // when none is, 2 when the edition cannot be read (one line on `err`).
 // `compiled` are the tables for an edition without VDB.TBL (null: none).
+// `reads`, when given, gets the records read.
 int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream& out,
-                 std::ostream& err);
+                 std::ostream& err, QueryReads* reads = nullptr);
 
 // A code page 437 byte as --text compares it: letters in capitals, an
 // accented letter as its plain capital where the code page has one
