@@ -86,7 +86,7 @@ class QuerySample : public ::testing::Test {
 
 TEST_F(QuerySample, WithoutSelectorsItIsTheExportInEveryFormat) {
   for (const std::string& dir : {test::EditionDir(), std::string(VOLANTIS_SCALE_DIR)}) {
-    for (const char* format : {"text", "json", "csv", "ved"}) {
+    for (const char* format : {"text", "json", "csv", "ved", "vcard"}) {
       SCOPED_TRACE(dir + " " + format);
       std::string exported, queried;
       ASSERT_EQ(test::Run(test::Tool() + " export " + Sh(dir) + " --format " + format, &exported),

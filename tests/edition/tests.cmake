@@ -10,9 +10,10 @@ target_link_libraries(volantis_edition_tests PRIVATE volantis_test_support volan
 target_compile_definitions(volantis_edition_tests PRIVATE
   VOLANTIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>"
+  VOLANTIS_BROWSER="$<TARGET_FILE:volantis>"
   VOLANTIS_BOOTSTRAP_TOOL="$<TARGET_FILE:volantis-edition-bootstrap>"
   VOLANTIS_CXX="${CMAKE_CXX_COMPILER}"
   VOLANTIS_FAULT_SHIM="$<TARGET_FILE:volantis_fault_shim>"
   VOLANTIS_SCALE_DIR="${CMAKE_BINARY_DIR}/scale-edition")
-add_dependencies(volantis_edition_tests volantis-edition volantis-edition-bootstrap volantis_fault_shim volantis_scale_edition)
+add_dependencies(volantis_edition_tests volantis-edition volantis volantis-edition-bootstrap volantis_fault_shim volantis_scale_edition)
 gtest_discover_tests(volantis_edition_tests DISCOVERY_TIMEOUT 60)

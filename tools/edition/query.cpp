@@ -27,6 +27,7 @@
 #include "db/postings.h"
 #include "edition/export.h"
 #include "edition/text.h"
+#include "edition/vcard.h"
 #include "tables/locations.h"
 #include "tables/tables_file.h"
 
@@ -291,14 +292,13 @@ bool ParseQuery(const std::vector<std::string>& args, QueryOptions& q, std::stri
     }
     if (int r = take("--format"); r != 0) {
       if (r < 0) return why = "option '--format' needs an argument", false;
-      static const std::map<std::string, QueryFormat> kFormats = {{"text", QueryFormat::kText},
-                                                                  {"json", QueryFormat::kJson},
-                                                                  {"csv", QueryFormat::kCsv},
-                                                                  {"ved", QueryFormat::kVed},
-                                                                  {"count", QueryFormat::kCount}};
+      static const std::map<std::string, QueryFormat> kFormats = {
+          {"text", QueryFormat::kText},   {"json", QueryFormat::kJson},
+          {"csv", QueryFormat::kCsv},     {"ved", QueryFormat::kVed},
+          {"vcard", QueryFormat::kVcard}, {"count", QueryFormat::kCount}};
       auto f = kFormats.find(value);
       if (f == kFormats.end()) {
-        why = "unknown query format " + Quoted(value) + " (text, json, csv, ved or count)";
+        why = "unknown query format " + Quoted(value) + " (text, json, csv, ved, vcard or count)";
         return false;
       }
       if (format_given && f->second != q.format) return why = "two different formats given", false;
@@ -557,6 +557,10 @@ class Query {
                        [](const ExportedItem& a, const ExportedItem& b) {
                          return a.name_number < b.name_number;
                        });
+    }
+    if (q_.format == QueryFormat::kVcard) {
+      WriteVcards(items, out);
+      return items.empty() ? 1 : 0;
     }
     WriteExport(items, ed_.s().tables,
                 q_.format == QueryFormat::kJson  ? ExportFormat::kJson

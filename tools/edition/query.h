@@ -22,7 +22,7 @@
 
 namespace vol::edition {
 
-enum class QueryFormat { kText, kJson, kCsv, kVed, kCount };
+enum class QueryFormat { kText, kJson, kCsv, kVed, kVcard, kCount };
 enum class QueryOrder { kStorage, kName };
 
 // One selector; the chosen items are those that every selector accepts.
