@@ -809,6 +809,7 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
   s->base_name = base;
   try {
     OpenDatabase(*s);
+    s->files.ResetCounters();  // what the query reads, not the opening
     Query query(*s, q);
     const int status = query.Run(out);
     if (reads != nullptr) {

@@ -57,9 +57,10 @@ struct QueryOptions {
 // command line.
 bool ParseQuery(const std::vector<std::string>& args, QueryOptions& q, std::string& why);
 
-// The records a query read from each file (DatabaseFiles' counts): the
-// offsets and texts of items, and the index records of the posting and the
-// name order files.
+// The records a query read from each file (DatabaseFiles' counts) once the
+// edition was open (opening reads the last name, as the browser's start
+// does): the offsets and texts of items, and the index records of the
+// posting and the name order files.
 struct QueryReads {
   uint64_t offsets = 0, texts = 0, postings = 0, names = 0;
 };
