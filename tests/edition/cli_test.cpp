@@ -48,12 +48,15 @@ TEST(ToolCommandLine, SaysWhatIsWrong) {
       {{"--ascii=yes", "build", "a", "b"}, "unknown option '--ascii=yes'"},
       {{"export", ed, "--format"}, "option '--format' needs an argument"},
       {{"export", ed, "--format", "xml\x07"},
-       "unknown export format 'xml\\x07' (text, json, csv, ved or vcard)"},
+       "unknown export format 'xml\\x07' (text, json, csv, ved, vcard or count)"},
       {{"import", "a.csv", "-o"}, "option '-o' needs a file name"},
       {{"import", "a.csv", "--output="}, "option '--output' needs a file name"},
       {{"build", "--upper=most", "a", "b"},
        "'--upper' folds the names, '--upper=all' every display line; not '--upper=most'"},
-      {{"check", ed, "--format", "csv"}, "'--format' belongs to 'export'"},
+      {{"check", ed, "--format", "csv"}, "'--format' belongs to 'export' and 'query'"},
+      {{"export", ed, "--name", "A"}, "'--name' belongs to 'query'"},
+      {{"query", ed, "--name"}, "option '--name' needs a text"},
+      {{"query"}, "'query' takes one DIR"},
       {{"export", ed, "--upper"}, "'--upper' belongs to 'build' and 'import'"},
       {{"build", "a", "b", "-o", "x"}, "'--output' belongs to 'import'"},
   };
@@ -125,7 +128,9 @@ TEST(ToolCommandLine, HelpFitsAndNamesEverything) {
   for (const char* word :
        {"\n  build SOURCE OUTDIR   read", "\n  import FILE.csv       read",
         "\n  check DIR             read", "\n  export DIR            write",
-        "\n  info DIR              show", "\n  --format text|json|csv|ved|vcard  the",
+        "\n  info DIR              show", "\n  query DIR             write",
+        "\n  --format text|json|csv|ved|vcard|count  the",
+        "\n  --name TEXT             query:", "\n  --order storage|name    query:",
         "\n  -o, --output SOURCE     import:", "\n  --upper                 build",
         "\n  --ascii                 build", "\n  -h, --help              show",
         "\n       volantis-edition -h | --help | -V | --version\n"}) {

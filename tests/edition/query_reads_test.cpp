@@ -6,10 +6,12 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "base/text_order.h"
+#include "edition/command.h"
 #include "edition/query.h"
 #include "support.h"
 #include "tables/tables_file.h"
@@ -24,12 +26,28 @@ struct Counted {
   uint64_t items() const { return reads.offsets + reads.texts; }
 };
 
-Counted Count(const std::string& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), dir);
+// The query of `args` (selectors and --format, each with its value) in DIR.
+Counted Count(const std::string& dir, const std::vector<std::string>& args) {
+  static const std::map<std::string, OptionId> kIds = {{"--name", kOptName},
+                                                       {"--keyword", kOptKeyword},
+                                                       {"--state", kOptState},
+                                                       {"--item", kOptItem},
+                                                       {"--name-number", kOptNameNumber}};
   QueryOptions q;
-  std::string why;
+  q.dir = dir;
+  for (size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--format") {
+      q.format = args[i + 1] == "count"  ? QueryFormat::kCount
+                 : args[i + 1] == "json" ? QueryFormat::kJson
+                                         : QueryFormat::kText;
+      continue;
+    }
+    QuerySelector sel;
+    std::string why;
+    EXPECT_TRUE(MakeSelector(kIds.at(args[i]), args[i + 1], sel, why)) << why;
+    q.selectors.push_back(sel);
+  }
   Counted c;
-  EXPECT_TRUE(ParseQuery(args, q, why)) << why;
   std::ostringstream out, err;
   c.status = QueryCommand(q, nullptr, out, err, &c.reads);
   c.out = out.str();

@@ -86,7 +86,7 @@ class QuerySample : public ::testing::Test {
 
 TEST_F(QuerySample, WithoutSelectorsItIsTheExportInEveryFormat) {
   for (const std::string& dir : {test::EditionDir(), std::string(VOLANTIS_SCALE_DIR)}) {
-    for (const char* format : {"text", "json", "csv", "ved", "vcard"}) {
+    for (const char* format : {"text", "json", "csv", "ved", "vcard", "count"}) {
       SCOPED_TRACE(dir + " " + format);
       std::string exported, queried;
       ASSERT_EQ(test::Run(test::Tool() + " export " + Sh(dir) + " --format " + format, &exported),
@@ -367,11 +367,10 @@ TEST_F(QuerySmall, ExitStatusAndHostileArguments) {
       {{"--zip", "ab"}, 2, "the start of a ZIP code"},
       {{"--country", "US"}, 2, "a country's name"},
       {{"--name"}, 2, "option '--name' needs a text"},
-      {{"--format", "xml\x1b"}, 2, "unknown query format 'xml\\x1B'"},
-      {{"--format", "json", "--format", "csv"}, 2, "two different formats"},
+      {{"--format", "xml\x1b"}, 2, "unknown export format 'xml\\x1B'"},
       {{"--order", "random"}, 2, "unknown order 'random'"},
       {{"--bogus\x07"}, 2, "unknown option '--bogus\\x07'"},
-      {{"extra"}, 2, "'extra' is one too many"},
+      {{"extra"}, 2, "'query' takes one DIR"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -392,7 +391,7 @@ TEST_F(QuerySmall, ExitStatusAndHostileArguments) {
   // No DIR; a DIR that is no edition; a damaged tables file.
   std::string out, err;
   EXPECT_EQ(test::Run(test::Tool() + " query --name A", &out, &err), 2);
-  EXPECT_NE(err.find("'query' takes DIR"), std::string::npos) << err;
+  EXPECT_NE(err.find("'query' takes one DIR"), std::string::npos) << err;
   EXPECT_EQ(test::Run(Query(work.path() + "/missing", {"--name", "A"}), &out, &err), 2);
   EXPECT_NE(err.find("cannot read the edition in"), std::string::npos) << err;
   EXPECT_EQ(test::Run(Query(src.path(), {"--name", "A"}), &out, &err), 2);

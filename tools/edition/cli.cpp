@@ -12,6 +12,7 @@
 #include "base/command_line.h"
 #include "edition/chars.h"
 #include "edition/command.h"
+#include "edition/query.h"
 #include "edition/site.h"
 #include "edition/text.h"
 
@@ -49,6 +50,9 @@ std::string CheckOutput(const ArgWord& w) {
   return w.value->empty() ? "option '--output' needs a file name" : "";
 }
 
+// A query selector's value, as the query reads it.
+std::string CheckQueryValue(const ArgWord& w) { return QueryValueFault(w.id, *w.value); }
+
 // The options, in the order --help lists them.
 const std::vector<ToolOption>& Options() {
   static const std::vector<ToolOption> options = {
@@ -58,9 +62,10 @@ const std::vector<ToolOption>& Options() {
        "the export format (default text); CSV\n"
        "follows RFC 4180; ved is an edition source that\n"
        "builds the same edition again; vcard is one\n"
-       "contact card (vCard 4.0) per item",
+       "contact card (vCard 4.0) per item; count is the\n"
+       "number of items alone",
        "an argument",
-       {"text", "json", "csv", "ved", "vcard"},
+       {"text", "json", "csv", "ved", "vcard", "count"},
        "export format",
        nullptr},
       {{kOptOutput, 'o', "output", Value::kRequired},
@@ -110,6 +115,102 @@ const std::vector<ToolOption>& Options() {
        "a file name",
        {},
        nullptr,
+       nullptr},
+      {{kOptName, '\0', "name", Value::kRequired},
+       "--name TEXT",
+       "--name TEXT",
+       "query: the items whose name begins with TEXT,\n"
+       "folded as the NAME find folds what is typed",
+       "a text",
+       {},
+       nullptr,
+       CheckQueryValue},
+      {{kOptKeyword, '\0', "keyword", Value::kRequired},
+       "--keyword TEXT",
+       "--keyword TEXT",
+       "query: the items filed under a keyword that\n"
+       "begins with TEXT (folded as the KEYWORD find)",
+       "a text",
+       {},
+       nullptr,
+       CheckQueryValue},
+      {{kOptState, '\0', "state", Value::kRequired},
+       "--state XX",
+       "--state XX",
+       "query: the items of a state, as the GEO box\n"
+       "counts them",
+       "a state's code",
+       {},
+       nullptr,
+       CheckQueryValue},
+      {{kOptScf, '\0', "scf", Value::kRequired},
+       "--scf NNN",
+       "--scf NNN",
+       "query: the items of an SCF (three ZIP digits)",
+       "three digits",
+       {},
+       nullptr,
+       CheckQueryValue},
+      {{kOptZip, '\0', "zip", Value::kRequired},
+       "--zip PREFIX",
+       "--zip PREFIX",
+       "query: the US items whose ZIP code begins with\n"
+       "PREFIX",
+       "the start of a ZIP code",
+       {},
+       nullptr,
+       CheckQueryValue},
+      {{kOptCountry, '\0', "country", Value::kRequired},
+       "--country NAME",
+       "--country NAME",
+       "query: the items of a country, as the GEO box\n"
+       "counts them",
+       "a country's name",
+       {},
+       nullptr,
+       CheckQueryValue},
+      {{kOptNoAddress, '\0', "no-address", Value::kNone},
+       "--no-address",
+       "--no-address",
+       "query: the items without an address",
+       nullptr,
+       {},
+       nullptr,
+       nullptr},
+      {{kOptText, '\0', "text", Value::kRequired},
+       "--text WORDS",
+       "--text WORDS",
+       "query: the items whose display lines hold every\n"
+       "word, each at the start of a word, in capitals\n"
+       "and without accents (\"caf\u00e9\" finds CAFE)",
+       "a text",
+       {},
+       nullptr,
+       CheckQueryValue},
+      {{kOptItem, '\0', "item", Value::kRequired},
+       "--item N",
+       "--item N",
+       "query: item N (storage order)",
+       "a number",
+       {},
+       nullptr,
+       CheckQueryValue},
+      {{kOptNameNumber, '\0', "name-number", Value::kRequired},
+       "--name-number N",
+       "--name-number N",
+       "query: the item of name N (name order)",
+       "a number",
+       {},
+       nullptr,
+       CheckQueryValue},
+      {{kOptOrder, '\0', "order", Value::kRequired},
+       "",
+       "",
+       "query: the order of the items written (default\n"
+       "storage, the browser's ITEM order)",
+       "an argument",
+       {"storage", "name"},
+       "order",
        nullptr},
       {{kOptHelp, 'h', "help", Value::kNone},
        "-h | --help",
@@ -198,6 +299,16 @@ const std::vector<ToolCommand>& Commands() {
        "keyword, place and storage order, with its profile,\n"
        "a find and contact cards; nothing in OUTDIR changes\n"
        "unless all of them are complete"},
+      {"query",
+       {"DIR"},
+       {kOptName, kOptKeyword, kOptState, kOptScf, kOptZip, kOptCountry, kOptNoAddress, kOptText,
+        kOptItem, kOptNameNumber, kOptFormat, kOptOrder},
+       QueryHandler,
+       "write the items of the edition in DIR that every\n"
+       "selector given chooses (all without one), in the\n"
+       "formats of export; reads only what it needs, as\n"
+       "the browser's finds do; exit status 0 when an item\n"
+       "is chosen, 1 when none is, 2 on trouble"},
   };
   return commands;
 }
@@ -286,7 +397,8 @@ std::string HelpText() {
   for (const auto& o : Options()) s += HelpEntry(HelpName(o), o.help, 26);
   return s +
          "\nExit status: 0 done (check: no inconsistency; info: the sizes agree), 1 failed,\n"
-         "2 bad command line.\n";
+         "2 bad command line; query: 0 an item found, 1 none, 2 a bad command line or an\n"
+         "edition that cannot be read.\n";
 }
 
 int Usage(std::ostream& err, const std::string& why) {

@@ -24,6 +24,18 @@ enum OptionId {
   kOptAscii,
   kOptStrict,
   kOptTablesCpp,
+  // query: the selectors and the order.
+  kOptName,
+  kOptKeyword,
+  kOptState,
+  kOptScf,
+  kOptZip,
+  kOptCountry,
+  kOptNoAddress,
+  kOptText,
+  kOptItem,
+  kOptNameNumber,
+  kOptOrder,
 };
 
 // One run of a command: its operands, the options given (each checked
@@ -63,5 +75,6 @@ int ImportHandler(const Invocation& in);
 int CheckHandler(const Invocation& in);
 int ExportHandler(const Invocation& in);
 int InfoHandler(const Invocation& in);
+int QueryHandler(const Invocation& in);
 
 }  // namespace vol::edition

@@ -430,6 +430,10 @@ int ExportHandler(const Invocation& in) {
     WriteVcards(items, in.out);
     return 0;
   }
+  if (format == "count") {
+    in.out << items.size() << "\n";
+    return 0;
+  }
   WriteExport(items, tables.view,
               format == "json"  ? ExportFormat::kJson
               : format == "csv" ? ExportFormat::kCsv

@@ -25,6 +25,7 @@
 #include "db/items.h"
 #include "db/names.h"
 #include "db/postings.h"
+#include "edition/command.h"
 #include "edition/export.h"
 #include "edition/text.h"
 #include "edition/vcard.h"
@@ -146,29 +147,45 @@ bool ZipPrefix(std::string_view s) {
   return dash == 5 && AllDigits(s.substr(0, 5)) && s.size() <= 10 && AllDigits(s.substr(6));
 }
 
-struct TextOption {
+// The selector each option of the tool makes.
+struct SelectorOption {
+  OptionId id;
   const char* name;
   QuerySelector::Kind kind;
 };
-constexpr TextOption kTextOptions[] = {
-    {"--name", QuerySelector::kName},
-    {"--keyword", QuerySelector::kKeyword},
-    {"--state", QuerySelector::kState},
-    {"--scf", QuerySelector::kScf},
-    {"--zip", QuerySelector::kZip},
-    {"--country", QuerySelector::kCountry},
-    {"--text", QuerySelector::kText},
-    {"--item", QuerySelector::kItem},
-    {"--name-number", QuerySelector::kNameNumber},
+constexpr SelectorOption kSelectorOptions[] = {
+    {kOptName, "--name", QuerySelector::kName},
+    {kOptKeyword, "--keyword", QuerySelector::kKeyword},
+    {kOptState, "--state", QuerySelector::kState},
+    {kOptScf, "--scf", QuerySelector::kScf},
+    {kOptZip, "--zip", QuerySelector::kZip},
+    {kOptCountry, "--country", QuerySelector::kCountry},
+    {kOptNoAddress, "--no-address", QuerySelector::kNoAddress},
+    {kOptText, "--text", QuerySelector::kText},
+    {kOptItem, "--item", QuerySelector::kItem},
+    {kOptNameNumber, "--name-number", QuerySelector::kNameNumber},
 };
 
-// The selector of `option` with its argument, folded as the browser's find
-// of that kind folds what is typed.
-bool MakeSelector(const TextOption& option, const std::string& arg, QuerySelector& sel,
-                  std::string& why) {
-  const std::string name = option.name;
-  sel.kind = option.kind;
-  if (option.kind == QuerySelector::kItem || option.kind == QuerySelector::kNameNumber) {
+const SelectorOption* SelectorOf(int id) {
+  for (const SelectorOption& o : kSelectorOptions) {
+    if (o.id == id) return &o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool MakeSelector(int option_id, const std::string& arg, QuerySelector& sel, std::string& why) {
+  const SelectorOption* option = SelectorOf(option_id);
+  if (option == nullptr) {
+    why = "option " + std::to_string(option_id) + " is no selector";
+    return false;
+  }
+  const std::string name = option->name;
+  sel = QuerySelector{};
+  sel.kind = option->kind;
+  if (option->kind == QuerySelector::kNoAddress) return true;
+  if (option->kind == QuerySelector::kItem || option->kind == QuerySelector::kNameNumber) {
     if (!PositiveNumber(arg, sel.number)) {
       why = "option '" + name + "' needs a number of 1 or more, not " + Quoted(arg);
       return false;
@@ -184,7 +201,7 @@ bool MakeSelector(const TextOption& option, const std::string& arg, QuerySelecto
           ", and an empty find finds nothing";
     return false;
   }
-  switch (option.kind) {
+  switch (option->kind) {
     case QuerySelector::kState:
       if (sel.text.size() != 2) {
         why = "option '--state' takes a state's two-letter code (ME, NY), not " + Quoted(arg);
@@ -229,100 +246,10 @@ bool MakeSelector(const TextOption& option, const std::string& arg, QuerySelecto
   return true;
 }
 
-}  // namespace
-
-bool ParseQuery(const std::vector<std::string>& args, QueryOptions& q, std::string& why) {
-  bool have_dir = false, format_given = false, order_given = false, options_end = false;
-  auto positional = [&](const std::string& a) {
-    if (have_dir) {
-      why = "'query' takes one DIR; " + Quoted(a) + " is one too many";
-      return false;
-    }
-    q.dir = a;
-    have_dir = true;
-    return true;
-  };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options_end || a.size() < 2 || a[0] != '-') {
-      if (!positional(a)) return false;
-      continue;
-    }
-    if (a == "--") {
-      options_end = true;
-      continue;
-    }
-    // "--opt VALUE" or "--opt=VALUE": the value in `value`, 1; -1 when it is
-    // missing; 0 when `a` is not the option.
-    std::string value;
-    auto take = [&](const std::string& opt) {
-      if (a == opt) {
-        if (i + 1 == args.size()) return -1;
-        value = args[++i];
-        return 1;
-      }
-      if (a.starts_with(opt + "=")) {
-        value = a.substr(opt.size() + 1);
-        return 1;
-      }
-      return 0;
-    };
-    bool matched = false;
-    for (const TextOption& o : kTextOptions) {
-      const int r = take(o.name);
-      if (r == 0) continue;
-      if (r < 0) {
-        why = std::string("option '") + o.name + "' needs " +
-              (o.kind == QuerySelector::kItem || o.kind == QuerySelector::kNameNumber ? "a number"
-                                                                                      : "a text");
-        return false;
-      }
-      QuerySelector sel;
-      if (!MakeSelector(o, value, sel, why)) return false;
-      q.selectors.push_back(std::move(sel));
-      matched = true;
-      break;
-    }
-    if (matched) continue;
-    if (a == "--no-address") {
-      QuerySelector sel;
-      sel.kind = QuerySelector::kNoAddress;
-      q.selectors.push_back(sel);
-      continue;
-    }
-    if (int r = take("--format"); r != 0) {
-      if (r < 0) return why = "option '--format' needs an argument", false;
-      static const std::map<std::string, QueryFormat> kFormats = {
-          {"text", QueryFormat::kText},   {"json", QueryFormat::kJson},
-          {"csv", QueryFormat::kCsv},     {"ved", QueryFormat::kVed},
-          {"vcard", QueryFormat::kVcard}, {"count", QueryFormat::kCount}};
-      auto f = kFormats.find(value);
-      if (f == kFormats.end()) {
-        why = "unknown query format " + Quoted(value) + " (text, json, csv, ved, vcard or count)";
-        return false;
-      }
-      if (format_given && f->second != q.format) return why = "two different formats given", false;
-      q.format = f->second;
-      format_given = true;
-      continue;
-    }
-    if (int r = take("--order"); r != 0) {
-      if (r < 0) return why = "option '--order' needs an argument", false;
-      if (value != "storage" && value != "name") {
-        why = "unknown order " + Quoted(value) + " (storage or name)";
-        return false;
-      }
-      const QueryOrder o = value == "name" ? QueryOrder::kName : QueryOrder::kStorage;
-      if (order_given && o != q.order) return why = "two different orders given", false;
-      q.order = o;
-      order_given = true;
-      continue;
-    }
-    why = "unknown option " + Quoted(a) + " for 'query'";
-    return false;
-  }
-  if (!have_dir) return why = "'query' takes DIR, the directory of an edition", false;
-  return true;
+std::string QueryValueFault(int option_id, const std::string& value) {
+  QuerySelector sel;
+  std::string why;
+  return MakeSelector(option_id, value, sel, why) ? std::string() : why;
 }
 
 // ---------------------------------------------------------------------------
@@ -824,6 +751,28 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
         << "; 'volantis-edition check' lists what does not agree\n";
     return 2;
   }
+}
+
+int QueryHandler(const Invocation& in) {
+  QueryOptions q;
+  q.dir = in.operands[0];
+  for (const Invocation::Given& g : in.options) {
+    if (SelectorOf(g.id) == nullptr) continue;
+    QuerySelector sel;
+    std::string why;
+    // The values were checked as the command line was read.
+    if (!MakeSelector(g.id, g.value.value_or(""), sel, why)) {
+      in.err << "volantis-edition: " << why << "\n";
+      return 2;
+    }
+    q.selectors.push_back(std::move(sel));
+  }
+  static const std::map<std::string, QueryFormat> kFormats = {
+      {"text", QueryFormat::kText}, {"json", QueryFormat::kJson},   {"csv", QueryFormat::kCsv},
+      {"ved", QueryFormat::kVed},   {"vcard", QueryFormat::kVcard}, {"count", QueryFormat::kCount}};
+  q.format = kFormats.at(in.Value(kOptFormat, "text"));
+  q.order = in.Value(kOptOrder, "storage") == "name" ? QueryOrder::kName : QueryOrder::kStorage;
+  return QueryCommand(q, in.tables, in.out, in.err);
 }
 
 }  // namespace vol::edition

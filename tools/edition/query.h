@@ -3,8 +3,11 @@
 // words, in storage or name order, written in the formats of `export`.
 //
 //   QueryOptions q;
+//   q.dir = "DIR";
+//   QuerySelector sel;
 //   std::string why;
-//   if (!ParseQuery({"DIR", "--keyword", "food", "--state", "me"}, q, why)) ...
+//   if (!MakeSelector(kOptKeyword, "food", sel, why)) ...
+//   q.selectors.push_back(sel);
 //   int status = QueryCommand(q, &compiled_tables, std::cout, std::cerr);
 //
 // The edition is read through the browser's own readers (the name order
@@ -52,10 +55,13 @@ struct QueryOptions {
   QueryOrder order = QueryOrder::kStorage;
 };
 
-// Reads the words after "query" (DIR, the selectors, --format, --order).
-// False with `why`, every byte from the arguments shown escaped, for a bad
-// command line.
-bool ParseQuery(const std::vector<std::string>& args, QueryOptions& q, std::string& why);
+// The selector that the tool's option `option_id` (OptionId, command.h)
+// makes of `value`, folded as the browser's find of its kind folds what is
+// typed; false with `why`, every byte of the value shown escaped, when the
+// value cannot be one.
+bool MakeSelector(int option_id, const std::string& value, QuerySelector& sel, std::string& why);
+// MakeSelector's `why`, or "" for a good value.
+std::string QueryValueFault(int option_id, const std::string& value);
 
 // The records a query read from each file (DatabaseFiles' counts) once the
 // edition was open (opening reads the last name, as the browser's start
