@@ -388,6 +388,16 @@ TEST_F(QuerySmall, ExitStatusAndHostileArguments) {
       EXPECT_TRUE(b == '\n' || (b >= 32 && b < 127)) << "a raw byte reached stderr: " << err;
     }
   }
+  // An answer that cannot be written is trouble, whether an item was found
+  // or none was.
+  for (const char* name : {"CAFE", "QQ"}) {
+    std::string out, err;
+    EXPECT_EQ(test::Run("(" + Query(dir, {"--name", name, "--format", "count"}) + " >/dev/full)",
+                        &out, &err),
+              2)
+        << name;
+    EXPECT_EQ(err, "volantis-edition: cannot write the standard output: No space left on device\n");
+  }
   // No DIR; a DIR that is no edition; a damaged tables file.
   std::string out, err;
   EXPECT_EQ(test::Run(test::Tool() + " query --name A", &out, &err), 2);

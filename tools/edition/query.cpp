@@ -772,7 +772,11 @@ int QueryHandler(const Invocation& in) {
       {"ved", QueryFormat::kVed},   {"vcard", QueryFormat::kVcard}, {"count", QueryFormat::kCount}};
   q.format = kFormats.at(in.Value(kOptFormat, "text"));
   q.order = in.Value(kOptOrder, "storage") == "name" ? QueryOrder::kName : QueryOrder::kStorage;
-  return QueryCommand(q, in.tables, in.out, in.err);
+  const int status = QueryCommand(q, in.tables, in.out, in.err);
+  // An answer that did not reach the standard output is trouble, not "none"
+  // (the caller says why).
+  in.out.flush();
+  return in.out ? status : 2;
 }
 
 }  // namespace vol::edition
