@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -406,7 +407,20 @@ TEST_F(QuerySmall, ExitStatusAndHostileArguments) {
   EXPECT_NE(err.find("cannot read the edition in"), std::string::npos) << err;
   EXPECT_EQ(test::Run(Query(src.path(), {"--name", "A"}), &out, &err), 2);
   EXPECT_NE(err.find("cannot open"), std::string::npos) << err;
+  // A damaged block of an item read, as the browser finds it.
+  std::string cdb = test::ReadFile(dir + "/VDB.CDB");
+  cdb[10] ^= 0x01;
+  test::WriteFile(dir + "/VDB.CDB", cdb);
+  EXPECT_EQ(test::Run(Query(dir, {"--item", "1"}), &out, &err), 2);
+  EXPECT_NE(err.find("VDB.CDB is damaged"), std::string::npos) << err;
+  EXPECT_EQ(out, "");
+  cdb[10] ^= 0x01;
+  test::WriteFile(dir + "/VDB.CDB", cdb);
   std::string tbl = test::ReadFile(dir + "/VDB.TBL");
+  // Without its VDB.TBL the files are not the compiled-in edition's.
+  std::filesystem::remove(dir + "/VDB.TBL");
+  EXPECT_EQ(test::Run(Query(dir, {"--name", "A"}), &out, &err), 2);
+  EXPECT_NE(err.find("its files are not those of the edition compiled"), std::string::npos) << err;
   tbl[tbl.size() - 3] ^= 0x55;
   test::WriteFile(dir + "/VDB.TBL", tbl);
   EXPECT_EQ(test::Run(Query(dir, {"--name", "A"}), &out, &err), 2);

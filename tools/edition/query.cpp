@@ -716,15 +716,23 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
   TablesFault fault = TablesFault::kNone;
   std::string what;
   TablesView tables;
+  // As the browser chooses them: VDB.TBL, whose block checksums the readers
+  // then check; without one the compiled-in tables, when the files are
+  // those of that edition.
   if (ReadTablesFile(base, file.get(), &fault, &what)) {
     if (fault != TablesFault::kNone) {
       err << "volantis-edition: " << Printable(base + kTablesExtension) << ": " << Printable(what)
           << "; " << TablesRemedy(fault) << "\n";
       return 2;
     }
-    tables = file->tables.View();
+    tables = file->View();
   } else if (compiled != nullptr) {
     tables = *compiled;
+    const std::string why = CompiledMismatch(tables.files, ActualSizes(base));
+    if (!why.empty()) {
+      err << "volantis-edition: " << Printable(ForeignFilesLine(q.dir, why)) << "\n";
+      return 2;
+    }
   } else {
     err << "volantis-edition: " << shown
         << " has no VDB.TBL, and this program has no tables compiled in\n";
