@@ -386,7 +386,9 @@ TEST_F(QuerySmall, ExitStatusAndHostileArguments) {
     }
     for (char ch : err) {
       const auto b = static_cast<unsigned char>(ch);
-      EXPECT_TRUE(b == '\n' || (b >= 32 && b < 127)) << "a raw byte reached stderr: " << err;
+      // No control byte; a printable character may stay where the locale
+      // is UTF-8.
+      EXPECT_TRUE(b == '\n' || (b >= 32 && b != 127)) << "a control byte reached stderr: " << err;
     }
   }
   // An answer that cannot be written is trouble, whether an item was found

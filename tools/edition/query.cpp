@@ -94,7 +94,7 @@ bool LinesHoldWord(const std::vector<std::string>& folded_lines, std::string_vie
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "'" + Shown(s) + "'"; }
+std::string Quoted(std::string_view s) { return "'" + EscapeBytes(s) + "'"; }
 
 // The code page 437 bytes of a UTF-8 argument, each character as the one the
 // browser draws it with; false with `why` for a character it has none for.
@@ -106,7 +106,7 @@ bool CodePageBytes(const std::string& option, std::string_view utf8, std::string
     char32_t cp = 0;
     if (!NextUtf8(utf8, pos, cp)) {
       why = "option '" + option + "': the text " + Quoted(utf8) + " is not UTF-8 (the byte " +
-            Shown(utf8.substr(at, 1)) + ")";
+            EscapeBytes(utf8.substr(at, 1)) + ")";
       return false;
     }
     const int b = UnicodeToCp437(cp);
@@ -115,7 +115,7 @@ bool CodePageBytes(const std::string& option, std::string_view utf8, std::string
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
       why = "option '" + option + "': the text " + Quoted(utf8) + " holds " +
-            (control ? "a control character (" + Shown(utf8.substr(at, pos - at)) + ")"
+            (control ? "a control character (" + EscapeBytes(utf8.substr(at, pos - at)) + ")"
                      : std::string("the character ") + code +
                            ", which no entry can hold (it is not in code page 437)");
       return false;
@@ -328,13 +328,13 @@ class Reader {
     bool complete = true;
     const int count = ReadKeywordItems(s_.files, s_.keywords[j], buf.data(), &complete);
     if (!complete) {
-      Fault("the posting run of keyword " + Shown(s_.keywords[j].keyword) + " in " + s_.base_name +
-            ".KP has no end within " + N(kKeywordListCapacity) + " items");
+      Fault("the posting run of keyword " + EscapeBytes(s_.keywords[j].keyword) + " in " +
+            s_.base_name + ".KP has no end within " + N(kKeywordListCapacity) + " items");
     }
     for (int e = 0; e < count; ++e) {
       const int m = buf[e];
       if (m < 1 || m > items()) {
-        Fault("keyword " + Shown(s_.keywords[j].keyword) + " lists item " + N(m) +
+        Fault("keyword " + EscapeBytes(s_.keywords[j].keyword) + " lists item " + N(m) +
               ", which is not an item (1 to " + N(items()) + ")");
       }
       it->second.push_back(m);
@@ -369,8 +369,8 @@ class Reader {
     int end =
         count ? first + *count : (s_.first_non_address > 0 ? s_.first_non_address : items() + 1);
     if (first < 1 || end < first || end > items() + 1) {
-      Fault("geography row " + N(r) + " " + Shown(s_.geo[r].code) + " covers items " + N(first) +
-            " to " + N(end - 1) + ", and the edition has items 1 to " + N(items()));
+      Fault("geography row " + N(r) + " " + EscapeBytes(s_.geo[r].code) + " covers items " +
+            N(first) + " to " + N(end - 1) + ", and the edition has items 1 to " + N(items()));
     }
     return {first, end};
   }
@@ -704,7 +704,7 @@ class Query {
 
 int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream& out,
                  std::ostream& err, QueryReads* reads) {
-  const std::string shown = Printable(q.dir);
+  const std::string shown = EscapeBytes(q.dir);
   struct stat st {};
   if (::stat(q.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     err << "volantis-edition: cannot read the edition in " << shown << ": "
@@ -721,8 +721,8 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
   // those of that edition.
   if (ReadTablesFile(base, file.get(), &fault, &what)) {
     if (fault != TablesFault::kNone) {
-      err << "volantis-edition: " << Printable(base + kTablesExtension) << ": " << Printable(what)
-          << "; " << TablesRemedy(fault) << "\n";
+      err << "volantis-edition: " << EscapeBytes(base + kTablesExtension) << ": "
+          << EscapeBytes(what) << "; " << TablesRemedy(fault) << "\n";
       return 2;
     }
     tables = file->View();
@@ -730,7 +730,7 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
     tables = *compiled;
     const std::string why = CompiledMismatch(tables.files, ActualSizes(base));
     if (!why.empty()) {
-      err << "volantis-edition: " << Printable(ForeignFilesLine(q.dir, why)) << "\n";
+      err << "volantis-edition: " << EscapeBytes(ForeignFilesLine(q.dir, why)) << "\n";
       return 2;
     }
   } else {
@@ -755,7 +755,7 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
     }
     return status;
   } catch (const FatalError& e) {
-    err << "volantis-edition: " << shown << ": " << Printable(e.words)
+    err << "volantis-edition: " << shown << ": " << EscapeBytes(e.words)
         << "; 'volantis-edition check' lists what does not agree\n";
     return 2;
   }
