@@ -77,7 +77,7 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Editio
   };
   if (report.empty()) {
     out << EscapeBytes(dir) << ": consistent with " << tables.source << ": "
-        << count(files.rp.size() / kOffsetRecordBytes, "item", "items") << ", "
+        << count(static_cast<size_t>(ItemCount(files.rp)), "item", "items") << ", "
         << count(t.keywords.size(), "keyword", "keywords") << ", "
         << count(t.geo.size(), "geography row", "geography rows") << ", "
         << count(t.alphabet.size(), "name alphabet row", "name alphabet rows") << "\n";
