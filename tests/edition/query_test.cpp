@@ -378,7 +378,8 @@ TEST_F(QuerySmall, ExitStatusAndHostileArguments) {
     for (const auto& a : c.args) shown += a + " ";
     SCOPED_TRACE(shown);
     std::string out, err;
-    EXPECT_EQ(test::Run(Query(dir, c.args), &out, &err), c.status);
+    // In the C locale, where a message quotes every byte beyond ASCII escaped.
+    EXPECT_EQ(test::Run("LC_ALL=C " + Query(dir, c.args), &out, &err), c.status);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     if (c.status == 2) {
       EXPECT_EQ(out, "");
