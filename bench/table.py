@@ -156,10 +156,12 @@ def bytes_table(t, tours):
             writes = max(s["writes"] for s in g)
             beyond = [s for s in g if s["sent"] > s["curses_sent"]]
             ok = not beyond and writes <= 1
-            why = "%s %s: %d writes in a frame at most; %d of %d keys send more than ncurses alone%s" % (
-                ed, label, writes, len(beyond), n,
+            why = "%s %s: %d of %d keys send more than ncurses alone%s" % (
+                ed, label, len(beyond), n,
                 "".join(" (%s: %d against %d)" % (s["key"], s["sent"], s["curses_sent"])
                         for s in beyond[:3]))
+            if writes > 1:
+                why += "; %d writes in a frame" % writes
             ratio = sent / least if least else 1.0
             if label == "whole tour":
                 ok = ok and ratio <= TOUR_BYTES_BUDGET
