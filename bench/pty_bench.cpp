@@ -46,7 +46,7 @@ e2e::Options OptionsFor(const Target& t) {
 }
 
 // Waits until the target's first screen is complete.
-bool EscapeBytes(e2e::Session& s, const Target& t) {
+bool FirstScreenShown(e2e::Session& s, const Target& t) {
   if (!t.screen.empty()) return s.WaitForScreen(t.screen, 1, 1, 30);
   return s.WaitForText(t.text, 30) && s.WaitQuiet(0.2);
 }
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     for (const Target& t : targets) {
       auto t0 = std::chrono::steady_clock::now();
       e2e::Session s(OptionsFor(t));
-      if (!EscapeBytes(s, t)) {
+      if (!FirstScreenShown(s, t)) {
         std::fprintf(stderr, "volantis_pty_bench: %s: the first screen did not appear:\n%s\n",
                      t.name.c_str(), s.Dump().c_str());
         return 1;
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     std::vector<Sample> before;
     for (const Target& t : targets) {
       sessions.push_back(std::make_unique<e2e::Session>(OptionsFor(t)));
-      if (!EscapeBytes(*sessions.back(), t) || !sessions.back()->WaitQuiet(0.5)) {
+      if (!FirstScreenShown(*sessions.back(), t) || !sessions.back()->WaitQuiet(0.5)) {
         std::fprintf(stderr, "volantis_pty_bench: %s: no first screen\n", t.name.c_str());
         return 1;
       }
