@@ -382,7 +382,10 @@ Importer::Shown Importer::Lines(const Cells& v, int row, std::vector<std::string
                     "city, phone or notes cells; give them in one way: empty the one or the "
                     "other");
     }
-    const auto lines = WrittenLines(SplitLines(v.one[kLines]), keywords);
+    // A row export wrote (it has its item number) shows the keyword lines
+    // build made from its keywords: they follow the keywords cell.
+    const bool exported = cols_.col[kItem] != 0 && !Trimmed(v.one[kItem]).empty();
+    const auto lines = WrittenLines(SplitLines(v.one[kLines]), keywords, exported);
     for (size_t i = 0; i < lines.size(); ++i) {
       out.push_back({lines[i], {row, cols_.col[kLines], static_cast<int>(i) + 1}});
     }

@@ -14,7 +14,9 @@
 //   keywords                 the keywords, separated by blanks or line breaks
 //   lines                    the display lines, one per line of the cell;
 //                            the keyword lines that build adds at their end
-//                            (and export shows) are recognised and left out
+//                            (and export shows) are recognised and left out;
+//                            in a row export wrote they follow the keywords
+//                            cell, a keyword taken out of it leaving them
 //   street, address 1, address 2, ..., city, phone (one or more), notes
 //                            the parts of a member list: where `lines` is
 //                            empty, the display lines are composed of them:

@@ -678,19 +678,38 @@ std::vector<std::string> ShownLines(const SourceItem& item) {
 }
 
 std::vector<std::string> WrittenLines(const std::vector<std::string>& shown,
-                                      std::vector<std::string>& keywords) {
+                                      std::vector<std::string>& keywords, bool made_by_build) {
   if (keywords.empty() || shown.empty()) return shown;
   size_t block = shown.size();
   while (block > 0 && !shown[block - 1].empty()) --block;
   if (block == 0 || block == shown.size()) return shown;
   std::set<std::string_view> have(keywords.begin(), keywords.end());
   std::set<std::string_view> seen;
-  std::vector<std::string> order;
+  std::vector<std::string> words, order;
+  bool all_keywords = true, one_keyword = false;
   for (size_t i = block; i < shown.size(); ++i) {
     for (auto w : Words(shown[i])) {
-      if (!have.contains(w) || !seen.insert(w).second) return shown;
-      order.emplace_back(w);
+      if (!seen.insert(w).second) return shown;
+      words.emplace_back(w);
+      if (have.contains(w)) {
+        one_keyword = true;
+      } else {
+        all_keywords = false;
+      }
     }
+  }
+  if (!all_keywords) {
+    // Lines build made from the keywords, some of which are no longer
+    // there: taken off when laid out as build lays them out and a keyword
+    // of the item is still among them.
+    const std::vector<std::string> wrapped = WrapWords(words, kLineWidth);
+    const bool laid_out = std::equal(wrapped.begin(), wrapped.end(),
+                                     shown.begin() + static_cast<long>(block), shown.end()) &&
+                          wrapped.size() == shown.size() - block;
+    if (!made_by_build || !one_keyword || !laid_out) return shown;
+  }
+  for (const auto& w : words) {
+    if (have.contains(w)) order.push_back(w);
   }
   for (const auto& k : keywords) {
     if (!seen.contains(k)) order.push_back(k);

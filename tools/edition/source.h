@@ -148,8 +148,13 @@ std::vector<std::string> ShownLines(const SourceItem& item);
 // lines at their end. Those are the lines after the last empty one when
 // every word of them is one of `keywords`, each once; `keywords` is then
 // put in the order they show, the others after them in their own order.
+// With `made_by_build` (the lines are an exported item's, which build made:
+// the keyword lines follow the keywords), they are also the keyword lines
+// when they are laid out as build lays keywords out and one of `keywords`
+// is among them: the words no longer in `keywords` leave with them.
 std::vector<std::string> WrittenLines(const std::vector<std::string>& shown,
-                                      std::vector<std::string>& keywords);
+                                      std::vector<std::string>& keywords,
+                                      bool made_by_build = false);
 
 // The source text of `src`, as `import` and `export --format ved` write it:
 // the display lines' bytes as their glyphs in UTF-8.
