@@ -7,7 +7,9 @@ target_include_directories(volantis_robust_tests PRIVATE ${CMAKE_CURRENT_LIST_DI
 target_link_libraries(volantis_robust_tests PRIVATE volantis_test_support volantis_core volantis_tables
                       GTest::gtest GTest::gtest_main)
 target_compile_definitions(volantis_robust_tests PRIVATE
-  VOLANTIS_FUZZ_DIR="${CMAKE_SOURCE_DIR}/tests/fuzz")
+  VOLANTIS_FUZZ_DIR="${CMAKE_SOURCE_DIR}/tests/fuzz"
+  VOLANTIS_EDITION_TOOL="$<TARGET_FILE:volantis-edition>")
+add_dependencies(volantis_robust_tests volantis-edition)
 gtest_discover_tests(volantis_robust_tests DISCOVERY_TIMEOUT 60)
 
 # The scripted tour of every mode over the sample edition, intact and in each
