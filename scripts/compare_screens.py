@@ -11,6 +11,18 @@ an item of too many lines, an item too long), so the fatal-error stop and
 what it leaves on the screen are compared too. The time of day that the
 fatal-error report shows is masked.
 
+The copies carry no VDB.TBL, as the old browser read them. A browser that
+checks its files against their tables (sizes and block checksums, which
+the compiled-in tables carry for their own edition) refuses them or stops
+at the damaged block where the old one showed what they hold: on a damaged
+copy a difference is told apart as one of those two intended outcomes
+("refused", "stopped at a damaged block") or as unexplained. Each damaged
+copy is also run "sealed": the new browser on the same files with a
+VDB.TBL made for them (the edition's own tables, the damaged files' sizes
+and checksums), the old one on the copy as it is. Those runs read the
+same data with the same tables and are compared strictly, as the intact
+edition is.
+
 Usage:
   compare_screens.py --old OLD_BIN --new NEW_BIN --edition DIR
                      [--lists N] [--seed S] [--jobs J] [--show K]
@@ -22,8 +34,10 @@ Usage:
   --seed         seed of the random lists (default 1); a run is repeatable
   --show         how many differing lists to print in full (default 3)
 
-Exit status: 0 when every screen is identical, 1 when one differs, 2 for a
-bad command line or a binary or edition that cannot be used.
+Exit status: 0 when every screen of the intact edition and of the sealed
+copies is identical and every difference on a damaged copy is an intended
+one, 1 otherwise, 2 for a bad command line or a binary or edition that
+cannot be used.
 """
 import argparse
 import concurrent.futures
@@ -36,6 +50,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 FILES = ("VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP")
 TIME = re.compile(rb"(?<![0-9])[0-9]{2}:[0-9]{2}:[0-9]{2}(?![0-9])")
@@ -132,6 +147,48 @@ def offsets(rp):
     return [struct.unpack_from("<i", rp, 4 * i)[0] for i in range(len(rp) // 4)]
 
 
+BLOCK = 4096
+
+
+def tables_rows(tbl):
+    """The bytes of a tables file from its file sums to the end of its rows
+    (version 1 or 2), and its sections other than the block checksums."""
+    if tbl[:8] != b"VDB.TBL\x1a":
+        raise SystemExit("compare_screens.py: the edition's VDB.TBL is not a tables file")
+    version = struct.unpack_from("<H", tbl, 8)[0]
+    k, g, a = struct.unpack_from("<HHH", tbl, 68)
+    at = 75 + tbl[74]
+    for _ in range(k):
+        at += 1 + tbl[at] + 2 + 4
+    for _ in range(g + a):
+        at += 1 + tbl[at] + 2
+    rows = tbl[68:at]
+    others = []
+    if version >= 2:
+        count = struct.unpack_from("<H", tbl, at)[0]
+        at += 2
+        for _ in range(count):
+            tag, length = struct.unpack_from("<HI", tbl, at)
+            if tag != 1:
+                others.append(tbl[at:at + 6 + length])
+            at += 6 + length
+    return rows, others
+
+
+def seal(tbl, files):
+    """A tables file of format version 2: the rows of `tbl`, the sizes and
+    checksums of `files` (VDB.CDB, .RP, .KP, .NP contents)."""
+    rows, others = tables_rows(tbl)
+    sums = b"".join(struct.pack("<QI", len(f), zlib.crc32(f)) for f in files)
+    blocks = struct.pack("<I", BLOCK) + b"".join(
+        struct.pack("<I", zlib.crc32(f[i:i + BLOCK])) for f in files for i in range(0, len(f), BLOCK))
+    sections = struct.pack("<H", 1 + len(others)) + struct.pack("<HI", 1, len(blocks)) + blocks
+    sections += b"".join(others)
+    body = sums + rows + sections
+    head = b"VDB.TBL\x1a" + struct.pack("<HHI", 2, 0, 20 + len(body))
+    return head + struct.pack("<I", zlib.crc32(body)) + body
+
+
 def damage(edition, root):
     """Writes the intact edition and each damaged copy under root; returns
     (name, directory) pairs."""
@@ -197,7 +254,37 @@ def damage(edition, root):
     copy("postings-cut", postings_cut)
     copy("many-lines", many_lines)
     copy("item-too-long", too_long)
+    # Each damaged copy again with a VDB.TBL made for its files.
+    tbl_path = os.path.join(edition, "VDB.TBL")
+    if os.path.isfile(tbl_path):
+        tbl = bytes(read(tbl_path))
+        for name, d in list(made):
+            if name == "intact":
+                continue
+            sealed = d + "+sealed"
+            os.makedirs(sealed)
+            files = [bytes(read(os.path.join(d, f))) for f in FILES]
+            for f, data in zip(FILES, files):
+                write(os.path.join(sealed, f), data)
+            write(os.path.join(sealed, "VDB.TBL"), seal(tbl, files))
+            made.append((name + "+sealed", d))
     return made
+
+
+REFUSED = re.compile(rb"^volantis: [^\n]*: it has no VDB\.TBL, and its files are not those of the "
+                     rb"edition compiled into this program \([^\n]*\); restore its VDB\.TBL[^\n]*\n$")
+STOPPED = re.compile(rb"\n 12 +[1-4] \nvolantis: VDB\.(CDB|RP|KP|NP) is damaged: its bytes \d+ to \d+ ")
+
+
+def intended(old, new):
+    """Why the new browser's run on a damaged copy without VDB.TBL differs
+    from the old one's as intended, or None."""
+    status, out, err = new
+    if status == 1 and out == b"" and REFUSED.match(err):
+        return "refused"
+    if status == 1 and STOPPED.search(err):
+        return "stopped at a damaged block"
+    return None
 
 
 def play(binary, directory, keys):
@@ -240,10 +327,13 @@ def main():
 
         def both(run):
             name, d, keys = run
-            return run, play(a.old, d, keys), play(a.new, d, keys)
+            # A sealed copy: the old browser on the copy as it is, the new
+            # one on the same files with their VDB.TBL.
+            new_dir = d + "+sealed" if name.endswith("+sealed") else d
+            return run, play(a.old, d, keys), play(a.new, new_dir, keys)
 
-        same, differ = 0, []
-        per = {name: [0, 0, set(), {}] for name, _ in editions}
+        same, differ, explained = 0, [], 0
+        per = {name: [0, 0, set(), {}, {}] for name, _ in editions}
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
             for run, old, new in pool.map(both, runs):
                 p = per[run[0]]
@@ -252,15 +342,24 @@ def main():
                 p[3][old[0]] = p[3].get(old[0], 0) + 1
                 if old == new:
                     same += 1
+                    continue
+                p[1] += 1
+                strict = run[0] == "intact" or run[0].endswith("+sealed")
+                why = None if strict else intended(old, new)
+                if why:
+                    explained += 1
+                    p[4][why] = p[4].get(why, 0) + 1
                 else:
-                    p[1] += 1
+                    p[4]["unexplained"] = p[4].get("unexplained", 0) + 1
                     differ.append((run, old, new))
 
-    for name, (n, bad, screens, statuses) in per.items():
+    for name, (n, bad, screens, statuses, whys) in per.items():
         exits = " ".join(f"{k}:{v}" for k, v in sorted(statuses.items()))
-        print(f"{name:20} {n:5} runs {n - bad:5} identical {bad:3} differ"
-              f" {len(screens):5} distinct screens  exit status {exits}")
-    print(f"{len(runs)} runs of {lists} key lists, {same} identical, {len(differ)} differ (seed {a.seed})")
+        told = "".join(f", {v} {k}" for k, v in sorted(whys.items()))
+        print(f"{name:27} {n:5} runs {n - bad:5} identical {bad:4} differ{told}"
+              f"; {len(screens):4} distinct screens, old exit status {exits}")
+    print(f"{len(runs)} runs of {lists} key lists, {same} identical, {explained} differ as "
+          f"intended, {len(differ)} differ otherwise (seed {a.seed})")
     for (name, _, keys), old, new in differ[: a.show]:
         print(f"\n--- {name}: {keys}")
         if old[0] != new[0]:
