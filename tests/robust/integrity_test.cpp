@@ -128,6 +128,8 @@ std::vector<Case> Cases() {
   return cases;
 }
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class Integrity : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Integrity, EachDamageHasItsOutcome) {
