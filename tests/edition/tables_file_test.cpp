@@ -2,12 +2,15 @@
 // and info read an edition against its own VDB.TBL (or, without one, the
 // compiled-in tables, saying so); check verifies the recorded sizes and
 // content hashes.
+#include "tables/tables_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "base/format.h"
 #include "support.h"
 
 namespace vol::edition {
@@ -199,6 +202,56 @@ TEST(EditionTables, InfoTellsWhatTheEditionIs) {
   EXPECT_EQ(test::Run(test::Tool() + " info " + empty, &out, &err), 1);
   EXPECT_EQ(out, "");
   EXPECT_NE(err.find(empty + ": no edition there"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace vol::edition
+
+namespace vol::edition {
+namespace {
+
+// A tables file of format version 1 (no block checksums), as an older tool
+// wrote it: still read; info and check say to build again for full
+// checking, and a change at the same size is still found by the whole
+// checksum.
+TEST(EditionTables, AnOldTablesFileIsReadAndToldToBeBuiltAgain) {
+  const std::string dir = BuildTwenty("old-version");
+  TablesFile f;
+  std::string what;
+  ASSERT_EQ(DecodeTablesFile(test::ReadFile(dir + "/VDB.TBL"), &f, &what), TablesFault::kNone)
+      << what;
+  std::string v1 = EncodeTablesFile(
+      f.tables.View(), {test::ReadFile(dir + "/VDB.CDB"), test::ReadFile(dir + "/VDB.RP"),
+                        test::ReadFile(dir + "/VDB.KP"), test::ReadFile(dir + "/VDB.NP")});
+  size_t blocks = 0;
+  for (const auto& b : f.blocks) blocks += b.size();
+  v1.resize(v1.size() - (2 + 6 + 4 + 4 * blocks));
+  v1[8] = 1;
+  std::string n;
+  AppendU32(n, static_cast<uint32_t>(v1.size()));
+  v1.replace(12, 4, n);
+  n.clear();
+  AppendU32(n, ContentHash(std::string_view(v1).substr(20)));
+  v1.replace(16, 4, n);
+  test::WriteFile(dir + "/VDB.TBL", v1);
+  std::string out, err;
+  EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 0) << out << err;
+  EXPECT_NE(out.find("(format version 1)"), std::string::npos) << out;
+  EXPECT_NE(out.find("format version 1 records no block checksums: build the edition again"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 0) << out << err;
+  EXPECT_NE(out.find(dir + ": its VDB.TBL is of format version 1, which records no block "
+                           "checksums: build the edition again"),
+            std::string::npos)
+      << out;
+  // A byte changed at the same size: the whole checksum names the file.
+  std::string cdb = test::ReadFile(dir + "/VDB.CDB");
+  cdb[3] ^= 1;
+  test::WriteFile(dir + "/VDB.CDB", cdb);
+  EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 1);
+  EXPECT_NE(out.find("the contents of VDB.CDB are not those it was written for"), std::string::npos)
+      << out;
 }
 
 }  // namespace
