@@ -67,6 +67,26 @@ PAIRS = [
     Pair("check against export --format text, scale edition",
          a="{tool} export --format text {scale} > export.txt",
          b="{tool} check {scale} > check.txt"),
+    # A query reads what it answers with: a name (one item), a keyword and
+    # an SCF (about a hundred items each), against writing every item.
+    Pair("query --name (one item) against export --format text, scale edition",
+         a="{tool} export --format text {scale} > export.txt",
+         b="{tool} query {scale} --name '29-HOUR GARDEN HOTLINE 10' > query.txt",
+         budget=0.1),
+    Pair("query --keyword (104 items) against export --format text, scale edition",
+         a="{tool} export --format text {scale} > export.txt",
+         b="{tool} query {scale} --keyword ZUNI-PUEBLO > query.txt",
+         budget=0.1),
+    Pair("query --scf (105 items) against export --format text, scale edition",
+         a="{tool} export --format text {scale} > export.txt",
+         b="{tool} query {scale} --scf 010 > query.txt",
+         budget=0.1),
+    # --text reads every item: against the export searched by grep.
+    Pair("query --text WORD --format count against export --format text | grep -c WORD, "
+         "scale edition",
+         a="{tool} export --format text {scale} | grep -c HALIBUT > count.txt",
+         b="{tool} query {scale} --text HALIBUT --format count > count.txt",
+         budget=1.5),
 ]
 PAIR_ROUNDS = 11
 
