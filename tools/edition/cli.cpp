@@ -120,7 +120,9 @@ const std::vector<ToolOption>& Options() {
        "--name TEXT",
        "--name TEXT",
        "query: the items whose name begins with TEXT,\n"
-       "folded as the NAME find folds what is typed",
+       "folded as the NAME find folds what is typed: to\n"
+       "capitals, blanks around it dropped (\" smith \"\n"
+       "finds SMITH/JOHN and SMITHSON)",
        "a text",
        {},
        nullptr,
@@ -129,7 +131,8 @@ const std::vector<ToolOption>& Options() {
        "--keyword TEXT",
        "--keyword TEXT",
        "query: the items filed under a keyword that\n"
-       "begins with TEXT (folded as the KEYWORD find)",
+       "begins with TEXT, folded as the KEYWORD find\n"
+       "(abuse/ finds ABUSE/ALCOHOL, not ABUSE)",
        "a text",
        {},
        nullptr,
@@ -182,7 +185,8 @@ const std::vector<ToolOption>& Options() {
        "--text WORDS",
        "query: the items whose display lines hold every\n"
        "word, each at the start of a word, in capitals\n"
-       "and without accents (\"caf\u00e9\" finds CAFE)",
+       "and without accents (\"caf\u00e9\" finds CAFE and\n"
+       "CAFETERIA, not DECAF; 555-0133 finds 617-555-0133)",
        "a text",
        {},
        nullptr,
