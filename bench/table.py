@@ -63,6 +63,25 @@ class Pair:
 
 # Rows for other programs: add a Pair here (see BENCHMARKS.md, "Adding a
 # row"). Placeholders: {tool} {browser} {sample} {scale} {build} {tmp}.
+# The browser's block checks: the scale edition's files under a tables file
+# of format version 1 (sizes and whole checksums, no block is checked), and
+# under its own of version 2 (each block checked when first read), the same
+# keys: start-up, 300 items and 300 keywords walked.
+OLD_TABLES = """python3 - <<'EOF'
+import struct, zlib
+t = open('v2/VDB.TBL', 'rb').read()
+k, g, a = struct.unpack_from('<HHH', t, 68)
+at = 75 + t[74]
+for i in range(k):
+    at += 1 + t[at] + 6
+for i in range(g + a):
+    at += 1 + t[at] + 2
+body = t[20:at]
+head = t[:8] + struct.pack('<HHI', 1, 0, 20 + len(body))
+open('v1/VDB.TBL', 'wb').write(head + struct.pack('<I', zlib.crc32(body)) + body)
+EOF"""
+WALK = "F2 " + "F3 " * 300 + "F10 F4 " + "F3 " * 300 + "F10"
+
 PAIRS = [
     Pair("check against export --format text, scale edition",
          a="{tool} export --format text {scale} > export.txt",
@@ -87,6 +106,14 @@ PAIRS = [
          a="{tool} export --format text {scale} | grep -c HALIBUT > count.txt",
          b="{tool} query {scale} --text HALIBUT --format count > count.txt",
          budget=1.5),
+    Pair("browser, blocks checked (tables file v2) against not (v1), scale edition, "
+         "start-up and 600 keys",
+         a="{browser} -C v1 --print-screen '" + WALK + "' > a.txt",
+         b="{browser} -C v2 --print-screen '" + WALK + "' > b.txt",
+         setup="mkdir -p v1 v2 && cp {scale}/VDB.CDB {scale}/VDB.RP {scale}/VDB.KP "
+               "{scale}/VDB.NP v1/ && cp {scale}/VDB.CDB {scale}/VDB.RP {scale}/VDB.KP "
+               "{scale}/VDB.NP {scale}/VDB.TBL v2/ && " + OLD_TABLES.replace("{", "{{").replace(
+                   "}", "}}")),
 ]
 PAIR_ROUNDS = 11
 
