@@ -1,17 +1,17 @@
 #include "app/startup.h"
 
 #include "screen/frame.h"
+#include "tables/words.h"
 
 namespace vol {
 
 void ShowTitleWords(State& s) {
   s.base_name = "VDB";
-  s.con.MoveCursor(5, 35);
-  s.con.WriteText("    The");
-  s.con.MoveCursor(7, 35);
-  s.con.WriteText("VOLANTIS!");
-  s.con.MoveCursor(9, 35);
-  s.con.WriteText(" Database");
+  const auto title = TitleOf(WordsOf(s.tables.words));
+  for (int i = 0; i < kTitleLines; ++i) {
+    s.con.MoveCursor(kTitleRow[i], kTitleColumn);
+    s.con.WriteText(title[i]);
+  }
 }
 
 void ShowStartScreen(State& s) {
@@ -32,9 +32,8 @@ void ShowStartScreen(State& s) {
   c.SetColour(kNormalFg, 0);
   c.WriteText("  to return to the previous screen.");
   c.EndLine();
-  c.MoveCursor(22, 4);
-  c.WriteText("Volantis " VOLANTIS_VERSION
-              ".  No F-keys?  Esc, then 1 ... 9 or 0, gives F1 ... F10.");
+  c.MoveCursor(kCreditRow, kCreditColumn);
+  c.WriteText(CreditOf(WordsOf(s.tables.words)));
   // Like the two lines above, the credit line ends its line, so a report of
   // the fatal-error stop during the opening starts in column 1.
   c.EndLine();

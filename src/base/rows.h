@@ -55,6 +55,9 @@ struct TablesView {
   std::span<const AlphabetRow> alphabet;  // without the end row
   std::string_view creation_date;         // e.g. "September 18, 1992"
   FileSums files;                         // of the files these tables belong to
+  // The edition's own words (the tables file's words section, laid out
+  // and read by tables/words.h); empty: the stock texts.
+  std::string_view words;
 };
 
 // Tables that own their rows (read from a file or derived from a source).

@@ -3,10 +3,12 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/key_read.h"
 #include "screen/menus.h"
 #include "screen/page.h"
+#include "tables/words.h"
 
 namespace vol {
 namespace {
@@ -26,13 +28,6 @@ void ShowPage(State& s, std::initializer_list<PageLine> lines) {
   ShowPageLines(s.con, Lines(lines));
   WaitToClose(s);
 }
-
-// The publisher's postal address, as the publisher pages show it. The
-// publisher, its town and its author are made up for this edition.
-constexpr std::string_view kPublisher = "Lantern Hill Data Press";
-constexpr std::string_view kBox = "Post Office Box 417";
-constexpr std::string_view kTown = "Quillmere Hollow";
-constexpr std::string_view kCountry = "United States of America";
 
 }  // namespace
 
@@ -181,56 +176,30 @@ void ShowGeoHelpPage(State& s) {
       });
 }
 
-void ShowYourDatabasePage(State& s) {
-  ShowPage(s, {
-                  {3, 1, "Do you keep names, addresses, telephone numbers or other facts of your"},
-                  {4, 1, "own?  A club roster, a list of suppliers, a collection of recipes?  We"},
-                  {5, 1, "can turn it into a database that works just like this one."},
-                  {7, 1, "Send us a sample of your data in any readable form (paper, disk or"},
-                  {8, 1, "tape), together with a handling fee of 5 credits."},
-                  {10, 1, "We will return a demonstration disk built from your sample, so you can"},
-                  {11, 1, "see your own information at work before you decide anything."},
-                  {13, 29, kPublisher},
-                  {14, 29, "Custom Database Service"},
-                  {15, 29, kBox},
-                  {16, 29, kTown},
-              });
-}
+namespace {
 
-void ShowOrderingPage(State& s) {
-  s.con.ClearScreen();
-  s.con.MoveCursor(3, 3);
-  s.con.WriteText("This database, " + s.base_name + ", was created " + s.creation_date + ".");
-  WriteLines(s.con, Lines({
-                        {5, 3, "You can order the latest version from:"},
-                        {7, 20, kPublisher},
-                        {8, 20, kBox},
-                        {9, 20, kTown},
-                        {11, 3, "The current edition costs 24 credits, postage included."},
-                        {13, 3, "We accept cheques and money orders; please do not send cash."},
-                        {15, 3, "Registered users receive each new edition at half price, and a"},
-                        {16, 3, "notice by post whenever a new edition is ready."},
-                    }));
+// A publisher page: the edition's own or the stock one, each line's text
+// from its first character that is not a blank.
+void ShowPublisherPage(State& s, PublisherPage page) {
+  const auto rows = PageOf(WordsOf(s.tables.words), page, s.base_name, s.creation_date);
+  std::vector<PageLine> lines;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const size_t at = rows[r].find_first_not_of(' ');
+    if (at == std::string::npos) continue;
+    lines.push_back(
+        {static_cast<int>(r) + 1, static_cast<int>(at) + 1, std::string_view(rows[r]).substr(at)});
+  }
+  ShowPageLines(s.con, lines);
   WaitToClose(s);
 }
 
-void ShowOtherDatabasesPage(State& s) {
-  ShowPage(s, {
-                  {3, 3, "Lantern Hill Data Press also publishes these databases:"},
-                  {5, 15, "Booklets for the Asking"},
-                  {6, 15, "Help Lines Near and Far"},
-                  {7, 15, "Clubs, Circles and Societies"},
-                  {8, 15, "Little Presses and Their Lists"},
-                  {9, 15, "Hostels, Camps and Quiet Lodgings"},
-                  {10, 15, "Facts and Figures by Post"},
-                  {15, 3, "A demonstration disk of any one of them costs 3 credits; all six on"},
-                  {16, 3, "one disk cost 12 credits."},
-                  {18, 20, kPublisher},
-                  {19, 20, kBox},
-                  {20, 20, kTown},
-                  {21, 20, kCountry},
-              });
-}
+}  // namespace
+
+void ShowYourDatabasePage(State& s) { ShowPublisherPage(s, kYourDatabasePage); }
+
+void ShowOrderingPage(State& s) { ShowPublisherPage(s, kOrderingPage); }
+
+void ShowOtherDatabasesPage(State& s) { ShowPublisherPage(s, kOtherDatabasesPage); }
 
 void ShowAuthorPage(State& s) {
   ShowPage(s,
@@ -248,8 +217,8 @@ void ShowAuthorPage(State& s) {
                {14, 1, "Corrections and suggestions for new items are always welcome.  Please"},
                {15, 1, "write to:"},
                {17, 1, "Ada Quillfeather, Lantern Hill Data Press"},
-               {18, 1, kBox},
-               {19, 1, kTown},
+               {18, 1, kStockBox},
+               {19, 1, kStockTown},
                {21, 1, "E-mail: ada.quillfeather@lantern-hill.example"},
            });
 }

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
+#include "tables/words.h"
 
 namespace vol {
 namespace {
@@ -117,6 +118,11 @@ std::string DecodeSections(std::string_view b, size_t at, TablesFile& f) {
       std::string fault = DecodeBlockSums(body, f);
       if (!fault.empty()) return fault;
     } else {
+      // Texts that would not fit where they are shown are refused here, so
+      // that whatever shows them can rely on them.
+      EditionWords w;
+      std::string why;
+      if (!DecodeWords(body, w, why)) return why;
       f.words.assign(body);
     }
   }
@@ -155,6 +161,7 @@ TablesView TablesFile::View() const {
   v.files.hashes = hashes;
   v.files.block_size = block_size;
   for (int i = 0; i < kDescribedFiles; ++i) v.files.blocks[i] = blocks[i];
+  v.words = words;
   return v;
 }
 

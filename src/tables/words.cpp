@@ -5,12 +5,10 @@
 namespace vol {
 namespace {
 
-// The publisher's postal address, as the stock pages show it. The
-// publisher, its town and its author are made up for this edition.
-constexpr std::string_view kPublisher = "Lantern Hill Data Press";
-constexpr std::string_view kBox = "Post Office Box 417";
-constexpr std::string_view kTown = "Quillmere Hollow";
-constexpr std::string_view kCountry = "United States of America";
+constexpr std::string_view kPublisher = kStockPublisher;
+constexpr std::string_view kBox = kStockBox;
+constexpr std::string_view kTown = kStockTown;
+constexpr std::string_view kCountry = kStockCountry;
 
 struct Placed {
   int row;
@@ -148,11 +146,18 @@ std::string CheckWordsLine(std::string_view text, int width) {
   return {};
 }
 
+EditionWords WordsOf(std::string_view bytes) {
+  EditionWords w;
+  std::string error;
+  if (!DecodeWords(bytes, w, error)) w = EditionWords{};
+  return w;
+}
+
 std::string EncodeWords(const EditionWords& w) {
   std::string out;
   if (w.title) Put(out, kTitleKind, Joined({w.title->begin(), w.title->end()}));
   if (w.credit) Put(out, kCreditKind, *w.credit);
-  for (int p = 0; p < kPages; ++p) {
+  for (int p = 0; p < kPublisherPages; ++p) {
     if (w.pages[p]) Put(out, static_cast<uint8_t>(kFirstPageKind + p), Joined(*w.pages[p]));
   }
   return out;
@@ -160,7 +165,7 @@ std::string EncodeWords(const EditionWords& w) {
 
 bool DecodeWords(std::string_view bytes, EditionWords& w, std::string& error) {
   w = EditionWords{};
-  bool seen[kFirstPageKind + kPages] = {};
+  bool seen[kFirstPageKind + kPublisherPages] = {};
   for (size_t at = 0; at < bytes.size();) {
     const auto kind = static_cast<uint8_t>(bytes[at]);
     const auto length = ReadU16(bytes, at + 1);
@@ -168,7 +173,7 @@ bool DecodeWords(std::string_view bytes, EditionWords& w, std::string& error) {
       error = "the words section ends inside a text";
       return false;
     }
-    if (kind < kTitleKind || kind >= kFirstPageKind + kPages) {
+    if (kind < kTitleKind || kind >= kFirstPageKind + kPublisherPages) {
       error = "the words section holds a text of unknown kind " + std::to_string(kind);
       return false;
     }

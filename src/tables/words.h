@@ -22,30 +22,35 @@ inline constexpr int kTitleWidth = 79 - kTitleColumn + 1;  // up to the frame
 inline constexpr int kCreditRow = 22;
 inline constexpr int kCreditColumn = 4;
 inline constexpr int kCreditWidth = 79 - kCreditColumn + 1;
-inline constexpr int kPages = 3;
+inline constexpr int kPublisherPages = 3;
 inline constexpr int kPageRows = 22;  // the help pages' rows; the rest stays free
 inline constexpr int kPageWidth = 79;
 
 // The publisher pages, in the order of the help menu (F6, F7, F8).
 enum PublisherPage { kYourDatabasePage = 0, kOrderingPage = 1, kOtherDatabasesPage = 2 };
 // Their names as the help menu gives them.
-inline constexpr std::string_view kPageTitles[kPages] = {"Your database", "Ordering this database",
-                                                         "Other databases"};
+inline constexpr std::string_view kPageTitles[kPublisherPages] = {
+    "Your database", "Ordering this database", "Other databases"};
 // Their names in an edition source and in the spreadsheet's columns.
-inline constexpr std::string_view kPageKeys[kPages] = {"your-database", "ordering",
-                                                       "other-databases"};
+inline constexpr std::string_view kPageKeys[kPublisherPages] = {"your-database", "ordering",
+                                                                "other-databases"};
 
 struct EditionWords {
   std::optional<std::array<std::string, kTitleLines>> title;
   std::optional<std::string> credit;
   // Row r of a page is lines[r - 1]; rows after the last are empty.
-  std::array<std::optional<std::vector<std::string>>, kPages> pages;
+  std::array<std::optional<std::vector<std::string>>, kPublisherPages> pages;
 
   bool empty() const { return !title && !credit && !pages[0] && !pages[1] && !pages[2]; }
   bool operator==(const EditionWords&) const = default;
 };
 
-// The stock texts.
+// The stock texts. The publisher's postal address is made up, as are the
+// publisher, its town and the program's author.
+inline constexpr std::string_view kStockPublisher = "Lantern Hill Data Press";
+inline constexpr std::string_view kStockBox = "Post Office Box 417";
+inline constexpr std::string_view kStockTown = "Quillmere Hollow";
+inline constexpr std::string_view kStockCountry = "United States of America";
 const std::array<std::string, kTitleLines>& StockTitle();
 std::string StockCredit();
 // A stock page; the ordering page names the database and its date.
@@ -57,6 +62,10 @@ std::array<std::string, kTitleLines> TitleOf(const EditionWords& w);
 std::string CreditOf(const EditionWords& w);
 std::vector<std::string> PageOf(const EditionWords& w, PublisherPage page,
                                 std::string_view base_name, std::string_view creation_date);
+
+// The words of a words section that has been checked (DecodeWords); none
+// of a section that would not decode.
+EditionWords WordsOf(std::string_view bytes);
 
 // The bytes of the tables file's words section, and back. DecodeWords
 // refuses (false, with the reason in `error`) a section that is damaged or

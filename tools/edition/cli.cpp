@@ -63,9 +63,11 @@ const std::vector<ToolOption>& Options() {
        "follows RFC 4180; ved is an edition source that\n"
        "builds the same edition again; vcard is one\n"
        "contact card (vCard 4.0) per item; count is the\n"
-       "number of items alone",
+       "number of items alone; words is the edition's own\n"
+       "words, as the words file beside a spreadsheet\n"
+       "holds them",
        "an argument",
-       {"text", "json", "csv", "ved", "vcard", "count"},
+       {"text", "json", "csv", "ved", "vcard", "count", "words"},
        "export format",
        nullptr},
       {{kOptOutput, 'o', "output", Value::kRequired},

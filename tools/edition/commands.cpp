@@ -18,6 +18,7 @@
 #include "edition/outdir.h"
 #include "edition/text.h"
 #include "edition/vcard.h"
+#include "edition/words_source.h"
 #include "tables/tables_file.h"
 
 namespace vol::edition {
@@ -169,6 +170,26 @@ void WriteInfo(const InfoFacts& f, const TablesView& t, const std::vector<std::s
   out << "geography rows:   " << t.geo.size() << " (the sentinel row included)\n";
   out << "alphabet rows:    " << t.alphabet.size() << " (without the end row)\n";
   if (f.has_file) {
+    // The edition's own words: which it gives, and the texts of the start
+    // screen (the pages are long: export --format words shows them).
+    const EditionWords w = WordsOf(f.file.words);
+    if (!w.empty()) {
+      out << "own words:        ";
+      std::string given;
+      auto add = [&](const std::string& what) { given += (given.empty() ? "" : ", ") + what; };
+      if (w.title) add("title");
+      if (w.credit) add("credit line");
+      for (int p = 0; p < kPublisherPages; ++p) {
+        if (w.pages[p]) add("page \"" + std::string(kPageTitles[p]) + "\"");
+      }
+      out << given << "\n";
+      if (w.title) {
+        for (const auto& l : *w.title) out << "  title:          " << TextGlyphs(l) << "\n";
+      }
+      if (w.credit) out << "  credit:         " << TextGlyphs(*w.credit) << "\n";
+    }
+  }
+  if (f.has_file) {
     out << "tables from:      " << EscapeBytes(f.base + kTablesExtension) << " (format version "
         << f.file.version << ")\n";
   } else {
@@ -239,6 +260,23 @@ bool ReadSource(const std::string& source, const SourceOptions& options, Source&
   if (!in.error().empty()) {
     err << "volantis-edition: " << in.error() << "\n";
     return false;
+  }
+  // A spreadsheet's own words come from the words file beside it.
+  if (csv) {
+    const std::string words_path = WordsFileFor(source);
+    if (Exists(words_path)) {
+      std::string text;
+      if (!ReadWholeFile(words_path, text, error, kSourceLimit)) {
+        err << "volantis-edition: " << error << "\n";
+        return false;
+      }
+      Diagnostics words_diag;
+      src.words = ParseWords(text, words_path, words_diag);
+      for (const auto& m : words_diag.messages) {
+        if (diag.messages.size() < Diagnostics::kKept) diag.messages.push_back(m);
+      }
+      diag.count += words_diag.count;
+    }
   }
   return true;
 }
@@ -435,10 +473,11 @@ int ExportHandler(const Invocation& in) {
     return 0;
   }
   WriteExport(items, tables.view,
-              format == "json"  ? ExportFormat::kJson
-              : format == "csv" ? ExportFormat::kCsv
-              : format == "ved" ? ExportFormat::kVed
-                                : ExportFormat::kText,
+              format == "json"    ? ExportFormat::kJson
+              : format == "csv"   ? ExportFormat::kCsv
+              : format == "ved"   ? ExportFormat::kVed
+              : format == "words" ? ExportFormat::kWords
+                                  : ExportFormat::kText,
               in.out);
   return 0;
 }

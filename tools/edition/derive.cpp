@@ -221,6 +221,7 @@ std::vector<GeoRow> GeoRowsOf(const std::vector<Location>& where) {
 Edition DeriveEdition(const Source& src, Diagnostics& diag) {
   Edition e;
   e.date = src.date;
+  e.words = src.words;
   for (int idx : StorageOrder(src)) e.items.push_back(MakeItem(src.items[idx], idx));
   AddNameOrder(e);
   AddKeywordTable(e, diag);

@@ -23,6 +23,7 @@ struct Item {
 
 struct Edition {
   std::string date;
+  EditionWords words;                           // its own words, stored in VDB.TBL
   std::vector<Item> items;                      // storage order: item n is items[n - 1]
   std::vector<int> name_order;                  // name number k -> item number, at [k - 1]
   std::vector<KeywordRow> keywords;             // text order

@@ -133,7 +133,8 @@ bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
 }
 
 std::string TablesFileOf(const Edition& e, const EditionFiles& files) {
-  return EncodeTablesFile(e.View(), {files.cdb, files.rp, files.kp, files.np});
+  return EncodeTablesFile(e.View(), {files.cdb, files.rp, files.kp, files.np},
+                          EncodeWords(e.words));
 }
 
 }  // namespace vol::edition

@@ -6,6 +6,7 @@
 #include "edition/check.h"
 #include "edition/source.h"
 #include "edition/text.h"
+#include "edition/words_source.h"
 
 namespace vol::edition {
 namespace {
@@ -155,7 +156,28 @@ void AddLocations(const DecodedItems& d, const TablesView& tables,
 // Every string in export characters: UTF-8 without a control.
 void WriteJson(const std::vector<ExportedItem>& items, const TablesView& tables,
                std::ostream& out) {
-  out << "{\n  \"creation_date\": " << JsonString(tables.creation_date) << ",\n  \"items\": [";
+  out << "{\n  \"creation_date\": " << JsonString(tables.creation_date) << ",\n";
+  if (const EditionWords w = WordsOf(tables.words); !w.empty()) {
+    // The edition's own words, only when it gives some.
+    out << "  \"words\": {";
+    const char* sep = "\n";
+    if (w.title) {
+      out << sep << "    \"title\": "
+          << JsonArray(std::vector<std::string>(w.title->begin(), w.title->end()), "    ");
+      sep = ",\n";
+    }
+    if (w.credit) {
+      out << sep << "    \"credit\": " << JsonString(*w.credit);
+      sep = ",\n";
+    }
+    for (int p = 0; p < kPublisherPages; ++p) {
+      if (!w.pages[p]) continue;
+      out << sep << "    \"" << kPageKeys[p] << "\": " << JsonArray(*w.pages[p], "    ");
+      sep = ",\n";
+    }
+    out << "\n  },\n";
+  }
+  out << "  \"items\": [";
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& it = items[i];
     out << (i ? ",\n" : "\n") << "    {\n";
@@ -182,6 +204,7 @@ void WriteJson(const std::vector<ExportedItem>& items, const TablesView& tables,
 void WriteVed(const std::vector<ExportedItem>& items, const TablesView& tables, std::ostream& out) {
   Source src;
   src.date = std::string(tables.creation_date);
+  src.words = WordsOf(tables.words);
   for (const auto& it : items) {
     SourceItem si;
     si.keywords = it.keywords;
@@ -207,7 +230,12 @@ void WriteCsv(const std::vector<ExportedItem>& items, const TablesView& tables, 
 }
 
 // Text for people, in export characters with "\\" and "\0" escaped.
-void WriteText(const std::vector<ExportedItem>& items, std::ostream& out) {
+void WriteText(const std::vector<ExportedItem>& items, const TablesView& tables,
+               std::ostream& out) {
+  if (const EditionWords w = WordsOf(tables.words); !w.empty()) {
+    // The edition's own words first, as a source holds them.
+    out << WordsText(w) << "\n";
+  }
   for (const auto& it : items) {
     out << "item " << it.item << " (name " << it.name_number << "): " << TextGlyphs(it.name)
         << "\n";
@@ -264,7 +292,10 @@ void WriteExport(const std::vector<ExportedItem>& items, const TablesView& table
     case ExportFormat::kCsv:
       return WriteCsv(items, tables, out);
     case ExportFormat::kText:
-      return WriteText(items, out);
+      return WriteText(items, tables, out);
+    case ExportFormat::kWords:
+      out << WordsText(WordsOf(tables.words));
+      return;
   }
 }
 

@@ -12,7 +12,7 @@
 
 namespace vol::edition {
 
-enum class ExportFormat { kText, kJson, kCsv, kVed };
+enum class ExportFormat { kText, kJson, kCsv, kVed, kWords };
 
 struct ExportedItem {
   int item = 0;

@@ -778,7 +778,14 @@ int QueryHandler(const Invocation& in) {
   static const std::map<std::string, QueryFormat> kFormats = {
       {"text", QueryFormat::kText}, {"json", QueryFormat::kJson},   {"csv", QueryFormat::kCsv},
       {"ved", QueryFormat::kVed},   {"vcard", QueryFormat::kVcard}, {"count", QueryFormat::kCount}};
-  q.format = kFormats.at(in.Value(kOptFormat, "text"));
+  const auto format = kFormats.find(in.Value(kOptFormat, "text"));
+  if (format == kFormats.end()) {
+    // The edition's own words are no items: export writes them.
+    in.err << "volantis-edition: '--format " << in.Value(kOptFormat)
+           << "' belongs to 'export'; query writes text, json, csv, ved, vcard or count\n";
+    return 2;
+  }
+  q.format = format->second;
   q.order = in.Value(kOptOrder, "storage") == "name" ? QueryOrder::kName : QueryOrder::kStorage;
   const int status = QueryCommand(q, in.tables, in.out, in.err);
   // An answer that did not reach the standard output is trouble, not "none"

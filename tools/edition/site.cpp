@@ -799,9 +799,9 @@ class SiteWriter {
   }
 
   void Publisher() {
-    static constexpr const char* kFiles[kPages] = {"your-database.html", "ordering.html",
-                                                   "other-databases.html"};
-    for (int p = 0; p < kPages; ++p) {
+    static constexpr const char* kFiles[kPublisherPages] = {"your-database.html", "ordering.html",
+                                                            "other-databases.html"};
+    for (int p = 0; p < kPublisherPages; ++p) {
       const auto rows = PageOf(words_, static_cast<PublisherPage>(p), "VDB", tables_.creation_date);
       // Rows side by side make a paragraph; an empty row ends it.
       std::string main = "<h1>" + std::string(kPageTitles[p]) + "</h1>\n<div class=\"page\">\n";
@@ -996,7 +996,7 @@ int SiteHandler(const Invocation& in) {
     return 1;
   }
   const bool existed = Exists(outdir);
-  const EditionWords words;
+  const EditionWords words = WordsOf(tables.view.words);
   const std::vector<SiteFile> site = SiteFiles(items, tables.view, words);
   std::vector<OutputFile> outputs;
   for (const auto& f : site) outputs.push_back({f.name, &f.bytes});

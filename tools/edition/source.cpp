@@ -9,6 +9,7 @@
 #include "edition/csv.h"
 #include "edition/states.h"
 #include "edition/text.h"
+#include "edition/words_source.h"
 
 namespace vol::edition {
 namespace {
@@ -141,6 +142,7 @@ struct SourceReader::Impl {
   // had none: the address is looked for in the lines only then.
   size_t faults_before_item = 0;
   bool where_ok = false;
+  WordsReader words;  // the edition's own words, before the first item
   size_t item_bytes = 0;
   int lines_beyond = 0;  // display lines past those the item box could show
   // Names whose leading blanks were dropped: how many, and the first.
@@ -348,10 +350,11 @@ void SourceReader::Impl::Field(std::string_view raw, std::string_view line, int 
     return TakeDate(value, lineno);
   }
   if (field != "where" && field != "keywords") {
-    return diag.Add(lineno,
-                    "not understood: " + Quoted(line.substr(0, 40)) +
-                        "; expected \"item\", \"where:\", \"keywords:\", \"date:\", a "
-                        "display line starting with \"|\" or a comment starting with \"#\"");
+    return diag.Add(lineno, "not understood: " + Quoted(line.substr(0, 40)) +
+                                "; expected \"item\", \"where:\", \"keywords:\", \"date:\", a "
+                                "display line starting with \"|\", the edition's own words "
+                                "(\"title\", \"credit\", \"page NAME\" and \"> \" lines) or a "
+                                "comment starting with \"#\"");
   }
   if (cur == nullptr) {
     return diag.Add(lineno,
@@ -592,6 +595,7 @@ bool SourceReader::Line(std::string_view raw, int lineno) {
   if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
   const std::string_view line = Trim(raw);
   if (line.empty() || line.front() == '#') return true;
+  if (r.words.Take(raw, line, lineno, r.cur != nullptr, r.diag)) return true;
   if (line.front() == '|') {
     r.DisplayLine(raw, lineno);
   } else if (line == "item") {
@@ -608,6 +612,7 @@ Source SourceReader::Finish() {
   Impl& r = *impl_;
   if (!r.stopped) r.FinishItem();
   r.cur = nullptr;
+  r.src.words = r.words.Finish(r.diag);
   r.changes.Report(r.diag);
   if (r.names_trimmed > 0) {
     r.diag.notes.push_back(
@@ -727,6 +732,7 @@ std::string SourceText(const Source& src) {
       "# An edition source of volantis-edition; its format is in volantis-edition(1).\n";
   // Every value as glyphs: nothing read from an edition can end a line early.
   out += "date: " + Glyphs(src.date) + "\n";
+  out += WordsText(src.words);
   for (const auto& it : src.items) {
     out += "\nitem\nwhere: ";
     switch (it.where.kind) {

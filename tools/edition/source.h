@@ -22,6 +22,7 @@
 
 #include "base/format.h"
 #include "edition/input.h"
+#include "tables/words.h"
 
 namespace vol::edition {
 
@@ -48,6 +49,7 @@ struct SourceItem {
 struct Source {
   std::string path;  // for messages
   std::string date;
+  EditionWords words;  // the edition's own words (edition/words_source.h)
   std::vector<SourceItem> items;
 };
 

@@ -1,0 +1,196 @@
+#include "edition/words_source.h"
+
+#include "edition/chars.h"
+#include "edition/text.h"
+
+namespace vol::edition {
+namespace {
+
+constexpr std::string_view kHeads[] = {"title", "credit"};
+
+std::string N(long n) { return std::to_string(n); }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// What a block is called in messages.
+std::string BlockName(int block) {
+  if (block == 0) return "the title";
+  if (block == 1) return "the credit line";
+  return "the page \"" + std::string(kPageTitles[block - 2]) + "\"";
+}
+
+}  // namespace
+
+bool WordsReader::Take(std::string_view raw, std::string_view line, int lineno, bool in_item,
+                       Diagnostics& diag) {
+  Block head = kNone;
+  if (line == kHeads[0]) head = kTitle;
+  if (line == kHeads[1]) head = kCredit;
+  if (line == "page" || line.starts_with("page ")) {
+    const std::string_view name = Trim(line.substr(4));
+    for (int p = 0; p < kPublisherPages; ++p) {
+      if (name == kPageKeys[p]) head = static_cast<Block>(kFirstPage + p);
+    }
+    if (head == kNone) {
+      diag.Add(lineno,
+               "\"page\" names one of the help menu's publisher pages: \"page "
+               "your-database\", \"page ordering\" or \"page other-databases\", not " +
+                   std::string("\"") + EscapeUtf8(line) + "\"");
+      End(diag);
+      return true;
+    }
+  }
+  if (head != kNone) {
+    End(diag);
+    if (in_item) {
+      diag.Add(lineno, "the edition's own words belong before the first item");
+      return true;
+    }
+    if (seen_line_[head] != 0) {
+      diag.Add(lineno,
+               BlockName(head) + " is given twice (first on line " + N(seen_line_[head]) + ")");
+      return true;
+    }
+    seen_line_[head] = lineno;
+    block_ = head;
+    head_line_ = lineno;
+    lines_in_block_ = 0;
+    if (head == kTitle) {
+      words_.title.emplace();
+    } else if (head == kCredit) {
+      words_.credit.emplace();
+    } else {
+      words_.pages[head - kFirstPage].emplace();
+    }
+    return true;
+  }
+  if (line.empty() || line.front() != '>') {
+    End(diag);
+    return false;
+  }
+  if (block_ == kNone) {
+    diag.Add(lineno,
+             "a \">\" line belongs to the edition's own words: after \"title\", "
+             "\"credit\" or \"page NAME\"");
+    return true;
+  }
+  std::string_view body = raw.substr(raw.find('>') + 1);
+  if (body.starts_with(' ')) body.remove_prefix(1);
+  while (!body.empty() && (body.back() == ' ' || body.back() == '\r')) body.remove_suffix(1);
+  std::string bytes, error;
+  ++lines_in_block_;
+  const int limit = block_ == kTitle ? kTitleLines : block_ == kCredit ? 1 : kPageRows;
+  const int width = block_ == kTitle ? kTitleWidth : block_ == kCredit ? kCreditWidth : kPageWidth;
+  const char* where = block_ == kTitle ? "a title line has (columns 35 to 79 of the start screen)"
+                      : block_ == kCredit ? "the credit line has (columns 4 to 79 of row 22)"
+                                          : "a page's line has (columns 1 to 79)";
+  if (lines_in_block_ > limit) {
+    diag.Add(lineno, BlockName(block_) + " has room for " + N(limit) +
+                         (limit == 1 ? " line" : " lines") +
+                         (block_ >= kFirstPage ? " (rows 1 to 22)" : "") + "; this is line " +
+                         N(lines_in_block_));
+    return true;
+  }
+  if (!FromGlyphs(body, bytes, error)) {
+    diag.Add(lineno, BlockName(block_) + ": " + error +
+                         "; the browser shows only the 256 characters of its code page");
+    return true;
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x20 || b == 0x7f) {
+      diag.Add(lineno, BlockName(block_) + ": character " + N(static_cast<long>(i) + 1) +
+                           " is the glyph of a control character, which the screen would not "
+                           "show as it");
+      return true;
+    }
+  }
+  if (static_cast<int>(bytes.size()) > width) {
+    diag.Add(lineno, BlockName(block_) + ": " + N(static_cast<long>(bytes.size())) +
+                         " characters, and " + where + " room for " + N(width));
+    return true;
+  }
+  if (block_ == kTitle) {
+    (*words_.title)[lines_in_block_ - 1] = bytes;
+  } else if (block_ == kCredit) {
+    *words_.credit = bytes;
+  } else {
+    words_.pages[block_ - kFirstPage]->push_back(bytes);
+  }
+  return true;
+}
+
+void WordsReader::End(Diagnostics& diag) {
+  if (block_ == kTitle && lines_in_block_ != kTitleLines) {
+    diag.Add(head_line_, "the title has " + N(lines_in_block_) +
+                             " lines; it takes exactly 3 (\"> \" lines), rows 5, 7 and 9 of the "
+                             "start screen");
+  }
+  if (block_ == kCredit && lines_in_block_ != 1) {
+    diag.Add(head_line_, "the credit line takes one \"> \" line after \"credit\"");
+  }
+  if (block_ >= kFirstPage) {
+    // Empty rows at its end are no part of a page.
+    auto& rows = *words_.pages[block_ - kFirstPage];
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  }
+  block_ = kNone;
+}
+
+EditionWords WordsReader::Finish(Diagnostics& diag) {
+  End(diag);
+  return words_;
+}
+
+EditionWords ParseWords(std::string_view text, const std::string& path, Diagnostics& diag) {
+  diag.path = path;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  WordsReader reader;
+  int lineno = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineno;
+    if (raw.ends_with('\r')) raw.remove_suffix(1);
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line.front() == '#') continue;
+    if (!reader.Take(raw, line, lineno, false, diag)) {
+      diag.Add(lineno, "not understood: \"" + EscapeUtf8(line.substr(0, 40)) +
+                           "\"; a words file holds \"title\", \"credit\" and \"page NAME\" "
+                           "blocks of \"> \" lines, and comments starting with \"#\"");
+    }
+  }
+  return reader.Finish(diag);
+}
+
+std::string WordsText(const EditionWords& w) {
+  std::string out;
+  auto lines = [&](const std::string& head, const auto& texts) {
+    out += head + "\n";
+    for (const auto& t : texts) out += t.empty() ? ">\n" : "> " + Glyphs(t) + "\n";
+  };
+  if (w.title) lines("title", *w.title);
+  if (w.credit) lines("credit", std::vector<std::string>{*w.credit});
+  for (int p = 0; p < kPublisherPages; ++p) {
+    if (w.pages[p]) lines("page " + std::string(kPageKeys[p]), *w.pages[p]);
+  }
+  return out;
+}
+
+std::string WordsFileFor(const std::string& csv_path) {
+  const size_t slash = csv_path.find_last_of('/');
+  const size_t dot = csv_path.find_last_of('.');
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                               ? csv_path.substr(0, dot)
+                               : csv_path;
+  return stem + ".words";
+}
+
+}  // namespace vol::edition

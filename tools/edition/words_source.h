@@ -1,0 +1,57 @@
+// The edition's own words in an edition source (and in the words file that
+// goes beside a spreadsheet): blocks before the first item, each a head
+// line and its text lines.
+//
+//   title                     the three title lines of the start screen
+//   > The                     (each "> " line one line; one blank after
+//   > ZITHER MAKERS!          ">" is dropped, the rest kept: leading blanks
+//   > Guide                   set the column)
+//   credit                    the credit line of the start screen
+//   > The Zither Guild, 2025
+//   page your-database        a publisher page of the help menu: its rows
+//   >                         from row 1, leading blanks setting the column
+//   >   Tell us of your own list ...
+//
+// The pages are your-database (F6 "Your database"), ordering (F7 "Ordering
+// this database") and other-databases (F8 "Other databases").
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "edition/source.h"
+#include "tables/words.h"
+
+namespace vol::edition {
+
+class WordsReader {
+ public:
+  // Takes a line of the source (`raw` as written, `line` without blanks at
+  // either end) when it belongs to the words: a block head or a "> " line.
+  // Faults go to `diag` at their line. False for any other line, which
+  // ends the current block.
+  bool Take(std::string_view raw, std::string_view line, int lineno, bool in_item,
+            Diagnostics& diag);
+  // The words read; a block left incomplete is a fault.
+  EditionWords Finish(Diagnostics& diag);
+
+ private:
+  enum Block { kNone = -1, kTitle = 0, kCredit = 1, kFirstPage = 2 };
+  void End(Diagnostics& diag);
+  Block block_ = kNone;
+  int head_line_ = 0;
+  int lines_in_block_ = 0;
+  int seen_line_[kFirstPage + kPublisherPages] = {};
+  EditionWords words_;
+};
+
+// A words file: nothing but words blocks, comments and blank lines.
+EditionWords ParseWords(std::string_view text, const std::string& path, Diagnostics& diag);
+
+// The blocks of `w` (nothing when it gives no words), every character as
+// its glyph, as a source or a words file holds them.
+std::string WordsText(const EditionWords& w);
+
+// The words file beside a spreadsheet: "DIR/NAME.csv" -> "DIR/NAME.words".
+std::string WordsFileFor(const std::string& csv_path);
+
+}  // namespace vol::edition
