@@ -110,12 +110,21 @@ TEST(TablesFile, BlocksWordsAndTheOldVersion) {
   // A text file of two blocks and one byte, its blocks' checksums in order.
   std::string cdb(2 * kBlockBytes + 1, 'x');
   cdb[kBlockBytes] = 'y';
-  const std::string rp(4, '\1'), kp, np(2, '\1'), words("\0the edition's words\xff", 22);
+  const std::string rp(4, '\1'), kp, np(2, '\1'),
+      words("\x02\x14\0the edition's words\xff", 23);  // a credit line
   const std::string bytes = EncodeTablesFile(t.View(), {cdb, rp, kp, np}, words);
   TablesFile f;
   std::string what;
   ASSERT_EQ(DecodeTablesFile(bytes, &f, &what), TablesFault::kNone) << what;
   EXPECT_EQ(f.words, words);
+  // Words that would not fit where they are shown make the file unusable.
+  TablesFile bad;
+  const std::string long_credit = "\x02\x60" + std::string(1, '\0') + std::string(96, 'c');
+  EXPECT_EQ(
+      DecodeTablesFile(EncodeTablesFile(t.View(), {cdb, rp, kp, np}, long_credit), &bad, &what),
+      TablesFault::kDamaged);
+  EXPECT_NE(what.find("credit line, line 1: 96 characters where 76 fit"), std::string::npos)
+      << what;
   ASSERT_EQ(f.blocks[0].size(), 3u);
   EXPECT_EQ(f.blocks[0][0], ContentHash(std::string(kBlockBytes, 'x')));
   EXPECT_EQ(f.blocks[0][1], ContentHash("y" + std::string(kBlockBytes - 1, 'x')));
