@@ -59,13 +59,13 @@ const std::vector<ToolOption>& Options() {
       {{kOptFormat, '\0', "format", Value::kRequired},
        "",
        "",
-       "the export format (default text); CSV\n"
-       "follows RFC 4180; ved is an edition source that\n"
-       "builds the same edition again; vcard is one\n"
-       "contact card (vCard 4.0) per item; count is the\n"
-       "number of items alone; words is the edition's own\n"
-       "words, as the words file beside a spreadsheet\n"
-       "holds them",
+       "the export format\n"
+       "(default text); CSV follows RFC 4180; ved is an\n"
+       "edition source that builds the same edition again;\n"
+       "vcard is one contact card (vCard 4.0) per item;\n"
+       "count is the number of items alone; words is the\n"
+       "edition's own words, as the words file beside a\n"
+       "spreadsheet holds them",
        "an argument",
        {"text", "json", "csv", "ved", "vcard", "count", "words"},
        "export format",
