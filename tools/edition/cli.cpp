@@ -365,8 +365,11 @@ std::string UsageText() {
     for (OptionId id : c.options) {
       const std::string form = " [" + UsageForm(OptionRow(id)) + "]";
       if (width + form.size() > 79) {
-        line += "\n" + std::string(indent - 1, ' ');
-        width = indent - 1;
+        // Below the operands, or further left when even there it would
+        // pass the 80th column.
+        const size_t at = indent - 1 + form.size() > 79 ? 11 : indent - 1;
+        line += "\n" + std::string(at, ' ');
+        width = at;
       }
       line += form;
       width += form.size();
