@@ -145,14 +145,22 @@ TEST(SplitText, NinetyNineLinesFitAndAHundredEndTheProgram) {
   EXPECT_EQ(SplitText(std::string(98, '*'), "*").size(), 99u);
   h.s.working_text = std::string(98, '*');
   ShowItemBox(h.s);
+  h.s.working_text = "OLD*TEXT";
+  ShowItemBox(h.s);
   try {
-    h.s.working_text = std::string(99, '*');
+    h.s.working_text = "NEW" + std::string(99, '*');
     ShowItemBox(h.s);
     FAIL() << "a hundred lines were stored";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.code, kErrLineTable);
     EXPECT_EQ(e.location, 7);
   }
+  // The item area is blanked before the program ends, and the cursor left
+  // at its end, where the fatal-error stop writes its report.
+  for (int row = 3; row <= 13; ++row)
+    EXPECT_EQ(Cells(h.con, row, 33, 76), std::string(44, ' ')) << row;
+  EXPECT_EQ(h.con.row(), 13);
+  EXPECT_EQ(h.con.col(), 77);
 }
 
 // The find entry of each mode: its row, prompt kind and screen.
