@@ -82,6 +82,18 @@ open('v1/VDB.TBL', 'wb').write(head + struct.pack('<I', zlib.crc32(body)) + body
 EOF"""
 WALK = "F2 " + "F3 " * 300 + "F10 F4 " + "F3 " * 300 + "F10"
 
+def largest_site_page(tmp):
+    """The largest page (or script or style) of the web edition in tmp/site,
+    which the site keeps within 512 kB."""
+    import os
+    site = os.path.join(tmp, "site")
+    sizes = [(os.path.getsize(os.path.join(site, n)), n) for n in os.listdir(site)
+             if n.endswith((".html", ".js", ".css"))]
+    size, name = max(sizes)
+    return size <= 512 * 1024, "largest page %s, %d bytes (%.0f kB of 512), %d files" % (
+        name, size, size / 1024, len(os.listdir(site)))
+
+
 PAIRS = [
     Pair("check against export --format text, scale edition",
          a="{tool} export --format text {scale} > export.txt",
@@ -106,6 +118,12 @@ PAIRS = [
          a="{tool} export --format text {scale} | grep -c HALIBUT > count.txt",
          b="{tool} query {scale} --text HALIBUT --format count > count.txt",
          budget=1.5),
+    # The web edition: every page, its find's index and the contact cards,
+    # against the JSON export of the same items.
+    Pair("site (the web edition) against export --format json, scale edition",
+         a="{tool} export --format json {scale} > export.json",
+         b="{tool} site {scale} site",
+         check=largest_site_page),
     Pair("browser, blocks checked (tables file v2) against not (v1), scale edition, "
          "start-up and 600 keys",
          a="{browser} -C v1 --print-screen '" + WALK + "' > a.txt",
