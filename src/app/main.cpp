@@ -1,6 +1,6 @@
 // volantis: the browser's command line.
 //
-//   volantis [-C DIR]                      the full screen on this terminal
+//   volantis [-C DIR] [--no-mouse]         the full screen on this terminal
 //   volantis [-C DIR] --print-screen KEYS  no terminal: play KEYS, print the screen
 //   volantis -h | --help | -V | --version
 #include <sys/stat.h>
@@ -46,7 +46,7 @@ int OutputWritten(int status) {
 }
 
 constexpr const char* kUsage =
-    "Usage: volantis [-C DIR] [--print-screen KEYS] [-h|--help] [-V|--version]\n";
+    "Usage: volantis [-C DIR] [--no-mouse] [--print-screen KEYS] [-h|--help] [-V|--version]\n";
 
 void PrintHelp() {
   Out(std::string(kUsage) +
@@ -57,6 +57,8 @@ void PrintHelp() {
       "compiled into this program (see --version).\n"
       "\n"
       "  -C DIR, --directory=DIR  change into DIR before opening the database\n"
+      "  --no-mouse               leave the mouse to the terminal (so does\n"
+      "                           VOLANTIS_MOUSE=0)\n"
       "  --print-screen KEYS      run without a terminal: play the keys KEYS, then\n"
       "                           print the screen as text on standard output\n"
       "  -h, --help               show this help and exit\n"
@@ -69,10 +71,15 @@ void PrintHelp() {
       "Esc with no digit after it is Esc. In a find line Esc clears the line at once\n"
       "and a digit after it is typed. Ctrl-L redraws.\n"
       "\n"
+      "Mouse: a click on a function-key line of a menu is that key, a click on a\n"
+      "page closes it, and in a mode the wheel shows the next and the previous\n"
+      "entry. While the mouse is on, Shift and drag selects text in most terminals.\n"
+      "\n"
       "KEYS is a list separated by blanks: F1..F12, Enter, Esc, Bksp, Tab, Left,\n"
-      "Right, Up, Down, Home, End, PgUp, PgDn, Ins, Del, and text in single or\n"
-      "double quotes, typed character by character; keys joined by + (F2+F3)\n"
-      "arrive together. Example:  volantis --print-screen \"F4 F6 'abuse' Enter\"\n"
+      "Right, Up, Down, Home, End, PgUp, PgDn, Ins, Del, the mouse's Click(ROW,COL),\n"
+      "WheelUp and WheelDown, and text in single or double quotes, typed character\n"
+      "by character; keys joined by + (F2+F3) arrive together. Example:\n"
+      "  volantis --print-screen \"F4 F6 'abuse' Enter\"\n"
       "\n"
       "Exit status: 0 after F10 (or when KEYS run out), 1 after a fatal error,\n"
       "2 for a bad command line or an unusable terminal, 128+N after signal N.\n");
@@ -206,8 +213,9 @@ int PrintScreen(const std::string& script, const vol::TablesView& tables) {
   return OutputWritten(status);
 }
 
-int RunOnTerminal(const vol::TablesView& tables) {
+int RunOnTerminal(const vol::TablesView& tables, bool mouse) {
   vol::term::Terminal terminal;
+  terminal.set_mouse(mouse);
   std::string error;
   if (!terminal.Start(&error)) {
     Err("volantis: " + error + "\n");
@@ -233,12 +241,13 @@ int RunOnTerminal(const vol::TablesView& tables) {
   return status;
 }
 
-enum Opt { kHelp, kVersion, kDirectory, kPrintScreen };
+enum Opt { kHelp, kVersion, kDirectory, kPrintScreen, kNoMouse };
 constexpr vol::OptionSpec kOptions[] = {
     {kHelp, 'h', "help"},
     {kVersion, 'V', "version"},
     {kDirectory, 'C', "directory", vol::OptionSpec::Value::kRequired},
     {kPrintScreen, '\0', "print-screen", vol::OptionSpec::Value::kRequired},
+    {kNoMouse, '\0', "no-mouse"},
 };
 
 // What is wrong with an option, as it was written.
@@ -264,7 +273,7 @@ int main(int argc, char** argv) {
   // the terminal's code set); numbers, dates and messages keep the C form.
   std::setlocale(LC_CTYPE, "");
   std::string dir;
-  bool have_dir = false, print = false;
+  bool have_dir = false, print = false, mouse = true;
   std::string keys;
   // The options in order: --help or --version before anything wrong wins.
   const vol::ParsedArgs args = vol::ParseArgs(argc, argv, kOptions);
@@ -280,6 +289,8 @@ int main(int argc, char** argv) {
     } else if (w.id == kDirectory) {
       dir = *w.value;
       have_dir = true;
+    } else if (w.id == kNoMouse) {
+      mouse = false;
     } else {
       keys = *w.value;
       print = true;
@@ -304,5 +315,5 @@ int main(int argc, char** argv) {
     Err("volantis: " + vol::EscapeBytes(message) + "\n");
     return 1;
   }
-  return print ? PrintScreen(keys, tables) : RunOnTerminal(tables);
+  return print ? PrintScreen(keys, tables) : RunOnTerminal(tables, mouse);
 }

@@ -29,8 +29,9 @@ void MainLoop(State& s) {
   ShowStartScreen(s);
   OpenDatabase(s);
   DrawScreen(s);
+  const KeyLines lines = MenuKeyLines(s.layout);  // the wheel does nothing here
   for (;;) {
-    ReadKey(s);
+    ReadKey(s, &lines);
     // Each comparison on its own: a handler leaves the key variable empty.
     if (IsKey(s, kHelp)) {
       HelpMenu(s);

@@ -1,6 +1,7 @@
 #include "base/console.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/cp437.h"
 #include "base/key_codes.h"
@@ -80,10 +81,13 @@ void Console::ClearScreen() {
   ++generation_;
 }
 
-bool Console::KeyWaiting() { return device_->KeyWaiting(); }
-std::string Console::TakeKey() { return device_->TakeKey(); }
+bool Console::KeyWaiting() { return !held_.empty() || device_->KeyWaiting(); }
+std::string Console::TakeKey() {
+  if (held_.empty()) return device_->TakeKey();
+  return std::exchange(held_, std::string());
+}
 void Console::WaitForKey() {
-  while (!device_->KeyWaiting()) device_->WaitForKey(*this);
+  while (!KeyWaiting()) device_->WaitForKey(*this);
 }
 void Console::WaitForAnyKey() {
   struct AnyKeyReading {
@@ -91,7 +95,13 @@ void Console::WaitForAnyKey() {
     explicit AnyKeyReading(Device* dev) : d(dev) { d->SetReading(Reading::kAnyKey); }
     ~AnyKeyReading() { d->SetReading(Reading::kKeys); }
   } reading(device_);
-  WaitForKey();
+  for (;;) {
+    WaitForKey();
+    if (!held_.empty()) return;
+    held_ = device_->TakeKey();
+    if (!IsWheel(held_)) return;
+    held_.clear();
+  }
 }
 void Console::Pause(double seconds) { device_->Pause(*this, seconds); }
 void Console::Beep() { device_->Beep(*this); }
@@ -122,9 +132,9 @@ std::string Console::ReadLine() {
     WaitForKey();
     std::string key = TakeKey();
     if (key.empty()) continue;
-    if (key.size() == 2 && key[0] == '\0') {
+    if (key[0] == '\0') {
       if (key == CursorKeyCode(CursorKey::kLeft) && !text.empty()) remove_last();
-      continue;  // other function and cursor keys: ignored
+      continue;  // other function and cursor keys and the mouse: ignored
     }
     uint8_t ch = static_cast<uint8_t>(key[0]);
     if (ch == 13) {

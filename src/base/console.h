@@ -48,11 +48,13 @@ class Console {
   std::string TakeKey();
   // Shows the grid and blocks until a key is waiting.
   void WaitForKey();
-  // The same, for a key that closes a page whatever it is.
+  // The same, for a key that closes a page whatever it is: a click of the
+  // mouse does, a turn of the wheel does not (it is taken and dropped).
   void WaitForAnyKey();
   // Edited line input at the cursor: Backspace and Left remove the last
-  // character, Esc all of them, Enter ends; at most 255 characters. The
-  // device is told that a line is being read until it ends.
+  // character, Esc all of them, Enter ends; at most 255 characters; the
+  // mouse does nothing. The device is told that a line is being read until
+  // it ends.
   std::string ReadLine();
   // Shows the grid on the device now (a screen that stays while work goes on).
   void Show();
@@ -82,6 +84,7 @@ class Console {
   void Scroll();
 
   Device* device_;
+  std::string held_;  // a key taken from the device to look at, not yet taken here
   Grid grid_{};
   int row_ = 1;
   int col_ = 1;

@@ -1,5 +1,7 @@
 #include "base/key_codes.h"
 
+#include <cstdint>
+
 namespace vol {
 
 std::string ScanKeyCode(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
@@ -44,5 +46,21 @@ std::string AltKeyCode(char c) {
   if (c == '=') return ScanKeyCode(131);
   return "";
 }
+
+std::string ClickCode(int row, int col) {
+  return ScanKeyCode(scan::kClick) + static_cast<char>(row) + static_cast<char>(col);
+}
+
+bool IsClick(std::string_view code, int* row, int* col) {
+  if (code.size() != 4 || code[0] != '\0' || static_cast<uint8_t>(code[1]) != scan::kClick)
+    return false;
+  if (row) *row = static_cast<uint8_t>(code[2]);
+  if (col) *col = static_cast<uint8_t>(code[3]);
+  return true;
+}
+
+std::string WheelCode(bool up) { return ScanKeyCode(up ? scan::kWheelUp : scan::kWheelDown); }
+
+bool IsWheel(std::string_view code) { return code == WheelCode(true) || code == WheelCode(false); }
 
 }  // namespace vol

@@ -23,6 +23,9 @@ constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
 constexpr int kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 constexpr int kShiftTab = 15;
 constexpr int kCtrlSpace = 3;  // Ctrl+Space, Ctrl+@
+// Codes of the program's own, above every PC scan code: the mouse.
+constexpr int kClick = 0xF0;  // followed by the console row and column
+constexpr int kWheelUp = 0xF1, kWheelDown = 0xF2;
 }  // namespace scan
 
 // The cursor block, by the scan code of the plain key.
@@ -48,6 +51,16 @@ std::string FunctionKeyCode(int n, KeyMod mod = KeyMod::kNone);
 std::string CursorKeyCode(CursorKey key, KeyMod mod = KeyMod::kNone);
 // Alt with a letter, '-' or '=', or "" for any other character.
 std::string AltKeyCode(char c);
+
+// The mouse, delivered like a key: a click (a press and a release of the
+// first button on one line) at a console row and column (from 1), and a
+// turn of the wheel, one code per step.
+std::string ClickCode(int row, int col);
+// True for a click's code, with its row and column.
+bool IsClick(std::string_view code, int* row = nullptr, int* col = nullptr);
+std::string WheelCode(bool up);
+// True for a turn of the wheel, up or down.
+bool IsWheel(std::string_view code);
 
 // The one-character keys.
 inline constexpr std::string_view kEnterKey = "\r";

@@ -8,11 +8,19 @@ void BuildKeyTable(State& s) {
   for (int n = 1; n <= 10; ++n) s.fkey[n] = FunctionKeyCode(n);
 }
 
-void ReadKey(State& s) {
+void ReadKey(State& s, const KeyLines* lines) {
   s.key.clear();
   s.con.WaitForKey();
   s.key = s.con.TakeKey();
   s.key += s.con.TakeKey();
+  if (!lines) return;
+  int key = 0, row = 0, col = 0;
+  if (IsClick(s.key, &row, &col)) {
+    key = KeyOfClick(*lines, row, col);
+  } else if (IsWheel(s.key)) {
+    key = s.key == WheelCode(true) ? lines->wheel_up : lines->wheel_down;
+  }
+  if (key >= kF1 && key <= kF10) s.key = s.fkey[key];
 }
 
 bool IsKey(const State& s, FunctionKey key) { return s.key == s.fkey[key]; }

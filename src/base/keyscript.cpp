@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/console.h"
 #include "base/cp437.h"
 #include "base/device.h"
 #include "base/key_codes.h"
@@ -16,6 +17,17 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     if (std::tolower(static_cast<unsigned char>(a[i])) !=
         std::tolower(static_cast<unsigned char>(b[i])))
       return false;
+  return true;
+}
+
+// A number of one to three digits.
+bool Number(std::string_view digits, int* n) {
+  if (digits.empty() || digits.size() > 3) return false;
+  *n = 0;
+  for (char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    *n = *n * 10 + (c - '0');
+  }
   return true;
 }
 
@@ -77,6 +89,18 @@ std::string KeyCodeForName(std::string_view name) {
   };
   for (const auto& n : kNames)
     if (EqualNoCase(name, n.name)) return n.code;
+  if (EqualNoCase(name, "WheelUp")) return WheelCode(true);
+  if (EqualNoCase(name, "WheelDown")) return WheelCode(false);
+  // Click(ROW,COL): a click at a console row (1-25) and column (1-80).
+  if (name.size() > 6 && EqualNoCase(name.substr(0, 6), "Click(") && name.back() == ')') {
+    int row = 0, col = 0;
+    const std::string_view rc = name.substr(6, name.size() - 7);
+    const size_t comma = rc.find(',');
+    if (comma == std::string_view::npos || !Number(rc.substr(0, comma), &row) ||
+        !Number(rc.substr(comma + 1), &col) || row < 1 || row > kRows || col < 1 || col > kCols)
+      return "";
+    return ClickCode(row, col);
+  }
   // Function keys, optionally with S- (Shift), C- (Ctrl) or A- (Alt).
   KeyMod mod = KeyMod::kNone;
   std::string_view rest = name;

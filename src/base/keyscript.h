@@ -5,6 +5,8 @@
 //   Enter Esc Bksp Tab   Enter (13), Esc (27), Backspace (8), Tab (9)
 //   Left Right Up Down Home End PgUp PgDn Ins Del    the cursor block
 //   'text' or "text"     each character typed (UTF-8, as code page 437)
+//   Click(ROW,COL)       a click of the mouse at a row (1-25) and column (1-80)
+//   WheelUp WheelDown    one step of the mouse wheel
 //   F2+F3                keys joined by + arrive together, as when typed
 //                        faster than the program reads them
 //

@@ -50,6 +50,10 @@ void ShowHelpMenu(State& s) {
 
 namespace {
 
+// Where ShowHelpMenu writes the lines of F2 to F10: a click anywhere on
+// one of those rows is its key.
+constexpr KeyLines kHelpMenuLines{.first = kF2, .last = kF10, .row = 4, .left = 1, .right = kCols};
+
 // The help menu's keys: F2 to F9 each open their page.
 struct PageKey {
   FunctionKey key;
@@ -65,7 +69,7 @@ constexpr PageKey kPages[] = {{kF2, ShowItemHelpPage},       {kF3, ShowNameHelpP
 void HelpMenu(State& s) {
   for (;;) {
     ShowHelpMenu(s);
-    ReadKey(s);
+    ReadKey(s, &kHelpMenuLines);
     // Each comparison on its own: a page leaves the key variable empty.
     for (const auto& [key, page] : kPages) {
       if (IsKey(s, key)) page(s);

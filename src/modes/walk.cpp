@@ -53,9 +53,14 @@ const OwnKey* FindOwnKey(const State& s, std::span<const OwnKey> keys) {
 void RunMode(State& s, const ModeKeys& mode) {
   mode.show_menu(s.con, s.layout);
   if (mode.enter) mode.enter(s);
+  // A click on a menu line is its key; the wheel goes to the next and the
+  // previous entry.
+  KeyLines lines = MenuKeyLines(s.layout);
+  lines.wheel_down = kNext;
+  lines.wheel_up = kPrevious;
   for (;;) {
     ShowModeMarker(s.con, s.layout.*mode.marker_row, s.layout.MarkerColumn);
-    ReadKey(s);
+    ReadKey(s, &lines);
     if (IsKey(s, kHelp)) {
       mode.show_help(s);
       DrawScreen(s);

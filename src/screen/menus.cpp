@@ -54,6 +54,18 @@ void ShowMenu(Console& con, const Layout& layout, const Menu& m) {
 
 }  // namespace
 
+KeyLines MenuKeyLines(const Layout& layout) {
+  // Inside the menu's box, whose left edge is just before the menu column
+  // and whose right edge just after the mode marker; F10's words go on in
+  // the row below it.
+  KeyLines lines;
+  lines.row = layout.MenuRow;
+  lines.left = layout.MenuColumn - 1;
+  lines.right = layout.MarkerColumn + 1;
+  lines.last_rows = 2;
+  return lines;
+}
+
 void ShowMainMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kMainMenu); }
 void ShowItemMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kItemMenu); }
 void ShowNameMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kNameMenu); }

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/key_lines.h"
 #include "base/layout.h"
 
 namespace vol {
 
 void ShowMainMenu(Console& con, const Layout& layout);
+// Where the lines of those menus stand (the same for all of them).
+KeyLines MenuKeyLines(const Layout& layout);
 void ShowItemMenu(Console& con, const Layout& layout);
 void ShowNameMenu(Console& con, const Layout& layout);
 void ShowKeywordMenu(Console& con, const Layout& layout);

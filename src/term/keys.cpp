@@ -1,5 +1,7 @@
 #include "term/keys.h"
 
+#include <algorithm>
+
 #include "base/cp437.h"
 
 namespace vol::term {
@@ -242,7 +244,55 @@ size_t KeyDecoder::DecodeUtf8(std::vector<KeyEvent>& out) {
   return len;
 }
 
+size_t KeyDecoder::DecodeMouse(std::vector<KeyEvent>& out) {
+  KeyEvent e;
+  e.kind = KeyEvent::kMouse;
+  if (buf_[2] == 'M') {
+    // ESC [ M b x y, each byte 32 more than its number; a release names no
+    // button (3), a wheel step no release.
+    if (buf_.size() < 6) return 0;
+    e.button = static_cast<unsigned char>(buf_[3]) - 32;
+    e.release = (e.button & 3) == 3 && (e.button & 64) == 0;
+    e.x = static_cast<unsigned char>(buf_[4]) - 32;
+    e.y = static_cast<unsigned char>(buf_[5]) - 32;
+    out.push_back(e);
+    return 6;
+  }
+  // ESC [ < b ; x ; y, then M for a press or m for a release. Anything else
+  // after ESC [ < is a reply, not a key: swallowed whole, as other CSI
+  // sequences with private markers are.
+  int params[3] = {0, 0, 0};
+  int k = 0;
+  bool valid = true;
+  for (size_t i = 3; i < buf_.size(); ++i) {
+    const auto c = static_cast<unsigned char>(buf_[i]);
+    if (IsDigit(static_cast<char>(c))) {
+      params[k] = std::min(params[k] * 10 + (c - '0'), 100000);
+    } else if (c == ';') {
+      valid = valid && k < 2;
+      k = std::min(k + 1, 2);
+    } else if (c >= 0x40 && c <= 0x7E) {
+      if (valid && k == 2 && (c == 'M' || c == 'm')) {
+        e.button = params[0];
+        e.x = params[1];
+        e.y = params[2];
+        e.release = c == 'm';
+        out.push_back(e);
+      }
+      return i + 1;
+    } else if (c >= 0x20 && c <= 0x3F) {
+      valid = false;
+    } else {
+      // A control byte inside: it was no sequence. The Esc stands alone.
+      out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
+      return 2;
+    }
+  }
+  return 0;
+}
+
 size_t KeyDecoder::DecodeCsi(std::vector<KeyEvent>& out) {
+  if (buf_.size() >= 3 && (buf_[2] == '<' || (buf_[2] == 'M' && mouse_))) return DecodeMouse(out);
   // ESC [ [ A..E: F1..F5 of the Linux console.
   if (buf_.size() >= 3 && buf_[2] == '[') {
     if (buf_.size() < 4) return 0;

@@ -23,9 +23,17 @@ enum class KeyFamily { kXterm, kRxvt };
 KeyFamily KeyFamilyForTerm(std::string_view term);
 
 struct KeyEvent {
-  enum Kind { kKey, kRepaint };  // kRepaint: Ctrl-L, redraw the whole screen
+  // kRepaint: Ctrl-L, redraw the whole screen; kMouse: a mouse report.
+  enum Kind { kKey, kRepaint, kMouse };
   Kind kind = kKey;
   std::string code;  // the key code for kKey
+  // For kMouse: the button number as the terminal reports it (0-2 the
+  // buttons, 64 and 65 the wheel up and down; +4 Shift, +8 Alt, +16 Ctrl,
+  // +32 motion), whether it is a release, and the terminal's column and row
+  // (from 1). The older form names no button on release (button 3).
+  int button = 0;
+  bool release = false;
+  int x = 0, y = 0;
   bool operator==(const KeyEvent&) const = default;
 };
 
@@ -45,6 +53,10 @@ class KeyDecoder {
   // Esc and the character, not an Alt key or F1..F10; escape sequences are
   // decoded as ever.
   void SetLineMode(bool line) { line_ = line; }
+  // The mouse reports in the older form (ESC [ M and three bytes) are read
+  // only while the terminal is asked for them: ESC [ M is otherwise no key.
+  // The SGR form (ESC [ < ...) is always read.
+  void SetMouse(bool on) { mouse_ = on; }
   bool line_mode() const { return line_; }
 
   // True when buffered bytes wait for more (a lone Esc, an unfinished
@@ -62,6 +74,7 @@ class KeyDecoder {
   // when the bytes there are the unfinished start of a longer sequence.
   size_t DecodeOne(std::vector<KeyEvent>& out);
   size_t DecodeCsi(std::vector<KeyEvent>& out);
+  size_t DecodeMouse(std::vector<KeyEvent>& out);
   size_t DecodeSs3(std::vector<KeyEvent>& out);
   size_t DecodeUtf8(std::vector<KeyEvent>& out);
   void Char(char32_t cp, std::vector<KeyEvent>& out);
@@ -69,6 +82,7 @@ class KeyDecoder {
   KeyFamily family_;
   bool utf8_;
   bool line_ = false;
+  bool mouse_ = false;
   std::array<char32_t, 128> high_{};
   std::string buf_;
 };

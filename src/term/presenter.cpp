@@ -12,6 +12,17 @@ int Placement::TermRow(int r) const {
   return y;
 }
 
+bool Placement::ConsoleCell(int y, int x, int* row, int* col) const {
+  if (!fits || x < left || x >= left + kCols) return false;
+  for (int r = 1; r <= kRows; ++r) {
+    if (TermRow(r) != y) continue;
+    *row = r;
+    *col = x - left + 1;
+    return true;
+  }
+  return false;
+}
+
 bool IsBlank(const Cell& c) { return (c.ch == ' ' || c.ch == 0 || c.ch == 0xFF) && c.bg == 0; }
 
 Placement Place(int rows, int cols, const Grid& grid) {

@@ -16,6 +16,9 @@ struct Placement {
   bool operator==(const Placement&) const = default;
   // The terminal row (from 0) of console row r (from 1), or -1 when not shown.
   int TermRow(int r) const;
+  // The console row and column (from 1) shown at terminal row y and column
+  // x (from 0); false where no console cell is shown.
+  bool ConsoleCell(int y, int x, int* row, int* col) const;
 };
 
 // 80x25 or larger: centred. Exactly 24 rows: row 24 is left out (the layout

@@ -124,9 +124,49 @@ std::string ScreenFault(const char* term) {
 
 // From here on a signal that ends the process gives the terminal back:
 // these are the strings its handler writes.
-void ArmRestore() {
-  signals::ArmRestore(Capability("sgr0") + Capability("cnorm") + Capability("rmkx") +
+void ArmRestore(const std::string& mouse_end) {
+  signals::ArmRestore(mouse_end + Capability("sgr0") + Capability("cnorm") + Capability("rmkx") +
                       Capability("rmcup"));
+}
+
+// VOLANTIS_MOUSE, when it is set: 1 (the default) or 0, which leaves the
+// mouse to the terminal; false with words for any other value.
+bool ReadMouseVariable(bool* wanted, std::string* error) {
+  const char* v = getenv(kMouseVariable);
+  if (!v || !*v) return true;
+  if (strcmp(v, "0") != 0 && strcmp(v, "1") != 0) {
+    *error = std::string(kMouseVariable) + " must be 0 (no mouse) or 1 (it is '" + Shown(v) + "')";
+    return false;
+  }
+  *wanted = *wanted && v[0] == '1';
+  return true;
+}
+
+// The terminal entries known to take the SGR form of mouse reports (ESC [ <)
+// although their descriptions name the older one or none.
+bool TakesSgrMouse(std::string_view term) {
+  static constexpr std::string_view kFamilies[] = {
+      "xterm", "tmux", "screen", "rxvt-unicode", "putty",   "alacritty", "foot",
+      "kitty", "vte",  "gnome",  "konsole",      "wezterm", "mintty",    "st-"};
+  for (std::string_view f : kFamilies)
+    if (term.substr(0, f.size()) == f) return true;
+  return false;
+}
+
+// What asks the terminal for the mouse's button presses and releases (no
+// motion), in the SGR form where the terminal takes it, and what ends them;
+// both empty where the terminal reports no mouse. A terminal that does not
+// know the SGR form ignores it and reports in the older one, which is read too.
+void MouseSequences(const char* term, std::string* start, std::string* end) {
+  const std::string kmous = Capability("kmous");
+  const bool sgr = kmous == "\x1b[<" || TakesSgrMouse(term);
+  if (sgr) {
+    *start = "\x1b[?1000h\x1b[?1006h";
+    *end = "\x1b[?1006l\x1b[?1000l";
+  } else if (!kmous.empty()) {
+    *start = "\x1b[?1000h";
+    *end = "\x1b[?1000l";
+  }
 }
 
 // Keys one at a time and not echoed, no newline translation, no scrolling.
@@ -199,6 +239,7 @@ KeyDecoder MakeDecoder(const char* term, bool utf8) {
 bool Terminal::Start(std::string* error) {
   if (started_) return true;
   if (!ReadFKeyWindow(&fkey_window_ms_, error)) return false;
+  if (!ReadMouseVariable(&mouse_wanted_, error)) return false;
   // The description is read once, by curses; TerminalUsable reads it again
   // only to tell what is wrong with it.
   if (!TerminalPresent(error)) return false;
@@ -244,7 +285,9 @@ bool Terminal::Start(std::string* error) {
     return fail();
   }
   screen_ = scr;
-  ArmRestore();
+  if (mouse_wanted_) MouseSequences(term, &mouse_start_, &mouse_end_);
+  mouse_wanted_ = !mouse_start_.empty();
+  ArmRestore(mouse_end_);
   SetCursesModes();
   prog_termios_ = SetKeyModes();
 
@@ -257,6 +300,7 @@ bool Terminal::Start(std::string* error) {
   const bool colour = StartColour();
   ReadEscDelay(&esc_delay_ms_);
   decoder_ = MakeDecoder(term, utf8_);
+  decoder_.SetMouse(mouse_wanted_);
   sink_ = CursesSink::Make(utf8_, colour, can_hide);
   rows_ = LINES;
   cols_ = COLS;
@@ -269,6 +313,7 @@ void Terminal::Stop() {
   if (!started_) return;
   started_ = false;
   signals::Disarm();
+  MouseReporting(false);
   GiveBack(output_.fd());
   output_.Send();
   // Unread key bytes are dropped.
@@ -285,6 +330,9 @@ void Terminal::Present(const Console& con, bool send) {
   con_ = &con;
   if (!started_) return;
   presenter_.Present(con, rows_, cols_, *sink_);
+  // While the notice of a small terminal stands, the mouse is the
+  // terminal's; it is ours again with the screen.
+  MouseReporting(presenter_.placement().fits);
   if (send) output_.Send();
 }
 
@@ -306,8 +354,10 @@ void Terminal::Resize() {
 }
 
 void Terminal::Suspend() {
-  // Give the terminal back, stop, and on SIGCONT take it again.
+  // Give the terminal back, stop, and on SIGCONT take it again (the mouse
+  // with it, at the repaint).
   signals::Disarm();
+  MouseReporting(false);
   GiveBack(output_.fd());
   output_.Send();
   tcsetattr(STDIN_FILENO, TCSADRAIN, &signals::ShellModes());
@@ -345,7 +395,13 @@ void Terminal::HandleSignals() {
 
 void Terminal::TakeEvents(std::vector<KeyEvent>& events, bool esc_alone) {
   bool too_small = rows_ < kRows - 1 || cols_ < kCols;
-  bool hold = !later_.empty();
+  // Keys join the last arrival that waits, unless it is closed: an Esc on
+  // its own, a mouse event.
+  auto add = [&](std::string code, bool alone) {
+    if (alone || waiting_.empty() || closed_) waiting_.emplace_back();
+    waiting_.back().push_back(std::move(code));
+    closed_ = alone;
+  };
   for (auto& e : events) {
     if (e.kind == KeyEvent::kRepaint) {
       Repaint();
@@ -358,15 +414,62 @@ void Terminal::TakeEvents(std::vector<KeyEvent>& events, bool esc_alone) {
       if (e.code == FunctionKeyCode(10) && !pausing_) throw ProgramExit{0};
       continue;
     }
-    (hold ? later_ : keys_).push_back(std::move(e.code));
-    hold = hold || esc_alone;
+    if (e.kind == KeyEvent::kMouse) {
+      // Each click and each step of the wheel is an arrival of its own: a
+      // turn of the wheel moves once per step.
+      if (std::string code = MouseKey(e); !code.empty()) add(std::move(code), true);
+      continue;
+    }
+    add(std::move(e.code), esc_alone);
+    esc_alone = false;
   }
   events.clear();
 }
 
+std::string Terminal::MouseKey(const KeyEvent& e) {
+  if (!mouse_on_ || decoder_.line_mode()) {
+    press_row_ = 0;  // a line takes no mouse input at all
+    return "";
+  }
+  int row = 0, col = 0;
+  const bool on_screen = presenter_.placement().ConsoleCell(e.y - 1, e.x - 1, &row, &col);
+  // Shift, Alt, Ctrl and motion make no click and no step of the wheel.
+  constexpr int kModifiers = 4 | 8 | 16 | 32;
+  if (e.button & kModifiers) {
+    press_row_ = 0;
+    return "";
+  }
+  if (e.button == 64 || e.button == 65) return e.release ? "" : WheelCode(e.button == 64);
+  if (e.release) {
+    // A press and a release of the first button on one line; the older
+    // form names no button on release.
+    const bool click =
+        press_row_ > 0 && (e.button == 0 || e.button == 3) && on_screen && row == press_row_;
+    const int press_row = press_row_, press_col = press_col_;
+    press_row_ = 0;
+    return click ? ClickCode(press_row, press_col) : "";
+  }
+  press_row_ = e.button == 0 && on_screen ? row : 0;
+  press_col_ = col;
+  return "";
+}
+
 bool Terminal::NextArrival() {
-  if (keys_.empty() && !later_.empty()) keys_.swap(later_);
+  if (keys_.empty() && !waiting_.empty()) {
+    keys_ = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (waiting_.empty()) closed_ = false;
+  }
   return !keys_.empty();
+}
+
+void Terminal::MouseReporting(bool on) {
+  if (on == mouse_on_ || (on && !mouse_wanted_)) return;
+  mouse_on_ = on;
+  press_row_ = 0;
+  const std::string& seq = on ? mouse_start_ : mouse_end_;
+  ssize_t r = write(output_.fd(), seq.data(), seq.size());
+  (void)r;
 }
 
 long long Terminal::PendingDeadline() const {

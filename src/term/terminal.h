@@ -38,6 +38,8 @@ bool TerminalUsable(std::string* error);
 // keys are read, by default, and the variable that sets it in milliseconds.
 constexpr int kFKeyWindowMs = 1000;
 constexpr const char* kFKeyWindowVariable = "VOLANTIS_ESC_WINDOW";
+// VOLANTIS_MOUSE=0 leaves the mouse to the terminal, as --no-mouse does.
+constexpr const char* kMouseVariable = "VOLANTIS_MOUSE";
 
 class Terminal : public Device {
  public:
@@ -46,7 +48,11 @@ class Terminal : public Device {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Takes over the terminal (alternate screen, raw keys, signal handlers).
+  // Whether the program asks for the mouse where the terminal reports it
+  // (by default it does); before Start.
+  void set_mouse(bool wanted) { mouse_wanted_ = wanted; }
+  // Takes over the terminal (alternate screen, raw keys, signal handlers,
+  // the mouse).
   // On failure returns false with words in *error; the terminal is untouched.
   bool Start(std::string* error);
   // Gives the terminal back as it was. Safe to call more than once.
@@ -74,9 +80,15 @@ class Terminal : public Device {
   // Queues the decoded keys; with esc_alone the first (an Esc) arrives by
   // itself and the others with the next arrival.
   void TakeEvents(std::vector<KeyEvent>& events, bool esc_alone = false);
-  // Makes the held keys waiting once those before them are taken; true
+  // Makes the next arrival waiting once the keys before it are taken; true
   // when a key waits.
   bool NextArrival();
+  // The key code of a mouse event: a click when it ends a press on the
+  // same line, a step of the wheel; "" for every other.
+  std::string MouseKey(const KeyEvent& e);
+  // Asks the terminal for the mouse's reports, or ends them (with the next
+  // frame's write); does nothing where it is already so or is not wanted.
+  void MouseReporting(bool on);
 
   // When the bytes the decoder holds count as complete: for a lone Esc
   // while keys are read, after the window in which a digit makes it
@@ -91,10 +103,15 @@ class Terminal : public Device {
   int fkey_window_ms_ = kFKeyWindowMs;
   bool any_key_ = false;  // reading the key that closes a page
   KeyDecoder decoder_;
-  long long pending_since_ms_ = 0;  // when the decoder's pending bytes came
-  long long esc_closed_ms_ = -1;    // when a lone Esc came that closed a page
-  std::deque<std::string> keys_;    // the keys waiting now
-  std::deque<std::string> later_;   // keys held for the next arrival
+  long long pending_since_ms_ = 0;               // when the decoder's pending bytes came
+  long long esc_closed_ms_ = -1;                 // when a lone Esc came that closed a page
+  std::deque<std::string> keys_;                 // the keys waiting now
+  std::deque<std::deque<std::string>> waiting_;  // the arrivals after them
+  bool closed_ = false;                          // the last of them takes no further keys
+  bool mouse_wanted_ = true;
+  bool mouse_on_ = false;                // the terminal reports the mouse now
+  std::string mouse_start_, mouse_end_;  // what asks for the reports and ends them
+  int press_row_ = 0, press_col_ = 0;    // where the first button went down
   Presenter presenter_;
   std::unique_ptr<CursesSink> sink_;
   OutputPipe output_;             // what curses writes, collected per frame

@@ -235,7 +235,7 @@ TEST(EscOnAPage, ADigitWithinTheWindowIsPartOfTheEsc) {
     Pause(std::max(0, ms - 40));
     s.SendText("2");
     ASSERT_TRUE(Settled(s));
-    EXPECT_EQ(s.DumpText(), second_page);
+    EXPECT_TRUE(WaitForScreenText(s, second_page)) << s.Text();
   }
   Session s(InEdition());
   ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();

@@ -253,7 +253,9 @@ TEST(TerminalState, SeesWhatATerminalWouldObey) {
   const std::string fine =
       "\x1b[?1049h\x1b[22;0;0t\x1b[?1h\x1b=\x1b[?25l\x1b[1;1H\x1b[0;32m\xe2\x95\x94"
       "A\r\n\x1b(B\x1b[m"
-      "\x07\x1b[?12l\x1b[?25h\x1b[?1049l\x1b[23;0;0t\x1b[?1l\x1b>";
+      "\x07\x1b[?12l\x1b[?25h\x1b[?1049l\x1b[23;0;0t\x1b[?1l\x1b>"
+      // its own mouse reports, on and off again
+      "\x1b[?1000h\x1b[?1006h\x1b[?1006l\x1b[?1000l";
   EXPECT_TRUE(e2e::ForeignControls(fine).empty());
   EXPECT_TRUE(e2e::ModesLeftChanged(fine).empty());
   EXPECT_EQ(e2e::Rings(fine), 1);
@@ -261,7 +263,7 @@ TEST(TerminalState, SeesWhatATerminalWouldObey) {
   for (const std::string bad : {"\x1b]0;title\x07", "\x1b]4;1;#ff0000\x1b\\", "\x1bP+q544e\x1b\\",
                                 "\x1b"
                                 "c",
-                                "\x1b[c", "\x1b[6n", "\x1b[8;50;100t", "\x1b[?1000h", "\x1b[20h",
+                                "\x1b[c", "\x1b[6n", "\x1b[8;50;100t", "\x1b[?1003h", "\x1b[20h",
                                 "\x01", "\x1b_x\x1b\\", "\xc2\x9b",
                                 "\x9b"
                                 "2J",
@@ -273,6 +275,7 @@ TEST(TerminalState, SeesWhatATerminalWouldObey) {
   EXPECT_EQ(e2e::ModesLeftChanged("\x1b[?1049h").count("?1049"), 1u);
   EXPECT_EQ(e2e::ModesLeftChanged("\x1b[?25l").count("?25"), 1u);
   EXPECT_EQ(e2e::ModesLeftChanged("\x1b=").count("keypad"), 1u);
+  EXPECT_EQ(e2e::ModesLeftChanged("\x1b[?1000h").count("?1000"), 1u);
   EXPECT_EQ(e2e::ModesLeftChanged("\x1b[1;32m").count("sgr"), 1u);
 }
 

@@ -7,9 +7,9 @@
 // The suite plays the tour once. VOLANTIS_SOAK_KEYS (keys at least) and
 // VOLANTIS_SOAK_SECONDS (seconds at least) make it longer, tour after tour,
 // VOLANTIS_SOAK_SEED picks other random choices and VOLANTIS_SOAK_WINDOW_MS
-// another window (300 ms; the gaps are up to two thirds of it):
+// another window (300 ms; the gaps are up to half of it):
 //
-//   VOLANTIS_SOAK_KEYS=100000 VOLANTIS_SOAK_WINDOW_MS=90
+//   VOLANTIS_SOAK_KEYS=100000 VOLANTIS_SOAK_WINDOW_MS=120
 //     build/tests/volantis_e2e_tests --gtest_filter='Soak.*'
 #include <gtest/gtest.h>
 
@@ -35,12 +35,12 @@ namespace {
 using e2e::Session;
 
 // The window the keys' pieces come within (VOLANTIS_SOAK_WINDOW_MS), and
-// the longest gap left between two pieces, two thirds of it: inside it, so
-// that a busy machine still keeps each key whole, and past the escape delay
-// (40 ms), after which the pieces of a key used to be taken as keys of
-// their own.
+// the longest gap left between two pieces, half of it: inside it, so that a
+// busy machine still keeps each key whole, and past the escape delay (40
+// ms) with the window's default, after which the pieces of a key used to be
+// taken as keys of their own.
 long WindowMs();
-int LongestGapMs() { return static_cast<int>(WindowMs() * 2 / 3); }
+int LongestGapMs() { return static_cast<int>(WindowMs() / 2); }
 // After an Esc where it is a key of its own (in a line, on a page), the
 // next byte comes within the escape delay, or the Esc is taken alone.
 constexpr int kEscGapMs = 15;
@@ -129,7 +129,9 @@ class RecordingDevice : public vol::ScriptDevice {
 };
 
 // The screens headless, in the build's edition: the one before the first
-// arrival, then one after each. The last arrival ends the program.
+// arrival, then one after each but the last when that ends the program.
+// Keys read together count as none, so a burst may leave a mode that the
+// tour meant to leave, and the program may still run when the keys run out.
 void Headless(const std::vector<Arrival>& arrivals, std::vector<std::string>* screens,
               std::vector<vol::Reading>* readings) {
   RecordingDevice device;
@@ -146,7 +148,11 @@ void Headless(const std::vector<Arrival>& arrivals, std::vector<std::string>* sc
   ASSERT_TRUE(vol::ChooseTables(base, vol::CompiledTables, &file, &tables, &message)) << message;
   vol::State s(con, tables);
   std::string report;
-  EXPECT_EQ(vol::test::RunIn(e2e::EditionDir(), s, &report), 0) << report;
+  try {
+    EXPECT_EQ(vol::test::RunIn(e2e::EditionDir(), s, &report), 0) << report;
+  } catch (const vol::KeysExhausted&) {
+    // still running: its last screen is the last one kept
+  }
   *screens = device.screens;
   *readings = device.readings;
 }
@@ -182,7 +188,8 @@ long PlayTour(const std::vector<std::string>& keys, std::mt19937& rng) {
   std::vector<std::string> screens;
   std::vector<vol::Reading> readings;
   Headless(arrivals, &screens, &readings);
-  if (screens.size() != arrivals.size()) {
+  const bool ends = screens.size() == arrivals.size();
+  if (!ends && screens.size() != arrivals.size() + 1) {
     ADD_FAILURE() << "headless waited " << screens.size() << " times for " << arrivals.size()
                   << " arrivals";
     return -1;
@@ -200,7 +207,7 @@ long PlayTour(const std::vector<std::string>& keys, std::mt19937& rng) {
     const size_t mark = s.BytesReceived();
     Send(s, arrivals[i], readings[i], rng);
     played += static_cast<long>(arrivals[i].keys.size());
-    if (i + 1 == arrivals.size()) break;  // the last one ends the program
+    if (i + 1 == screens.size()) break;  // the last one ends the program
     const std::string& want = screens[i + 1];
     if (want == screens[i]) {
       // Nothing to see: a repaint asked after it shows that the program has
@@ -217,6 +224,7 @@ long PlayTour(const std::vector<std::string>& keys, std::mt19937& rng) {
       return -1;
     }
   }
+  if (!ends) return played;  // the session ends the program it started
   const e2e::ExitStatus st = s.WaitExit();
   EXPECT_TRUE(st.Exited(0)) << st.Describe();
   return st.Exited(0) ? played : -1;

@@ -167,8 +167,10 @@ struct Scan {
       case 'h':
       case 'l':
         for (const auto& m : nums) {
-          static const std::set<std::string> kPrivate = {"1",  "7",    "12",   "25",
-                                                         "47", "1047", "1048", "1049"};
+          // The screen, cursor and keypad modes, and the mouse's button
+          // reports (1000) in the SGR form (1006).
+          static const std::set<std::string> kPrivate = {"1",    "7",    "12",   "25",   "47",
+                                                         "1000", "1006", "1047", "1048", "1049"};
           if (priv && params[0] == '?' && kPrivate.count(m)) {
             modes["?" + m] = seq;
           } else if (!priv && m == "4") {
@@ -223,7 +225,7 @@ struct Scan {
 // C1 controls, requests that make the terminal answer on the program's input
 // (device attributes, status reports), window operations other than the
 // title save/restore of the terminal's own smcup/rmcup, modes other than the
-// screen, cursor and keypad modes, and C0 controls other than the cursor
+// screen, cursor, keypad and mouse-report modes, and C0 controls other than the cursor
 // moves, BEL, SO/SI and ESC. Each is described with its byte offset.
 inline std::vector<std::string> ForeignControls(const std::string& out) {
   return state_detail::Scan(out).flags;

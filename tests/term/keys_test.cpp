@@ -297,6 +297,62 @@ TEST(KeyDecoder, SingleByteLocaleUsesItsTable) {
   EXPECT_EQ(ev[0].code, "\x82");
 }
 
+// Mouse reports in both forms, and what is not one.
+TEST(KeyDecoder, MouseReports) {
+  struct Mouse {
+    const char* what;
+    std::string bytes;
+    bool mouse_on;
+    std::vector<KeyEvent> events;
+  };
+  auto m = [](int button, bool release, int x, int y) {
+    KeyEvent e;
+    e.kind = KeyEvent::kMouse;
+    e.button = button;
+    e.release = release;
+    e.x = x;
+    e.y = y;
+    return e;
+  };
+  auto key = [](std::string code) { return KeyEvent{KeyEvent::kKey, std::move(code)}; };
+  const Mouse cases[] = {
+      {"SGR press", "\x1b[<0;12;5M", true, {m(0, false, 12, 5)}},
+      {"SGR release", "\x1b[<0;12;5m", true, {m(0, true, 12, 5)}},
+      {"SGR wheel down, far out", "\x1b[<65;300;120M", true, {m(65, false, 300, 120)}},
+      {"SGR read with the mouse off too", "\x1b[<0;1;1M", false, {m(0, false, 1, 1)}},
+      {"SGR, then a key", "\x1b[<2;3;4Ma", true, {m(2, false, 3, 4), key("a")}},
+      {"older press", "\x1b[M !%", true, {m(0, false, 1, 5)}},
+      {"older release", "\x1b[M#!%", true, {m(3, true, 1, 5)}},
+      {"older wheel up", "\x1b[M`0(", true, {m(64, false, 16, 8)}},
+      {"older form, then a key", "\x1b[M !!\x1bOP", true, {m(0, false, 1, 1), key(F(1))}},
+      {"ESC [ M is no key without the mouse", "\x1b[M !!", false, {key(" "), key("!"), key("!")}},
+      {"a private reply is swallowed", "\x1b[<1;2c", true, {}},
+      {"too many numbers", "\x1b[<1;2;3;4M", true, {}},
+      {"a control byte inside",
+       "\x1b[<1;\r",
+       true,
+       {key("\x1b"), key("<"), key("1"), key(";"), key("\r")}},
+  };
+  for (const Mouse& c : cases) {
+    KeyDecoder d;
+    d.SetMouse(c.mouse_on);
+    std::vector<KeyEvent> ev;
+    d.Feed(c.bytes, ev);
+    d.Flush(ev);
+    EXPECT_EQ(ev, c.events) << c.what;
+  }
+  // A report split between reads waits for the rest.
+  KeyDecoder d;
+  d.SetMouse(true);
+  std::vector<KeyEvent> ev;
+  d.Feed("\x1b[M ", ev);
+  EXPECT_TRUE(d.Pending());
+  d.Feed("!", ev);
+  EXPECT_TRUE(ev.empty());
+  d.Feed("!", ev);
+  EXPECT_EQ(ev, (std::vector<KeyEvent>{m(0, false, 1, 1)}));
+}
+
 TEST(KeyDecoder, FamilyFromTerm) {
   EXPECT_EQ(KeyFamilyForTerm("xterm-256color"), KeyFamily::kXterm);
   EXPECT_EQ(KeyFamilyForTerm("tmux-256color"), KeyFamily::kXterm);

@@ -6,6 +6,7 @@
 #include "base/console.h"
 #include "base/device.h"
 #include "base/key_codes.h"
+#include "base/key_lines.h"
 
 namespace vol {
 namespace {
@@ -60,6 +61,71 @@ TEST(KeyScript, NamesAndText) {
 TEST(KeyScript, PlusJoinsOneArrival) {
   EXPECT_EQ(Parse("F2+F3 F10"), (std::vector<KeyArrival>{{F(2), F(3)}, {F(10)}}));
   EXPECT_EQ(Parse("'ab'+Enter"), (std::vector<KeyArrival>{{"a", "b", "\r"}}));
+}
+
+TEST(KeyScript, MouseEvents) {
+  EXPECT_EQ(Parse("Click(3,5) click(25,80) WheelUp wheeldown Click(1,1)+F2"),
+            (std::vector<KeyArrival>{{ClickCode(3, 5)},
+                                     {ClickCode(25, 80)},
+                                     {WheelCode(true)},
+                                     {WheelCode(false)},
+                                     {ClickCode(1, 1), F(2)}}));
+  int row = 0, col = 0;
+  EXPECT_TRUE(IsClick(ClickCode(25, 80), &row, &col));
+  EXPECT_EQ(row, 25);
+  EXPECT_EQ(col, 80);
+  EXPECT_FALSE(IsClick(F(2)));
+  EXPECT_TRUE(IsWheel(WheelCode(false)));
+  EXPECT_FALSE(IsWheel(F(3)));
+  for (const char* bad : {"Click(0,5)", "Click(26,1)", "Click(1,81)", "Click(1)", "Click(a,b)",
+                          "Click(1,2", "Click(1,2,3)", "Click()", "Wheel"}) {
+    EXPECT_NE(Error(bad).find("unknown key name"), std::string::npos) << bad;
+  }
+}
+
+// Where a click is a function key: the lines of F1..F10 two rows apart, the
+// last one over two rows, within the columns of the menu.
+TEST(KeyLines, AClickOnALineIsItsKey) {
+  const KeyLines menu{.row = 3, .left = 2, .right = 30, .last_rows = 2};
+  const KeyLines help{.first = 2, .last = 10, .row = 4, .left = 1, .right = 80};
+  struct Case {
+    const KeyLines& lines;
+    int row, col, key;
+  };
+  const Case cases[] = {
+      {menu, 3, 2, 1},   {menu, 3, 30, 1},   {menu, 5, 10, 2}, {menu, 19, 3, 9},
+      {menu, 21, 3, 10}, {menu, 22, 3, 10},  {menu, 23, 3, 0}, {menu, 4, 10, 0},
+      {menu, 3, 1, 0},   {menu, 3, 31, 0},   {menu, 2, 10, 0}, {menu, 1, 10, 0},
+      {help, 4, 1, 2},   {help, 20, 80, 10}, {help, 21, 5, 0}, {help, 3, 5, 0},
+      {help, 12, 40, 6}, {help, 13, 40, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyOfClick(c.lines, c.row, c.col), c.key) << c.row << "," << c.col;
+  }
+}
+
+// A page that any key closes is closed by a click, not by the wheel.
+TEST(KeyScript, TheWheelClosesNoPage) {
+  ScriptDevice dev;
+  dev.PushTogether({WheelCode(false), WheelCode(true)});
+  dev.Push(WheelCode(true));
+  dev.Push(ClickCode(9, 9));
+  dev.Push("x");
+  Console con(&dev);
+  con.WaitForAnyKey();
+  EXPECT_EQ(con.TakeKey(), ClickCode(9, 9));
+  con.WaitForAnyKey();
+  EXPECT_EQ(con.TakeKey(), "x");
+}
+
+// A line being read takes no mouse input.
+TEST(KeyScript, ALineTakesNoMouse) {
+  ScriptDevice dev;
+  for (const std::string& k : {std::string("a"), ClickCode(3, 3), WheelCode(true), WheelCode(false),
+                               std::string("b"), std::string("\r")})
+    dev.Push(k);
+  Console con(&dev);
+  EXPECT_EQ(con.ReadLine(), "ab");
 }
 
 TEST(KeyScript, ErrorsNameTheFault) {
