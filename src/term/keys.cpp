@@ -251,6 +251,8 @@ size_t KeyDecoder::DecodeMouse(std::vector<KeyEvent>& out) {
     // ESC [ M b x y, each byte 32 more than its number; a release names no
     // button (3), a wheel step no release.
     if (buf_.size() < 6) return 0;
+    for (size_t i = 3; i < 6; ++i)
+      if (static_cast<unsigned char>(buf_[i]) < 32) return 3;  // no report: ESC [ M is no key
     e.button = static_cast<unsigned char>(buf_[3]) - 32;
     e.release = (e.button & 3) == 3 && (e.button & 64) == 0;
     e.x = static_cast<unsigned char>(buf_[4]) - 32;

@@ -135,7 +135,8 @@ bool ReadMouseVariable(bool* wanted, std::string* error) {
   const char* v = getenv(kMouseVariable);
   if (!v || !*v) return true;
   if (strcmp(v, "0") != 0 && strcmp(v, "1") != 0) {
-    *error = std::string(kMouseVariable) + " must be 0 (no mouse) or 1 (it is '" + EscapeBytes(v) + "')";
+    *error =
+        std::string(kMouseVariable) + " must be 0 (no mouse) or 1 (it is '" + EscapeBytes(v) + "')";
     return false;
   }
   *wanted = *wanted && v[0] == '1';

@@ -2,11 +2,13 @@
 //
 // Input: one byte of settings (bit 0: rxvt family, bit 1: not UTF-8, bit 2:
 // the high bytes read as Latin-1 when not UTF-8, bit 3: a line is being read,
-// where Esc is a key of its own), one byte giving the size of
+// where Esc is a key of its own, bit 4: mouse reports in the older form are
+// read), one byte giving the size of
 // the pieces the bytes arrive in (0: all at once), then the bytes.
 //
 // Findings: a sanitizer report; a key code that is not one character (NUL
-// excepted) or NUL and a scan code; bytes still pending after Flush(); and a
+// excepted) or NUL and a scan code; a mouse report with a key code or a
+// negative position; bytes still pending after Flush(); and a
 // different result when the same bytes arrive in pieces instead of all at
 // once.
 //
@@ -41,6 +43,7 @@ std::vector<KeyEvent> Decode(std::string_view bytes, size_t piece, uint8_t setti
     d.SetHighBytes(high);
   }
   d.SetLineMode(settings & 8);
+  d.SetMouse(settings & 16);
   std::vector<KeyEvent> out;
   if (piece == 0) piece = bytes.size() + 1;
   for (size_t i = 0; i < bytes.size(); i += piece) d.Feed(bytes.substr(i, piece), out);
@@ -63,6 +66,11 @@ bool HasOverlongSequence(std::string_view b) {
 void CheckEvent(const KeyEvent& e) {
   if (e.kind == KeyEvent::kRepaint) {
     if (!e.code.empty()) Finding("a repaint event with a key code");
+    return;
+  }
+  if (e.kind == KeyEvent::kMouse) {
+    if (!e.code.empty()) Finding("a mouse report with a key code");
+    if (e.x < 0 || e.y < 0 || e.button < 0) Finding("a mouse report at a negative place");
     return;
   }
   if (e.kind != KeyEvent::kKey) Finding("an event of no kind");
