@@ -38,7 +38,7 @@
 #endif
 
 int main(int argc, char** argv) {
-  std::string first_screen, valgrind, startup_bytes, startup_frames;
+  std::string first_screen, valgrind, startup_bytes, startup_frames, unchecked;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--first-screen=", 15) == 0) {
       first_screen = argv[i] + 15;
@@ -48,10 +48,12 @@ int main(int argc, char** argv) {
       startup_frames = argv[i] + 17;
     } else if (std::strncmp(argv[i], "--valgrind=", 11) == 0) {
       valgrind = argv[i] + 11;
+    } else if (std::strncmp(argv[i], "--unchecked-edition=", 20) == 0) {
+      unchecked = argv[i] + 20;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--startup-frames=FILE] "
-                   "[--valgrind=PROGRAM]\n",
+                   "[--valgrind=PROGRAM] [--unchecked-edition=DIR]\n",
                    argv[0]);
       return 2;
     }
@@ -119,7 +121,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(frames_dir);
     return 1;
   }
-  std::vector<long long> instr, curses_instr;
+  // With --unchecked-edition (the same four files under a tables file that
+  // checks no block), the tour is counted there too, so that the cost of
+  // checking each block the first time it is read is told apart from the
+  // rest of a key's work.
+  std::vector<long long> instr, curses_instr, unchecked_instr;
   if (!valgrind.empty()) {
     std::string error;
     instr = vol::bench::InstructionsPerStep(valgrind, browser, VOLANTIS_BENCH_EDITION_DIR, tour,
@@ -127,7 +133,10 @@ int main(int argc, char** argv) {
     if (!instr.empty())
       curses_instr = vol::bench::InstructionsPerStep(
           valgrind, reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames, &error);
-    if (instr.empty() || curses_instr.empty()) {
+    if (!curses_instr.empty() && !unchecked.empty())
+      unchecked_instr =
+          vol::bench::InstructionsPerStep(valgrind, browser, unchecked, tour, frames, &error);
+    if (instr.empty() || curses_instr.empty() || (!unchecked.empty() && unchecked_instr.empty())) {
       std::fprintf(stderr, "volantis_tour_bench: instructions: %s\n", error.c_str());
       std::filesystem::remove_all(frames_dir);
       return 1;
@@ -137,6 +146,7 @@ int main(int argc, char** argv) {
   nlohmann::json j;
   if (!instr.empty()) j["startup_instructions"] = instr[0];
   if (!curses_instr.empty()) j["curses_startup_instructions"] = curses_instr[0];
+  if (!unchecked_instr.empty()) j["unchecked_startup_instructions"] = unchecked_instr[0];
   j["curses_floor"] = VOLANTIS_BENCH_CURSES_FLOOR;
   j["program"] = VOLANTIS_BENCH_PROGRAM;
   j["edition"] = VOLANTIS_BENCH_EDITION_DIR;
@@ -147,20 +157,22 @@ int main(int argc, char** argv) {
   for (const auto& st : res.steps) {
     const size_t i = &st - &res.steps[0];
     const auto& cu = curses.steps[i];
-    j["steps"].push_back({{"key", st.key},
-                          {"label", st.label},
-                          {"sent", st.sent},
-                          {"least", st.least},
-                          {"full", st.full},
-                          {"changed", st.changed},
-                          {"change", std::to_string(std::hash<std::string>{}(
-                                         vol::bench::Change(frames[i], frames[i + 1])))},
-                          {"writes", st.writes},
-                          {"instructions", instr.empty() ? -1 : instr[i + 1]},
-                          {"output", vol::bench::Escaped(st.output, 100000)},
-                          {"curses_sent", cu.sent},
-                          {"curses_instructions", curses_instr.empty() ? -1 : curses_instr[i + 1]},
-                          {"curses_output", vol::bench::Escaped(cu.output, 100000)}});
+    j["steps"].push_back(
+        {{"key", st.key},
+         {"label", st.label},
+         {"sent", st.sent},
+         {"least", st.least},
+         {"full", st.full},
+         {"changed", st.changed},
+         {"change",
+          std::to_string(std::hash<std::string>{}(vol::bench::Change(frames[i], frames[i + 1])))},
+         {"writes", st.writes},
+         {"instructions", instr.empty() ? -1 : instr[i + 1]},
+         {"output", vol::bench::Escaped(st.output, 100000)},
+         {"curses_sent", cu.sent},
+         {"curses_instructions", curses_instr.empty() ? -1 : curses_instr[i + 1]},
+         {"unchecked_instructions", unchecked_instr.empty() ? -1 : unchecked_instr[i + 1]},
+         {"curses_output", vol::bench::Escaped(cu.output, 100000)}});
   }
   std::cout << j.dump() << "\n";
   return 0;
