@@ -78,24 +78,24 @@ int main(int argc, char** argv) {
   int reps = 15;
   double wait_s = 10;
   std::vector<Target> targets;
-  const char* spec = nullptr;
+  const char* targets_file = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--reps=", 7) == 0) {
       reps = std::atoi(argv[i] + 7);
     } else if (std::strncmp(argv[i], "--wait=", 7) == 0) {
       wait_s = std::atof(argv[i] + 7);
-    } else if (!spec && argv[i][0] != '-') {
-      spec = argv[i];
+    } else if (!targets_file && argv[i][0] != '-') {
+      targets_file = argv[i];
     } else {
-      spec = nullptr;
+      targets_file = nullptr;
       break;
     }
   }
-  if (!spec || reps < 1) {
+  if (!targets_file || reps < 1) {
     std::fprintf(stderr, "usage: %s [--reps=N] [--wait=SECONDS] TARGETS.json\n", argv[0]);
     return 2;
   }
-  for (const auto& j : nlohmann::json::parse(e2e::ReadFile(spec))) {
+  for (const auto& j : nlohmann::json::parse(e2e::ReadFile(targets_file))) {
     Target t;
     t.name = j.at("name");
     t.argv = j.at("argv").get<std::vector<std::string>>();

@@ -54,7 +54,8 @@ class Pair:
     against it (shell command lines, run in a scratch directory of the
     row's own). `budget`: b/a at most this (median of the pair-by-pair
     ratios of `measure`, "cpu" or "wall"); None shows the figure only.
-    `setup` runs once before the rounds; `rss_budget_kb` bounds b's peak
+    `setup` (a command line, or a function of the placeholders) runs once
+    before the rounds; `rss_budget_kb` bounds b's peak
     memory; `check(tmp)` returns (ok, text) after the rounds."""
 
     def __init__(self, name, a, b, budget=None, measure="cpu", setup=None, rss_budget_kb=None,
@@ -69,19 +70,16 @@ class Pair:
 # of format version 1 (sizes and whole checksums, no block is checked), and
 # under its own of version 2 (each block checked when first read), the same
 # keys: start-up, 300 items and 300 keywords walked.
-OLD_TABLES = """python3 - <<'EOF'
-import struct, zlib
-t = open('v2/VDB.TBL', 'rb').read()
-k, g, a = struct.unpack_from('<HHH', t, 68)
-at = 75 + t[74]
-for i in range(k):
-    at += 1 + t[at] + 6
-for i in range(g + a):
-    at += 1 + t[at] + 2
-body = t[20:at]
-head = t[:8] + struct.pack('<HHI', 1, 0, 20 + len(body))
-open('v1/VDB.TBL', 'wb').write(head + struct.pack('<I', zlib.crc32(body)) + body)
-EOF"""
+def checked_and_unchecked(places):
+    """The scale edition's five files in tmp/v2, and its four under a tables
+    file that checks no block in tmp/v1."""
+    v2 = os.path.join(places["tmp"], "v2")
+    os.makedirs(v2)
+    for name in ("VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP", "VDB.TBL"):
+        shutil.copyfile(os.path.join(places["scale"], name), os.path.join(v2, name))
+    unchecked_copy(places["scale"], os.path.join(places["tmp"], "v1"))
+
+
 WALK = "F2 " + "F3 " * 300 + "F10 F4 " + "F3 " * 300 + "F10"
 
 def largest_site_page(tmp):
@@ -130,10 +128,7 @@ PAIRS = [
          "start-up and 600 keys",
          a="{browser} -C v1 --print-screen '" + WALK + "' > a.txt",
          b="{browser} -C v2 --print-screen '" + WALK + "' > b.txt",
-         setup="mkdir -p v1 v2 && cp {scale}/VDB.CDB {scale}/VDB.RP {scale}/VDB.KP "
-               "{scale}/VDB.NP v1/ && cp {scale}/VDB.CDB {scale}/VDB.RP {scale}/VDB.KP "
-               "{scale}/VDB.NP {scale}/VDB.TBL v2/ && " + OLD_TABLES.replace("{", "{{").replace(
-                   "}", "}}")),
+         setup=checked_and_unchecked),
 ]
 PAIR_ROUNDS = 11
 
@@ -490,7 +485,9 @@ def pairs_table(t, b, work, quick):
         os.makedirs(tmp)
         fill = dict(places, tmp=tmp)
         a, bb = pair.a.format(**fill), pair.b.format(**fill)
-        if pair.setup:
+        if callable(pair.setup):
+            pair.setup(fill)
+        elif pair.setup:
             timed(pair.setup.format(**fill), tmp)
         timed(a, tmp), timed(bb, tmp)
         runs = {"a": [], "b": []}
