@@ -396,11 +396,11 @@ def startup_tables(t, b, bench, work, tours, quick):
     for tg in targets:
         tg.setdefault("screen", sample["first.screen"])
     targets += peers(work)
-    spec = os.path.join(work, "targets.json")
-    with open(spec, "w") as f:
+    targets_file = os.path.join(work, "targets.json")
+    with open(targets_file, "w") as f:
         json.dump(targets, f)
     pty = json.loads(run([os.path.join(bench, "volantis_pty_bench"), "--reps=%d" % (5 if quick else 41),
-                          "--wait=%g" % (1 if quick else 10), spec]))
+                          "--wait=%g" % (1 if quick else 10), targets_file]))
     names = [tg["name"] for tg in targets]
     med = lambda k, f: statistics.median(pty[k][f])
     ref_cpu = med("ncurses alone", "startup_cpu_ns")
