@@ -178,8 +178,21 @@ void PrintFatal(const std::string& report) {
   if (!HasDatabase(".")) PrintNoDatabase();
 }
 
+// The screen of --print-screen on the standard output, then the report of a
+// fatal-error stop on stderr; the exit status.
+int PrintFinalScreen(const vol::Console& con, int status, const std::string& report) {
+  std::string text = con.DumpText();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (status == 1) PrintFatal(report);
+  return OutputWritten(status);
+}
+
 // The played keys of --print-screen with the real time of day, which the
-// fatal-error report shows.
+// fatal-error report shows. When the program waits for a key after the
+// last one, the run is over: the screen as that key left it is printed and
+// the program ends there, without unwinding out of the key loop it waits
+// in (the first exception thrown in a static program sorts the unwind
+// tables of the whole program, several times the cost of its start).
 class PrintDevice : public vol::ScriptDevice {
  public:
   std::string TimeText() override {
@@ -189,6 +202,10 @@ class PrintDevice : public vol::ScriptDevice {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     return buf;
+  }
+  void WaitForKey(const vol::Console& con) override {
+    if (pending() == 0) std::exit(PrintFinalScreen(con, 0, ""));
+    ScriptDevice::WaitForKey(con);
   }
 };
 
@@ -201,16 +218,8 @@ int PrintScreen(const std::string& script, const vol::TablesView& tables) {
   vol::Console con(&device);
   vol::State state(con, tables);
   std::string report;
-  int status = 0;
-  try {
-    status = vol::RunProgram(state, &report);
-  } catch (const vol::KeysExhausted&) {
-    status = 0;  // the screen as the last key left it
-  }
-  std::string text = con.DumpText();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (status == 1) PrintFatal(report);
-  return OutputWritten(status);
+  const int status = vol::RunProgram(state, &report);
+  return PrintFinalScreen(con, status, report);
 }
 
 int RunOnTerminal(const vol::TablesView& tables, bool mouse) {
