@@ -39,10 +39,37 @@ TEST(Checksum, AgreesWithZlibOnRandomBlocksSizesAndAlignments) {
   std::mt19937 rng(20270103);
   std::string pool(3 * kBlockBytes + 64, '\0');
   for (char& c : pool) c = static_cast<char>(rng());
-  const size_t sizes[] = {1,   2,   3,   7,   8,   15,  16,  17,   31,   32,   33,
-                          63,  64,  65,  127, 128, 129, 255, 256,  257,  511,  512,
-                          513, 1023, 1024, 1025, kBlockBytes - 1, kBlockBytes,
-                          kBlockBytes + 1, 2 * kBlockBytes + 17, 3 * kBlockBytes};
+  const size_t sizes[] = {1,
+                          2,
+                          3,
+                          7,
+                          8,
+                          15,
+                          16,
+                          17,
+                          31,
+                          32,
+                          33,
+                          63,
+                          64,
+                          65,
+                          127,
+                          128,
+                          129,
+                          255,
+                          256,
+                          257,
+                          511,
+                          512,
+                          513,
+                          1023,
+                          1024,
+                          1025,
+                          kBlockBytes - 1,
+                          kBlockBytes,
+                          kBlockBytes + 1,
+                          2 * kBlockBytes + 17,
+                          3 * kBlockBytes};
   for (size_t size : sizes) {
     for (size_t at = 0; at < 64; at += 7) {
       const std::string_view b = std::string_view(pool).substr(at, size);
