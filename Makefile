@@ -6,8 +6,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DEBS := build-essential cmake pkg-config libncurses-dev libdeflate-dev
 TEST_DEBS := zlib1g-dev libgtest-dev libgmock-dev libvterm-dev nlohmann-json3-dev \
              tmux valgrind clang clang-format libclang-rt-14-dev python3 libreoffice-calc-nogui \
-             python3-vobject python3-html5lib python3-selenium chromium chromium-driver
-DEBS := $(RUN_DEBS) $(TEST_DEBS)
+             python3-vobject python3-html5lib python3-selenium chromium chromium-driver \
+             groff-base
+# What make deb needs on top of RUN_DEBS, and the package test with it:
+# dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), file, and lintian.
+DEB_DEBS := dpkg-dev file lintian
+DEBS := $(RUN_DEBS) $(TEST_DEBS) $(DEB_DEBS)
 # The programs make bench sets beside the browser in the same run.
 BENCH_DEBS := less dialog vim
 # Node.js and npm, for the npm packages of the tests (their versions in

@@ -8,7 +8,9 @@ done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing:$missing"
-  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+  # Another apt run on the machine holds its locks: wait for it (15 min).
+  lock="-o DPkg::Lock::Timeout=900"
+  apt-get $lock update && DEBIAN_FRONTEND=noninteractive apt-get $lock install -y --no-install-recommends $missing
 else
   echo "These Debian packages are missing:$missing" >&2
   echo "Install them with:" >&2

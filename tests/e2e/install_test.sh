@@ -73,11 +73,10 @@ for w in "Date created: March 3, 2025" "Number of records: 20" "Number of keywor
 done
 "$tool" check "$work/twenty" >/dev/null || fail "volantis-edition check of the new edition"
 
-# The manual pages format without warnings, where groff is at hand.
-if command -v groff >/dev/null 2>&1; then
-  for m in volantis volantis-edition; do
-    warnings=$(gzip -dc "$prefix/share/man/man1/$m.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
-    [ -z "$warnings" ] || fail "$m.1: $warnings"
-  done
-fi
+# The manual pages format without warnings (groff-base is in TEST_DEBS).
+command -v groff >/dev/null || fail "groff is missing (make deps installs groff-base)"
+for m in volantis volantis-edition; do
+  warnings=$(gzip -dc "$prefix/share/man/man1/$m.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "$m.1: $warnings"
+done
 echo "installed and ran from $prefix"
