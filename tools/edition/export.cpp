@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "edition/check.h"
+#include "edition/item_id.h"
 #include "edition/source.h"
 #include "edition/text.h"
 #include "edition/words_source.h"
@@ -257,6 +258,14 @@ void WriteText(const std::vector<ExportedItem>& items, const TablesView& tables,
 
 }  // namespace
 
+void AddIds(std::vector<ExportedItem>& items) {
+  std::vector<IdKey> keys;
+  keys.reserve(items.size());
+  for (const auto& it : items) keys.push_back({it.name, &it.where, it.id});
+  std::vector<std::string> ids = StableIds(keys);
+  for (size_t i = 0; i < items.size(); ++i) items[i].id = std::move(ids[i]);
+}
+
 bool ExportItems(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items, std::string& error) {
   const CheckReport report = CheckEdition(files, tables, 0);
@@ -279,6 +288,7 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
   }
   AddKeywords(files, tables, items);
   AddLocations(d, tables, items);
+  AddIds(items);
   return true;
 }
 

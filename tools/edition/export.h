@@ -22,6 +22,8 @@ struct ExportedItem {
   std::vector<std::string> keywords;  // in keyword table order
   Location where;                     // kUs: state, zip; the SCF is zip's first 3 digits
   std::string scf;                    // kUs: the SCF row the item is stored under
+  // Its stable id (edition/item_id.h); ExportItems fills it for every item.
+  std::string id;
   // The keywords a query's --keyword matched, in table order; the text
   // format names them.
   std::vector<std::string> matched;
@@ -31,6 +33,10 @@ struct ExportedItem {
 // when the files and the tables do not agree.
 bool ExportItems(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items, std::string& error);
+
+// Gives every item of `items` (storage order) that has no id its derived
+// one (StableIds, edition/item_id.h).
+void AddIds(std::vector<ExportedItem>& items);
 
 // Every character of an item, keyword or location goes out as its export
 // character (see Glyphs): TextGlyphs in the text format, Glyphs in JSON and

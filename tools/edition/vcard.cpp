@@ -6,6 +6,7 @@
 #include <ostream>
 #include <tuple>
 
+#include "edition/item_id.h"
 #include "edition/source.h"
 #include "edition/text.h"
 
@@ -28,35 +29,6 @@ bool CutTail(std::string_view line, std::string_view tail, std::string& rest) {
   while (before.ends_with(' ') || before.ends_with(',')) before.remove_suffix(1);
   rest = std::string(before);
   return true;
-}
-
-// 64-bit FNV-1a of `bytes` from `basis`.
-uint64_t Fnv(std::string_view bytes, uint64_t basis) {
-  uint64_t h = basis;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 0x100000001b3ULL;
-  }
-  return h;
-}
-
-// A UUID (version 8, the layout of RFC 9562) made of what identifies an
-// item: its name, its location and which of the items with both it is.
-std::string ItemUid(const ExportedItem& it, int occurrence) {
-  std::string key = it.name;
-  key += '\n';
-  key += it.where.state + '\n' + it.where.zip + '\n' + it.where.country + '\n';
-  key += std::to_string(static_cast<int>(it.where.kind)) + '\n' + std::to_string(occurrence);
-  const uint64_t hi = Fnv(key, 0xcbf29ce484222325ULL);
-  const uint64_t lo = Fnv(key, 0x84222325cbf29ce4ULL ^ hi);
-  const uint64_t a = (hi & ~0xf000ULL) | 0x8000ULL;        // version 8
-  const uint64_t b = (lo & ~(3ULL << 62)) | (2ULL << 62);  // the variant
-  char u[40];
-  std::snprintf(u, sizeof u, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                static_cast<unsigned>((a >> 16) & 0xffff), static_cast<unsigned>(a & 0xffff),
-                static_cast<unsigned>(b >> 48),
-                static_cast<unsigned long long>(b & 0xffffffffffffULL));
-  return std::string("urn:uuid:") + u;
 }
 
 std::string Values(const std::vector<std::string>& v, char sep) {
@@ -178,12 +150,12 @@ std::string FoldLine(std::string_view line) {
   return out;
 }
 
-void WriteVcards(const std::vector<ExportedItem>& items, std::ostream& out) {
-  std::map<std::tuple<std::string, int, std::string, std::string, std::string>, int> seen;
+void WriteVcards(const std::vector<ExportedItem>& given, std::ostream& out) {
+  // Items without an id (a query's, say) get theirs here, among themselves.
+  std::vector<ExportedItem> items = given;
+  AddIds(items);
   for (const auto& it : items) {
     const CardParts p = SplitCard(it);
-    const int occurrence = seen[{it.name, static_cast<int>(it.where.kind), it.where.state,
-                                 it.where.zip, it.where.country}]++;
     const std::string name = VcardText(Glyphs(it.name));
     std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
     card += FoldLine("FN:" + name);
@@ -210,7 +182,8 @@ void WriteVcards(const std::vector<ExportedItem>& items, std::ostream& out) {
       }
       card += FoldLine("NOTE:" + VcardText(note));
     }
-    card += FoldLine("UID:" + ItemUid(it, occurrence));
+    const Uid uid = CardUid(it.id);
+    card += FoldLine((uid.uri ? "UID:" : "UID;VALUE=text:") + VcardText(uid.value));
     card += "END:VCARD\r\n";
     out << card;
   }

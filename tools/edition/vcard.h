@@ -2,7 +2,7 @@
 // export. The name is FN and ORG; the address ADR, its region and postal
 // code from the stored location, its street and locality from the display
 // lines; each telephone line a TEL; the keywords CATEGORIES; the other
-// lines NOTE; a UID that the same item keeps.
+// lines NOTE; the UID from the item's stable id (edition/item_id.h).
 #pragma once
 #include <iosfwd>
 #include <string>
