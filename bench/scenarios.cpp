@@ -12,6 +12,7 @@
 #include "modes/item_mode.h"
 #include "modes/keyword_mode.h"
 #include "modes/name_mode.h"
+#include "modes/reads.h"
 #include "modes/show.h"
 
 namespace vol::bench {
@@ -20,7 +21,7 @@ std::string FKey(int n) { return FunctionKeyCode(n); }
 const std::string kEnterKey = "\r";
 
 Program::Program(const std::string& edition_dir) {
-  s.base_name = edition_dir + "/VDB";
+  s.db.base_name = edition_dir + "/VDB";
   OpenDatabase(s);
   DrawScreen(s);
 }
@@ -95,7 +96,7 @@ class ScenarioList {
 
 // ITEM mode.
 void AddItemScenarios(const State& s, ScenarioList& list) {
-  const int N = s.number_of_items;
+  const int N = s.db.number_of_items;
   auto item_mode = [](State& st) { ItemMode(st); };
   if (N >= 2) {
     list.Add(
@@ -113,7 +114,7 @@ void AddItemScenarios(const State& s, ScenarioList& list) {
 
 // NAME mode.
 void AddNameScenarios(State& s, ScenarioList& list) {
-  const int N = s.number_of_items;
+  const int N = s.db.number_of_items;
   auto name_mode = [](State& st) { NameMode(st); };
   if (N >= 2) {
     list.Add(
@@ -131,9 +132,9 @@ void AddNameScenarios(State& s, ScenarioList& list) {
     // F9 from name 1 visits the first name of each first character, then
     // wraps to name 1: one press per first character of the table.
     std::set<unsigned char> firsts;
-    for (int i = 1; i <= s.alphabet_count; ++i) {
-      if (!s.alphabet[i].prefix.empty())
-        firsts.insert(static_cast<unsigned char>(s.alphabet[i].prefix[0]));
+    for (int i = 1; i <= s.db.alphabet_count; ++i) {
+      if (!s.db.alphabet[i].prefix.empty())
+        firsts.insert(static_cast<unsigned char>(s.db.alphabet[i].prefix[0]));
     }
     int n = static_cast<int>(firsts.size());
     if (n >= 2) {
@@ -162,7 +163,7 @@ void AddNameScenarios(State& s, ScenarioList& list) {
 
 // KEYWORD mode.
 void AddKeywordScenarios(State& s, ScenarioList& list) {
-  const int K = s.number_of_keywords;
+  const int K = s.db.number_of_keywords;
   auto keyword_mode = [](State& st) { KeywordMode(st); };
   if (K >= 2) {
     std::vector<std::string> cycle = Repeat(FKey(3), K - 1);
@@ -182,9 +183,9 @@ void AddKeywordScenarios(State& s, ScenarioList& list) {
     for (int k = 1; k <= K; ++k) {
       s.current_keyword = k;
       LoadKeywordItems(s);
-      if (s.keyword_count > best_count) {
+      if (s.keyword_list.count > best_count) {
         best = k;
-        best_count = s.keyword_count;
+        best_count = s.keyword_list.count;
       }
     }
     s.current_keyword = saved;
@@ -203,7 +204,7 @@ void AddKeywordScenarios(State& s, ScenarioList& list) {
     std::vector<std::string> cycle;
     int finds = 0;
     for (int k : Spread(K)) {
-      std::string text = s.keywords[k].keyword.substr(0, 4);
+      std::string text = s.db.keywords[k].keyword.substr(0, 4);
       if (text.empty()) continue;
       Append(cycle, FindKeys(text));
       ++finds;
@@ -220,7 +221,7 @@ void AddKeywordScenarios(State& s, ScenarioList& list) {
 
 // GEO mode.
 void AddGeoScenarios(const State& s, ScenarioList& list) {
-  const int R = s.geo_row_count;
+  const int R = s.db.geo_row_count;
   auto geo_mode = [](State& st) { GeoMode(st); };
   if (R >= 2) {
     std::vector<std::string> cycle = Repeat(FKey(3), R - 1);
@@ -232,7 +233,7 @@ void AddGeoScenarios(const State& s, ScenarioList& list) {
     std::vector<std::string> cycle;
     int finds = 0;
     for (int r : Spread(R)) {
-      const std::string& code = s.geo[r].code;
+      const std::string& code = s.db.geo[r].code;
       if (code.size() < 2 || code == ".") continue;
       Append(cycle, FindKeys(code.substr(0, 20)));
       ++finds;
@@ -280,7 +281,8 @@ struct Positions {
 };
 
 Positions Take(const State& s) {
-  return {s.current_item, s.current_name, s.current_keyword, s.keyword_position, s.current_geo};
+  return {s.current_item, s.current_name, s.current_keyword, s.keyword_list.position,
+          s.current_geo};
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "app/startup.h"
 #include "base/error.h"
-#include "db/database.h"
 #include "help/help.h"
 #include "help/profile.h"
 #include "modes/geo_mode.h"

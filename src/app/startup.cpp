@@ -6,8 +6,8 @@
 namespace vol {
 
 void ShowTitleWords(State& s) {
-  s.base_name = "VDB";
-  const auto title = TitleOf(WordsOf(s.tables.words));
+  s.db.base_name = "VDB";
+  const auto title = TitleOf(WordsOf(s.db.tables.words));
   for (int i = 0; i < kTitleLines; ++i) {
     s.con.MoveCursor(kTitleRow[i], kTitleColumn);
     s.con.WriteText(title[i]);
@@ -33,7 +33,7 @@ void ShowStartScreen(State& s) {
   c.WriteText("  to return to the previous screen.");
   c.EndLine();
   c.MoveCursor(kCreditRow, kCreditColumn);
-  c.WriteText(CreditOf(WordsOf(s.tables.words)));
+  c.WriteText(CreditOf(WordsOf(s.db.tables.words)));
   // Like the two lines above, the credit line ends its line, so a report of
   // the fatal-error stop during the opening starts in column 1.
   c.EndLine();

@@ -1,13 +1,16 @@
-// Opening the database set: the four files, the counts, the tables the
-// program was handed (s.tables) and the start values of every program-wide
-// position.
+// Opening an edition: its four files, its counts and the tables it was
+// handed, loaded into its rows (base/database.h shows the whole reader).
 #pragma once
-#include "base/state.h"
+#include "base/database.h"
 
 namespace vol {
 
-void OpenDatabase(State& s);
-// Closes the four files (F10 in the main menu).
-void CloseDatabase(State& s);
+// Opens the files of db.base_name, checking each block against db.tables'
+// checksums the first time it is read, and loads db.tables into the rows
+// (the name alphabet with its end row). A file that cannot be opened, or
+// is not the size the tables know, raises the fatal error.
+void OpenDatabase(Database& db);
+// Closes the four files.
+void CloseDatabase(Database& db);
 
 }  // namespace vol

@@ -4,36 +4,37 @@
 
 namespace vol {
 
-void BuildCodeTable(State& s) {
-  for (int i = 1; i <= kCodePairs; ++i) s.code_table[i] = std::string(CodePair(kLastPlainByte + i));
+void BuildCodeTable(Database& db) {
+  for (int i = 1; i <= kCodePairs; ++i)
+    db.code_table[i] = std::string(CodePair(kLastPlainByte + i));
 }
 
-void ExpandText(State& s, std::string_view stored) { ExpandInto(stored, s.working_text); }
+void ExpandText(ItemRead& r, std::string_view stored) { ExpandInto(stored, r.text); }
 
-std::string ReadStoredText(State& s, int m) {
+std::string ReadStoredText(Database& db, int m) {
   std::string text;
-  ReadStoredText(s, m, &text);
+  ReadStoredText(db, m, &text);
   return text;
 }
 
-void ReadStoredText(State& s, int m, std::string* out) {
+void ReadStoredText(Database& db, int m, std::string* out) {
   StoredSpan span;
-  if (m == s.number_of_items) {
-    span = SpanOfItem(s.files.ReadRecord(kOffsetFile, m, 4), std::nullopt, s.text_length);
+  if (m == db.number_of_items) {
+    span = SpanOfItem(db.files.ReadRecord(kOffsetFile, m, 4), std::nullopt, db.text_length);
   } else {
     // The item's offset and the next one, with one read of the file.
     int32_t offsets[2];
-    s.files.ReadRecords(kOffsetFile, m, 4, 2, offsets);
-    span = SpanOfItem(offsets[0], offsets[1], s.text_length);
+    db.files.ReadRecords(kOffsetFile, m, 4, 2, offsets);
+    span = SpanOfItem(offsets[0], offsets[1], db.text_length);
   }
   switch (FaultOf(span)) {
     case SpanFault::kOffsetBelowOne:
       Fail(kErrOffsetBelowOne, m,
            "item " + std::to_string(m) + " has offset " + std::to_string(span.start) +
-               ", before the start of " + s.base_name + kExtensions[kTextFile]);
+               ", before the start of " + db.base_name + kExtensions[kTextFile]);
     case SpanFault::kOffsetFalls:
       Fail(kErrOffsetFalls, m,
-           "the offset of item " + std::to_string(m + 1) + " in " + s.base_name +
+           "the offset of item " + std::to_string(m + 1) + " in " + db.base_name +
                kExtensions[kOffsetFile] + " is below that of item " + std::to_string(m));
     case SpanFault::kTooLong:
       Fail(kErrItemTooLong, m,
@@ -42,26 +43,26 @@ void ReadStoredText(State& s, int m, std::string* out) {
     case SpanFault::kNone:
       break;
   }
-  s.files.ReadText(span.start, span.length, out);
+  db.files.ReadText(span.start, span.length, out);
 }
 
-void ReadItemNumber(State& s, int m) {
-  s.fetched_item = m;
-  ReadStoredText(s, m, &s.stored_text);
-  ExpandText(s, s.stored_text);
+void ReadItemNumber(Database& db, int m, ItemRead& r) {
+  r.item = m;
+  ReadStoredText(db, m, &r.stored);
+  ExpandText(r, r.stored);
 }
 
-void ReadItemNumberToName(State& s, int m) {
-  s.fetched_item = m;
-  ReadStoredText(s, m, &s.stored_text);
-  ExpandText(s, StoredNamePart(s.stored_text));
+void ReadItemNumberToName(Database& db, int m, ItemRead& r) {
+  r.item = m;
+  ReadStoredText(db, m, &r.stored);
+  ExpandText(r, StoredNamePart(r.stored));
 }
 
-void ReadItem(State& s) {
-  s.stored_text.clear();
-  s.working_text.clear();
-  if (s.current_item < 1 || s.current_item > s.number_of_items) s.current_item = 1;
-  ReadItemNumber(s, s.current_item);
+void ReadItem(Database& db, int& item, ItemRead& r) {
+  r.stored.clear();
+  r.text.clear();
+  if (item < 1 || item > db.number_of_items) item = 1;
+  ReadItemNumber(db, item, r);
 }
 
 }  // namespace vol

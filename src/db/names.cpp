@@ -4,26 +4,31 @@
 
 namespace vol {
 
-int ItemOfName(State& s, int k) {
-  const int m = s.files.ReadRecord(kNameFile, k, 2);
-  return m < 1 || m > s.number_of_items ? 1 : m;
+int ItemOfName(Database& db, int k) {
+  const int m = db.files.ReadRecord(kNameFile, k, 2);
+  return m < 1 || m > db.number_of_items ? 1 : m;
 }
 
 namespace {
 
-// The current name's item read with `read_item`, and its name taken.
-void ReadNameWith(State& s, void (*read_item)(State&, int)) {
-  s.stored_text.clear();
-  s.current_name_text.clear();
-  if (s.current_name < 1 || s.current_name > s.number_of_names) s.current_name = 1;
-  read_item(s, ItemOfName(s, s.current_name));
-  s.current_name_text.assign(NameIn(s.working_text));
+// Name `name`'s item read with `read_item`, and its name taken.
+void ReadNameWith(Database& db, int& name, ItemRead& r, std::string& text,
+                  void (*read_item)(Database&, int, ItemRead&)) {
+  r.stored.clear();
+  text.clear();
+  if (name < 1 || name > db.number_of_names) name = 1;
+  read_item(db, ItemOfName(db, name), r);
+  text.assign(NameIn(r.text));
 }
 
 }  // namespace
 
-void ReadName(State& s) { ReadNameWith(s, ReadItemNumber); }
+void ReadName(Database& db, int& name, ItemRead& r, std::string& text) {
+  ReadNameWith(db, name, r, text, ReadItemNumber);
+}
 
-void ReadNameToCompare(State& s) { ReadNameWith(s, ReadItemNumberToName); }
+void ReadNameToCompare(Database& db, int& name, ItemRead& r, std::string& text) {
+  ReadNameWith(db, name, r, text, ReadItemNumberToName);
+}
 
 }  // namespace vol

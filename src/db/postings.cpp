@@ -63,24 +63,24 @@ int ReadKeywordItems(DatabaseFiles& files, const KeywordRow& row, int16_t* out, 
   return 1;
 }
 
-void LoadKeywordItems(State& s) {
-  s.current_keyword_text.clear();
-  s.keyword_count = 0;
-  if (s.current_keyword < 1 || s.current_keyword > s.number_of_keywords) s.current_keyword = 1;
+void LoadKeywordItems(Database& db, int& keyword, KeywordList& list) {
+  list.keyword.clear();
+  list.count = 0;
+  if (keyword < 1 || keyword > db.number_of_keywords) keyword = 1;
   // An edition without keywords has no list: nothing read, a count of 0.
-  if (s.number_of_keywords < 1) return;
-  const KeywordRow& row = s.keywords[s.current_keyword];
-  s.current_keyword_text = row.keyword;
-  s.keyword_position = 1;
+  if (db.number_of_keywords < 1) return;
+  const KeywordRow& row = db.keywords[keyword];
+  list.keyword = row.keyword;
+  list.position = 1;
   // Straight into the list from entry 1; entries past the count keep what
   // earlier lists left there.
   bool complete = true;
-  s.keyword_count = ReadKeywordItems(s.files, row, s.keyword_items.data() + 1, &complete);
+  list.count = ReadKeywordItems(db.files, row, list.items.data() + 1, &complete);
   if (!complete) {
-    Fail(kErrKeywordList, s.current_keyword,
-         "the posting run of keyword " + std::to_string(s.current_keyword) + " (\"" +
-             s.current_keyword_text + "\") in " + s.base_name + kExtensions[kPostingFile] +
-             " has no end within " + std::to_string(kKeywordListCapacity) + " items");
+    Fail(kErrKeywordList, keyword,
+         "the posting run of keyword " + std::to_string(keyword) + " (\"" + list.keyword +
+             "\") in " + db.base_name + kExtensions[kPostingFile] + " has no end within " +
+             std::to_string(kKeywordListCapacity) + " items");
   }
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/state.h"
+#include "base/database.h"
 
 namespace vol {
 
@@ -20,10 +20,10 @@ int ReadPostingRun(DatabaseFiles& files, int first, int room, int16_t* out, bool
 // the list full.
 int ReadKeywordItems(DatabaseFiles& files, const KeywordRow& row, int16_t* out, bool* complete);
 
-// Loads the list of the current keyword number (1 when out of range); sets
-// the current keyword text, the list, its count and the position 1. A list
-// that would need more than kKeywordListCapacity entries raises the fatal
-// error. Without keywords the text is empty and the count 0.
-void LoadKeywordItems(State& s);
+// Loads the list of keyword `keyword` (made 1 first when it is out of
+// range): its text, its items, their count and the position 1. A list that
+// would need more than kKeywordListCapacity entries raises the fatal error.
+// Without keywords the text is empty, the count 0 and the position kept.
+void LoadKeywordItems(Database& db, int& keyword, KeywordList& list);
 
 }  // namespace vol

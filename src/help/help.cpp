@@ -185,7 +185,7 @@ namespace {
 // A publisher page: the edition's own or the stock one, each line's text
 // from its first character that is not a blank.
 void ShowPublisherPage(State& s, PublisherPage page) {
-  const auto rows = PageOf(WordsOf(s.tables.words), page, s.base_name, s.creation_date);
+  const auto rows = PageOf(WordsOf(s.db.tables.words), page, s.db.base_name, s.db.creation_date);
   std::vector<PageLine> lines;
   for (size_t r = 0; r < rows.size(); ++r) {
     const size_t at = rows[r].find_first_not_of(' ');

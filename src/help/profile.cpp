@@ -9,8 +9,8 @@ void ShowProfile(State& s) {
   Console& c = s.con;
   c.ClearScreen();
   int scf = 0, states = 0, countries = 0;
-  for (int r = 1; r <= s.geo_row_count; ++r) {
-    const size_t len = s.geo[r].code.size();
+  for (int r = 1; r <= s.db.geo_row_count; ++r) {
+    const size_t len = s.db.geo[r].code.size();
     if (len == 3) ++scf;
     if (len == 2) ++states;
     if (len > 3) ++countries;
@@ -20,15 +20,15 @@ void ShowProfile(State& s) {
     c.WriteText(label);
   };
   line(2, "Name of database: ");
-  c.WriteText(s.base_name);
+  c.WriteText(s.db.base_name);
   line(3, "Date created: ");
-  c.WriteText(s.creation_date);
+  c.WriteText(s.db.creation_date);
   line(4, "Number of records:");
-  c.WriteNumber(s.number_of_items);
+  c.WriteNumber(s.db.number_of_items);
   line(5, "Number of keywords:");
-  c.WriteNumber(s.number_of_keywords);
+  c.WriteNumber(s.db.number_of_keywords);
   line(6, "Number of GEO's:");
-  c.WriteNumber(s.geo_row_count);
+  c.WriteNumber(s.db.geo_row_count);
   line(7, "Number of SCF's:");
   c.WriteNumber(scf);
   line(8, "Number of states:");
@@ -38,13 +38,14 @@ void ShowProfile(State& s) {
   // Held to 0 to the number of records: a first non-address item beyond
   // the items (tables that are not the files', which check names) gives no
   // count below 0 or above the records.
-  const bool none = s.first_non_address == 0;
-  const int with = none ? s.number_of_items
-                        : std::clamp(s.first_non_address - 1, 0, std::max(s.number_of_items, 0));
+  const bool none = s.db.first_non_address == 0;
+  const int with =
+      none ? s.db.number_of_items
+           : std::clamp(s.db.first_non_address - 1, 0, std::max(s.db.number_of_items, 0));
   line(10, "Records with an address:");
   c.WriteNumber(with);
   line(11, "Records with no address:");
-  c.WriteNumber(std::max(s.number_of_items, 0) - with);
+  c.WriteNumber(std::max(s.db.number_of_items, 0) - with);
   c.MoveCursor(23, 3);
   c.WriteText("Press any key to return to the previous screen...");
   c.WaitForAnyKey();

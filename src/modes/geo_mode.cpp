@@ -6,7 +6,6 @@
 #include "modes/walk.h"
 #include "screen/geobox.h"
 #include "screen/menus.h"
-#include "tables/locations.h"
 
 namespace vol {
 
@@ -18,16 +17,16 @@ void ShowCurrentGeo(State& s) {
 }
 
 bool FindGeo(State& s, std::string& text) {
-  for (int r = 1; r <= s.geo_row_count; ++r) {
-    if (s.geo[r].code == text) {
+  for (int r = 1; r <= s.db.geo_row_count; ++r) {
+    if (s.db.geo[r].code == text) {
       s.current_geo = r;
       ShowCurrentGeo(s);
       return true;
     }
   }
   if (text.size() == 3) {
-    for (int r = 2; r <= s.geo_row_count; ++r) {
-      if (SortsBefore(s.geo[r - 1].code, text) && SortsBefore(text, s.geo[r].code)) {
+    for (int r = 2; r <= s.db.geo_row_count; ++r) {
+      if (SortsBefore(s.db.geo[r - 1].code, text) && SortsBefore(text, s.db.geo[r].code)) {
         s.current_geo = r - 1;
         ShowCurrentGeo(s);
         return true;
@@ -59,8 +58,8 @@ void FindGeoByEntry(State& s) {
 // Goes to the first row after the current one whose code length passes
 // `kind`; nothing happens when there is none.
 void GoToNextRow(State& s, bool (*kind)(size_t length)) {
-  for (int n = s.current_geo + 1; n <= s.geo_row_count; ++n) {
-    if (kind(s.geo[n].code.size())) {
+  for (int n = s.current_geo + 1; n <= s.db.geo_row_count; ++n) {
+    if (kind(s.db.geo[n].code.size())) {
       s.current_geo = n;
       ShowCurrentGeo(s);
       return;
@@ -79,14 +78,14 @@ void NextCountry(State& s) {
 
 // F9: the first item without an address; the GEO box keeps its row.
 void ShowFirstNonAddressItem(State& s) {
-  s.current_item = s.first_non_address;
+  s.current_item = s.db.first_non_address;
   ShowItem(s);
 }
 
 // Entering: the GEO box already shows the current row, so only its first
 // item is shown.
 void ShowFirstItem(State& s) {
-  s.current_item = s.geo[s.current_geo].first_item;
+  s.current_item = s.db.geo[s.current_geo].first_item;
   ShowItem(s);
 }
 
@@ -101,7 +100,7 @@ constexpr ModeKeys kGeoKeys{ShowGeoMenu,
                             ShowGeoHelpPage,
                             {.skips = false, .last_shows_again = false},
                             &State::current_geo,
-                            &State::geo_row_count,
+                            &Database::geo_row_count,
                             ShowCurrentGeo,
                             kGeoOwnKeys};
 

@@ -20,7 +20,7 @@ constexpr ModeKeys kItemKeys{ShowItemMenu,
                              ShowItemHelp,
                              {.skips = true, .last_shows_again = false},
                              &State::current_item,
-                             &State::number_of_items,
+                             &Database::number_of_items,
                              ShowItem,
                              {}};
 

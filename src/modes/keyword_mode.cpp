@@ -1,40 +1,39 @@
 #include "modes/keyword_mode.h"
 
 #include "base/text_order.h"
-#include "db/postings.h"
 #include "help/help.h"
 #include "modes/show.h"
 #include "modes/walk.h"
 #include "screen/boxes.h"
 #include "screen/menus.h"
+#include "tables/tables.h"
 
 namespace vol {
 
 void ShowCurrentKeyword(State& s) {
   LoadKeywordItems(s);
   ShowKeywordBoxOf(s);
-  s.current_item = s.keywords[s.current_keyword].first_item;
+  s.current_item = s.db.keywords[s.current_keyword].first_item;
   ShowItem(s);
 }
 
 void FindKeyword(State& s, const std::string& text) {
-  int found = s.number_of_keywords;
-  if (s.keywords_ascending) {
+  int found = s.db.number_of_keywords;
+  if (s.db.keywords_ascending) {
     // The rows before the first one that does not sort before the text
     // neither begin with it nor sort after it, so the scan below would pass
     // them all: find that row by halving and decide as the scan does there.
-    const int lo = FirstRowWhere(1, s.number_of_keywords + 1,
-                                 [&](int r) { return !SortsBefore(s.keywords[r].keyword, text); });
-    if (lo <= s.number_of_keywords) {
-      found = BeginsWith(s.keywords[lo].keyword, text) ? lo : (lo - 1 < 1 ? 1 : lo - 1);
+    const int lo = FirstKeywordNotBefore(s.db, text);
+    if (lo <= s.db.number_of_keywords) {
+      found = BeginsWith(s.db.keywords[lo].keyword, text) ? lo : (lo - 1 < 1 ? 1 : lo - 1);
     }
     s.current_keyword = found;
     LoadKeywordItems(s);
     ShowKeywordBoxOf(s);
     return;
   }
-  for (int j = 1; j <= s.number_of_keywords; ++j) {
-    const std::string& k = s.keywords[j].keyword;
+  for (int j = 1; j <= s.db.number_of_keywords; ++j) {
+    const std::string& k = s.db.keywords[j].keyword;
     if (BeginsWith(k, text)) {
       found = j;
       break;
@@ -50,13 +49,13 @@ void FindKeyword(State& s, const std::string& text) {
 }
 
 void NextKeywordItem(State& s) {
-  if (s.keyword_count < 1) return;  // no keyword, no list to walk
-  if (s.keyword_count > s.keyword_position) {
-    ++s.keyword_position;
+  if (s.keyword_list.count < 1) return;  // no keyword, no list to walk
+  if (s.keyword_list.count > s.keyword_list.position) {
+    ++s.keyword_list.position;
   } else {
-    s.keyword_position = 1;
+    s.keyword_list.position = 1;
   }
-  s.current_item = s.keyword_items[s.keyword_position];
+  s.current_item = s.keyword_list.items[s.keyword_list.position];
   ShowItem(s);
 }
 
@@ -80,7 +79,7 @@ void FindKeywordByEntry(State& s) {
 // Entering: the KEYWORD box already shows the current keyword, so only its
 // first item is shown; the list and its position stay as they are.
 void ShowFirstItem(State& s) {
-  s.current_item = s.keywords[s.current_keyword].first_item;
+  s.current_item = s.db.keywords[s.current_keyword].first_item;
   ShowItem(s);
 }
 
@@ -93,7 +92,7 @@ constexpr ModeKeys kKeywordKeys{ShowKeywordMenu,
                                 ShowKeywordHelpPage,
                                 {.skips = true, .last_shows_again = false},
                                 &State::current_keyword,
-                                &State::number_of_keywords,
+                                &Database::number_of_keywords,
                                 ShowCurrentKeyword,
                                 kKeywordOwnKeys};
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/text_order.h"
-#include "db/names.h"
 #include "help/help.h"
 #include "modes/show.h"
 #include "modes/walk.h"
@@ -15,7 +14,7 @@ namespace vol {
 void ShowCurrentName(State& s) {
   ReadName(s);
   ShowNameBox(s.con, s.layout, s.current_name_text);
-  s.current_item = s.fetched_item;
+  s.current_item = s.fetched.item;
   ShowItem(s);
 }
 
@@ -41,7 +40,7 @@ void NarrowName(State& s, const std::string& text, int lower, int upper) {
     const std::string& t = s.current_name_text;
     if (BeginsWith(t, text) || SortsBefore(t, text)) {
       ShowNameBox(s.con, s.layout, s.current_name_text);
-      s.current_item = s.fetched_item;
+      s.current_item = s.fetched.item;
       ShowItem(s);
       return;
     }
@@ -55,9 +54,9 @@ void NarrowName(State& s, const std::string& text, int lower, int upper) {
 }
 
 void FindName(State& s, const std::string& text) {
-  const int R = s.alphabet_count;
+  const int R = s.db.alphabet_count;
   if (R < 1) return;
-  const auto& row = s.alphabet;
+  const auto& row = s.db.alphabet;
   if (SortsBefore(text, row[1].prefix)) {
     s.current_name = row[1].first_name;
     ShowCurrentName(s);
@@ -68,7 +67,7 @@ void FindName(State& s, const std::string& text) {
     ShowCurrentName(s);
     return;
   }
-  if (s.alphabet_ascending) {
+  if (s.db.alphabet_ascending) {
     // The first row not before the text, found by halving: it holds the
     // text, or the text lies between it and the row before (the rows
     // around the text that the scans below would find).
@@ -100,14 +99,14 @@ void FindName(State& s, const std::string& text) {
 }
 
 int NextLetterName(const State& s, std::string_view first) {
-  const int R = s.alphabet_count;
-  const auto& row = s.alphabet;
+  const int R = s.db.alphabet_count;
+  const auto& row = s.db.alphabet;
   // The first character as an unsigned byte; an empty name counts as 0.
   const auto c0 = static_cast<uint8_t>(first.empty() ? '\0' : first[0]);
   // The current letter's rows start at the first row that begins with the
   // name's first character (an empty name belongs to row 1's letter).
   int start = 0;
-  if (s.alphabet_ascending) {
+  if (s.db.alphabet_ascending) {
     // In text order the empty prefixes come first and the rest follow by
     // their first byte, so both rows the scans below look for can be found
     // by halving.
@@ -126,7 +125,7 @@ int NextLetterName(const State& s, std::string_view first) {
   // The next letter is the first later row with another first character;
   // the end row carries the last name's first character and so belongs to
   // the last letter. From the last letter F9 goes back to name 1.
-  if (s.alphabet_ascending) {
+  if (s.db.alphabet_ascending) {
     // Every later row begins with the same byte or a greater one.
     const uint8_t c = start > 0 ? static_cast<uint8_t>(row[start].prefix[0]) : c0;
     const int i = FirstRowWhere(start + 1, R + 1, [&](int r) {
@@ -175,7 +174,7 @@ constexpr ModeKeys kNameKeys{ShowNameMenu,
                              ShowNameHelpPage,
                              {.skips = true, .last_shows_again = true},
                              &State::current_name,
-                             &State::number_of_names,
+                             &Database::number_of_names,
                              ShowCurrentName,
                              kNameOwnKeys};
 

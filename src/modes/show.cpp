@@ -1,9 +1,7 @@
 #include "modes/show.h"
 
 #include "base/error.h"
-#include "db/items.h"
-#include "db/names.h"
-#include "db/postings.h"
+#include "db/item_text.h"
 #include "screen/boxes.h"
 #include "screen/frame.h"
 #include "screen/geobox.h"
@@ -14,14 +12,14 @@
 namespace vol {
 
 void ShowItemBox(State& s) {
-  if (s.working_text.find(':') != std::string::npos) s.working_text = TurnColons(s.working_text);
-  const std::vector<std::string> lines = SplitText(s.working_text, "*");
+  if (s.fetched.text.find(':') != std::string::npos) s.fetched.text = TurnColons(s.fetched.text);
+  const std::vector<std::string> lines = SplitText(s.fetched.text, "*");
   if (lines.size() > static_cast<size_t>(kLineTableCapacity)) {
     // The area is blanked first: the fatal-error stop writes its report
     // where the cursor then stands.
     ClearItemArea(s.con, s.layout);
-    Fail(kErrLineTable, s.fetched_item,
-         "item " + std::to_string(s.fetched_item) + " has more than " +
+    Fail(kErrLineTable, s.fetched.item,
+         "item " + std::to_string(s.fetched.item) + " has more than " +
              std::to_string(kLineTableCapacity) + " lines");
   }
   ShowItemLines(s.con, s.layout, lines);
@@ -45,15 +43,15 @@ void DrawScreen(State& s) {
 }
 
 void ShowKeywordBoxOf(State& s) {
-  if (s.number_of_keywords < 1) {
+  if (s.db.number_of_keywords < 1) {
     ShowBoxLine(s.con, s.layout, s.layout.KeywordRow, kNoKeywords);
     return;
   }
-  ShowKeywordBox(s.con, s.layout, s.current_keyword_text, s.keyword_count);
+  ShowKeywordBox(s.con, s.layout, s.keyword_list.keyword, s.keyword_list.count);
 }
 
 void ShowGeoBoxOf(State& s) {
-  if (s.geo_row_count < 1) {
+  if (s.db.geo_row_count < 1) {
     ShowGeoBox(s.con, s.layout, kNoLocations, std::nullopt);
     return;
   }

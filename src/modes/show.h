@@ -3,6 +3,7 @@
 // hand them.
 #pragma once
 #include "base/state.h"
+#include "modes/reads.h"
 
 namespace vol {
 

@@ -68,7 +68,7 @@ void RunMode(State& s, const ModeKeys& mode) {
       continue;
     }
     if (const auto move = KeyMove(s, mode.walk)) {
-      if (const auto to = MoveTarget(*move, s.*mode.position, s.*mode.length, mode.walk)) {
+      if (const auto to = MoveTarget(*move, s.*mode.position, s.db.*mode.length, mode.walk)) {
         s.*mode.position = *to;
         mode.show(s);
       }

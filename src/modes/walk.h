@@ -52,9 +52,9 @@ struct ModeKeys {
   int Layout::*marker_row;    // the row of the mode's box
   void (*show_help)(State&);  // the mode's help pages
   WalkRules walk;
-  int State::*position;  // the mode's position in its list
-  int State::*length;    // the length of its list
-  void (*show)(State&);  // shows the entry at the position
+  int State::*position;   // the mode's position in its list
+  int Database::*length;  // the length of its list (a count of the edition)
+  void (*show)(State&);   // shows the entry at the position
   std::span<const OwnKey> own_keys;
 };
 

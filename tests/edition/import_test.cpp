@@ -12,6 +12,7 @@
 #include "edition/csv.h"
 #include "edition/export.h"
 #include "edition/text.h"
+#include "modes/reads.h"
 #include "support.h"
 
 namespace vol::edition {

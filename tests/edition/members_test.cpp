@@ -17,6 +17,7 @@
 #include "edition/export.h"
 #include "edition/import.h"
 #include "edition/text.h"
+#include "modes/reads.h"
 #include "support.h"
 #include "tables/tables_file.h"
 

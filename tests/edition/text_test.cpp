@@ -5,21 +5,18 @@
 
 #include <random>
 
-#include "base/console.h"
-#include "base/state.h"
 #include "db/items.h"
+#include "modes/reads.h"
 #include "support.h"
 
 namespace vol::edition {
 namespace {
 
-// The browser's expansion, through its program-wide state.
+// The browser's expansion, as its item reader makes it.
 std::string BrowserExpand(std::string_view stored) {
-  Console con(nullptr);
-  State s(con);
-  BuildCodeTable(s);
-  ExpandText(s, stored);
-  return s.working_text;
+  ItemRead read;
+  ExpandText(read, stored);
+  return read.text;
 }
 
 // The fewest stored bytes for `text`, by trying every split (short texts only).

@@ -28,6 +28,7 @@
 #include "edition/derive.h"
 #include "edition/import.h"
 #include "edition/source.h"
+#include "modes/reads.h"
 #include "modes/show.h"
 #include "screen/geobox.h"
 #include "support/edition.h"
@@ -60,15 +61,15 @@ void Browse(const vol::edition::Edition& ed) {
   State s(con, ed.View());
   const int n_items = static_cast<int>(ed.items.size());
   try {
-    s.base_name = g_dir + "/VDB";
+    s.db.base_name = g_dir + "/VDB";
     BuildKeyTable(s);
     OpenDatabase(s);
     DrawScreen(s);
-    if (s.number_of_items != n_items) Finding("the item count read back differs");
+    if (s.db.number_of_items != n_items) Finding("the item count read back differs");
     for (int n = 1; n <= n_items; ++n) {
       s.current_item = n;
       ReadItem(s);
-      if (s.working_text != ed.items[n - 1].text) {
+      if (s.fetched.text != ed.items[n - 1].text) {
         Finding("item " + std::to_string(n) + " reads back different");
       }
       ShowItemBox(s);
@@ -82,15 +83,16 @@ void Browse(const vol::edition::Edition& ed) {
       }
       last = s.current_name_text;
     }
-    for (int k = 1; k <= s.number_of_keywords; ++k) {
+    for (int k = 1; k <= s.db.number_of_keywords; ++k) {
       s.current_keyword = k;
       LoadKeywordItems(s);
       const auto& want = ed.keyword_items[k - 1];
-      bool same = static_cast<size_t>(s.keyword_count) == want.size();
-      for (int i = 1; same && i <= s.keyword_count; ++i) same = s.keyword_items[i] == want[i - 1];
+      bool same = static_cast<size_t>(s.keyword_list.count) == want.size();
+      for (int i = 1; same && i <= s.keyword_list.count; ++i)
+        same = s.keyword_list.items[i] == want[i - 1];
       if (!same) Finding("the item list of keyword " + std::to_string(k) + " reads back wrong");
     }
-    for (int r = 1; r <= s.geo_row_count; ++r) {
+    for (int r = 1; r <= s.db.geo_row_count; ++r) {
       s.current_geo = r;
       SelectGeoRow(s);
       ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));

@@ -18,6 +18,7 @@
 #include "db/names.h"
 #include "db/postings.h"
 #include "modes/name_mode.h"
+#include "modes/reads.h"
 #include "support/files.h"
 #include "support/headless.h"
 #include "tables/compiled.h"
@@ -39,13 +40,13 @@ struct Opened : test::Headless {
 // characters and the whole name, for names spread over the edition.
 std::vector<std::string> FindTexts(State& s) {
   std::vector<std::string> texts;
-  for (int i = 1; i <= s.alphabet_count; ++i) {
-    const std::string& p = s.alphabet[i].prefix;
+  for (int i = 1; i <= s.db.alphabet_count; ++i) {
+    const std::string& p = s.db.alphabet[i].prefix;
     texts.push_back(p);
     for (const char* third : {"!", "A", "K", "Z", "~"}) texts.push_back(p + third);
   }
-  const int step = std::max(1, s.number_of_names / 400);
-  for (int k = 1; k <= s.number_of_names; k += step) {
+  const int step = std::max(1, s.db.number_of_names / 400);
+  for (int k = 1; k <= s.db.number_of_names; k += step) {
     s.current_name = k;
     ReadName(s);
     if (s.current_name_text.empty()) continue;
@@ -58,17 +59,18 @@ std::vector<std::string> FindTexts(State& s) {
 TEST(CountedBudget, NameFindReadsAtMostSeventeenNamesAndTheTwoOfTheClosingStep) {
   Opened o;
   State& s = o.s;
-  ASSERT_GE(s.alphabet_count, 2);
+  ASSERT_GE(s.db.alphabet_count, 2);
   uint64_t most = 0;
   std::string worst;
   std::map<uint64_t, int> histogram;
   for (const std::string& text : FindTexts(s)) {
     // The group FindName halves: between the rows around the text.
     int lower = 0, upper = 0;
-    for (int i = 2; i <= s.alphabet_count; ++i) {
-      if (SortsBefore(s.alphabet[i - 1].prefix, text) && SortsBefore(text, s.alphabet[i].prefix)) {
-        lower = s.alphabet[i - 1].first_name;
-        upper = s.alphabet[i].first_name;
+    for (int i = 2; i <= s.db.alphabet_count; ++i) {
+      if (SortsBefore(s.db.alphabet[i - 1].prefix, text) &&
+          SortsBefore(text, s.db.alphabet[i].prefix)) {
+        lower = s.db.alphabet[i - 1].first_name;
+        upper = s.db.alphabet[i].first_name;
         break;
       }
     }
@@ -77,22 +79,22 @@ TEST(CountedBudget, NameFindReadsAtMostSeventeenNamesAndTheTwoOfTheClosingStep) 
     const uint64_t halvings =
         upper - lower > 1 ? static_cast<uint64_t>(std::ceil(std::log2(upper - lower))) : 0;
     const uint64_t bound = lower == 0 ? 1 : halvings + 3;
-    s.files.ResetCounters();
+    s.db.files.ResetCounters();
     FindName(s, text);
-    const uint64_t reads = s.files.reads(kNameFile);
+    const uint64_t reads = s.db.files.reads(kNameFile);
     EXPECT_LE(reads, bound) << "\"" << text << "\" in the group of names " << lower << " to "
                             << upper;
     EXPECT_LE(reads, kFindNameBudget) << "\"" << text << "\"";
-    EXPECT_EQ(s.current_item, s.fetched_item) << "\"" << text << "\": the result is shown";
+    EXPECT_EQ(s.current_item, s.fetched.item) << "\"" << text << "\": the result is shown";
     ++histogram[reads];
     if (reads > most) {
       most = reads;
       worst = text;
     }
   }
-  std::cout << PERF_EDITION << " edition: " << s.number_of_names << " names, " << s.alphabet_count
-            << " alphabet rows; most names read by one find: " << most << " (\"" << worst
-            << "\"); finds by names read:";
+  std::cout << PERF_EDITION << " edition: " << s.db.number_of_names << " names, "
+            << s.db.alphabet_count << " alphabet rows; most names read by one find: " << most
+            << " (\"" << worst << "\"); finds by names read:";
   for (const auto& [n, count] : histogram) std::cout << " " << n << ":" << count;
   std::cout << "\n";
 }
@@ -101,26 +103,27 @@ TEST(CountedBudget, StartUpReadsAFixedNumberOfRecords) {
   test::Headless h;  // no keys: the run stops at the main loop's first key
   State& s = h.s;
   EXPECT_THROW(test::RunIn(PERF_EDITION_DIR, s, nullptr), KeysExhausted);
-  ASSERT_GE(s.number_of_items, 1);
+  ASSERT_GE(s.db.number_of_items, 1);
 
   // The last name for the alphabet's end row (one name record, at most two
   // offsets, one text), then item 1, name 1 and keyword 1 for the screen.
-  EXPECT_EQ(s.files.reads(kNameFile), 2u);
-  EXPECT_LE(s.files.reads(kOffsetFile), 6u);
-  EXPECT_EQ(s.files.reads(kTextFile), 3u);
+  EXPECT_EQ(s.db.files.reads(kNameFile), 2u);
+  EXPECT_LE(s.db.files.reads(kOffsetFile), 6u);
+  EXPECT_EQ(s.db.files.reads(kTextFile), 3u);
   // Keyword 1's count is shown, so its posting run is read, record by
   // record: the records of that run and no more, whatever the edition's size.
   Opened o;
   o.s.current_keyword = 1;
-  o.s.files.ResetCounters();
+  o.s.db.files.ResetCounters();
   LoadKeywordItems(o.s);
-  const uint64_t run = o.s.files.reads(kPostingFile);
-  EXPECT_EQ(run, o.s.keyword_count > 2 ? static_cast<uint64_t>(o.s.keyword_count - 1) : 0u);
-  EXPECT_EQ(s.files.reads(kPostingFile), run);
-  std::cout << PERF_EDITION << " edition, " << s.number_of_items << " items: start-up reads "
-            << s.files.reads(kNameFile) << " name records, " << s.files.reads(kOffsetFile)
-            << " offset records, " << s.files.reads(kTextFile) << " item texts and " << run
-            << " posting records (keyword 1 has " << o.s.keyword_count << " items)\n";
+  const uint64_t run = o.s.db.files.reads(kPostingFile);
+  EXPECT_EQ(run,
+            o.s.keyword_list.count > 2 ? static_cast<uint64_t>(o.s.keyword_list.count - 1) : 0u);
+  EXPECT_EQ(s.db.files.reads(kPostingFile), run);
+  std::cout << PERF_EDITION << " edition, " << s.db.number_of_items << " items: start-up reads "
+            << s.db.files.reads(kNameFile) << " name records, " << s.db.files.reads(kOffsetFile)
+            << " offset records, " << s.db.files.reads(kTextFile) << " item texts and " << run
+            << " posting records (keyword 1 has " << o.s.keyword_list.count << " items)\n";
 }
 
 // The tour in a pseudo-terminal, played once for the tests below: through

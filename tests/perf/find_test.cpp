@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "modes/keyword_mode.h"
 #include "modes/name_mode.h"
+#include "modes/reads.h"
 #include "support/headless.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
@@ -22,10 +23,10 @@ TEST(KeywordFind, HalvingChoosesTheRowTheScanChooses) {
   test::Headless h;
   h.Open(PERF_EDITION_DIR);
   State& s = h.s;
-  ASSERT_TRUE(s.keywords_ascending) << "the built-in keyword table is not in text order";
+  ASSERT_TRUE(s.db.keywords_ascending) << "the built-in keyword table is not in text order";
   std::vector<std::string> texts = {"!", "0", "ZZZZZ", "~", std::string(1, '\xff')};
-  for (int k = 1; k <= s.number_of_keywords; ++k) {
-    const std::string& kw = s.keywords[k].keyword;
+  for (int k = 1; k <= s.db.number_of_keywords; ++k) {
+    const std::string& kw = s.db.keywords[k].keyword;
     texts.push_back(kw);
     texts.push_back(kw + "!");
     texts.push_back(kw + "~");
@@ -34,10 +35,10 @@ TEST(KeywordFind, HalvingChoosesTheRowTheScanChooses) {
       texts.push_back(kw.substr(0, kw.size() - 1) + static_cast<char>(kw.back() - 1));
   }
   for (const std::string& text : texts) {
-    s.keywords_ascending = false;
+    s.db.keywords_ascending = false;
     FindKeyword(s, text);
     const int scanned = s.current_keyword;
-    s.keywords_ascending = true;
+    s.db.keywords_ascending = true;
     FindKeyword(s, text);
     ASSERT_EQ(s.current_keyword, scanned) << "\"" << text << "\"";
   }
@@ -49,27 +50,27 @@ TEST(NameFind, HalvingTheAlphabetChoosesWhatTheScansChoose) {
   ScriptDevice device;
   Console con(&device);
   State s(con, CompiledTables());
-  s.base_name = std::string(PERF_EDITION_DIR) + "/VDB";
+  s.db.base_name = std::string(PERF_EDITION_DIR) + "/VDB";
   OpenDatabase(s);
-  ASSERT_TRUE(s.alphabet_ascending) << "the alphabet table is not in text order";
+  ASSERT_TRUE(s.db.alphabet_ascending) << "the alphabet table is not in text order";
   std::vector<std::string> texts = {"", "!", "0", "ZZZZZ", "~", std::string(1, '\xff')};
-  for (int i = 1; i <= s.alphabet_count; ++i) {
-    const std::string& p = s.alphabet[i].prefix;
+  for (int i = 1; i <= s.db.alphabet_count; ++i) {
+    const std::string& p = s.db.alphabet[i].prefix;
     texts.push_back(p);
     for (const char* third : {"!", "A", "K", "Z", "~"}) texts.push_back(p + third);
     if (!p.empty()) texts.push_back(p.substr(0, p.size() - 1) + static_cast<char>(p.back() - 1));
   }
   for (const std::string& text : texts) {
-    s.alphabet_ascending = false;
-    s.files.ResetCounters();
+    s.db.alphabet_ascending = false;
+    s.db.files.ResetCounters();
     FindName(s, text);
     const int scanned = s.current_name;
-    const uint64_t scanned_reads = s.files.reads(kNameFile);
-    s.alphabet_ascending = true;
-    s.files.ResetCounters();
+    const uint64_t scanned_reads = s.db.files.reads(kNameFile);
+    s.db.alphabet_ascending = true;
+    s.db.files.ResetCounters();
     FindName(s, text);
     ASSERT_EQ(s.current_name, scanned) << "\"" << text << "\"";
-    ASSERT_EQ(s.files.reads(kNameFile), scanned_reads) << "\"" << text << "\"";
+    ASSERT_EQ(s.db.files.reads(kNameFile), scanned_reads) << "\"" << text << "\"";
   }
 }
 
@@ -83,11 +84,11 @@ std::vector<std::string> EveryFirstCharacter() {
 }
 
 void ExpectLetterHalvingAsScans(State& s, const std::string& what) {
-  ASSERT_TRUE(s.alphabet_ascending) << what;
+  ASSERT_TRUE(s.db.alphabet_ascending) << what;
   for (const std::string& first : EveryFirstCharacter()) {
-    s.alphabet_ascending = false;
+    s.db.alphabet_ascending = false;
     const int scanned = NextLetterName(s, first);
-    s.alphabet_ascending = true;
+    s.db.alphabet_ascending = true;
     ASSERT_EQ(NextLetterName(s, first), scanned)
         << what << ", first character " << (first.empty() ? -1 : static_cast<uint8_t>(first[0]));
   }
@@ -106,7 +107,7 @@ TEST(NameLetter, HalvingTheAlphabetChoosesWhatTheScansChoose) {
       {{"24", 1}, {"4", 3}, {"A", 4}, {"AZ", 5}, {"C", 9}, {"CA", 10}, {"z", 12}},
   };
   for (size_t t = 0; t < tables.size(); ++t) {
-    LoadNameAlphabetFrom(h.s, tables[t]);
+    LoadNameAlphabetFrom(h.s.db, tables[t]);
     ExpectLetterHalvingAsScans(h.s, "table " + std::to_string(t));
   }
 }
@@ -115,11 +116,12 @@ TEST(KeywordFind, ATableOutOfOrderIsScanned) {
   ScriptDevice device;
   Console con(&device);
   State s(con, CompiledTables());
-  LoadKeywordTableFrom(s,
+  LoadKeywordTableFrom(s.db,
                        std::vector<KeywordRow>{{"ALPHA", 1, 0}, {"GAMMA", 2, 0}, {"BETA", 3, 0}});
-  EXPECT_FALSE(s.keywords_ascending);
-  LoadKeywordTableFrom(s, std::vector<KeywordRow>{{"ALPHA", 1, 0}, {"BETA", 3, 0}, {"BETA", 2, 0}});
-  EXPECT_TRUE(s.keywords_ascending);
+  EXPECT_FALSE(s.db.keywords_ascending);
+  LoadKeywordTableFrom(s.db,
+                       std::vector<KeywordRow>{{"ALPHA", 1, 0}, {"BETA", 3, 0}, {"BETA", 2, 0}});
+  EXPECT_TRUE(s.db.keywords_ascending);
 }
 
 }  // namespace

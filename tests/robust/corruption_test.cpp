@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "db/items.h"
+#include "modes/reads.h"
 #include "sample.h"
 #include "support/edition.h"
 #include "support/sample.h"

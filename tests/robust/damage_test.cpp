@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "db/items.h"
+#include "modes/reads.h"
 #include "program_input.h"
 #include "support/edition.h"
 #include "support/headless.h"
@@ -38,9 +39,9 @@ TEST(Damage, LastItemBeyondTheEndOfTheTextFileIsEmpty) {
   h.Open(dir.path());
   h.s.current_item = 3;
   ReadItem(h.s);
-  EXPECT_EQ(h.s.fetched_item, 3);
-  EXPECT_EQ(h.s.stored_text, "");
-  EXPECT_EQ(h.s.working_text, "");
+  EXPECT_EQ(h.s.fetched.item, 3);
+  EXPECT_EQ(h.s.fetched.stored, "");
+  EXPECT_EQ(h.s.fetched.text, "");
 
   // Through the whole program: ITEM mode, last item, and out again.
   auto out = RunFiles(f, {"F2", "F5", "F10", "F10"});
@@ -84,7 +85,7 @@ TEST(Damage, LargestItemCountMovesWithoutOverflow) {
   std::string report;
   const int status = test::RunIn(dir.path(), h.s, &report);
   EXPECT_EQ(status, 0) << report;
-  EXPECT_EQ(h.s.number_of_items, INT32_MAX);
+  EXPECT_EQ(h.s.db.number_of_items, INT32_MAX);
   EXPECT_EQ(h.s.current_item, INT32_MAX);
   EXPECT_EQ(h.s.current_name, INT32_MAX);
 }

@@ -7,6 +7,7 @@
 
 #include "base/text_order.h"
 #include "db/names.h"
+#include "modes/reads.h"
 #include "support/sample.h"
 #include "tables/tables_file.h"
 

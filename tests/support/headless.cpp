@@ -7,6 +7,7 @@
 #include "app/mainloop.h"
 #include "base/key_codes.h"
 #include "db/database.h"
+#include "modes/reads.h"
 #include "modes/show.h"
 #include "support/files.h"
 #include "tables/tables.h"
@@ -14,7 +15,7 @@
 namespace vol::test {
 
 void Headless::Open(const std::string& dir) {
-  s.base_name = dir + "/VDB";
+  s.db.base_name = dir + "/VDB";
   BuildKeyTable(s);
   OpenDatabase(s);
 }
@@ -28,10 +29,10 @@ void Headless::OpenAtMainScreen(const std::string& dir) {
 void Headless::OpenWith(const std::string& dir, const std::vector<KeywordRow>& keywords,
                         const std::vector<GeoRow>& geo, const std::vector<AlphabetRow>& alphabet) {
   Open(dir);
-  LoadKeywordTableFrom(s, keywords);
-  LoadGeoTableFrom(s, geo);
-  LoadNameAlphabetFrom(s, alphabet);
-  AddAlphabetEndRow(s);
+  LoadKeywordTableFrom(s.db, keywords);
+  LoadGeoTableFrom(s.db, geo);
+  LoadNameAlphabetFrom(s.db, alphabet);
+  AddAlphabetEndRow(s.db);
   s.current_name = 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "db/items.h"
 #include "modes/geo_mode.h"
+#include "modes/reads.h"
 #include "modes/show.h"
 #include "screen/geobox.h"
 #include "support/edition.h"
@@ -91,14 +92,15 @@ TEST(GeoTable, LoaderSetsCountFirstNonAddressItemAndTheRowAfter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Load a longer table first: nothing of it may show through.
-    LoadGeoTableFrom(h.s, std::vector<GeoRow>{
-                              {"MA", 1}, {"010", 1}, {"017", 2}, {"018", 2}, {"019", 2}, {".", 9}});
-    LoadGeoTableFrom(h.s, c.rows);
-    EXPECT_EQ(h.s.geo_row_count, c.count);
-    EXPECT_EQ(h.s.first_non_address, c.first_non_address);
-    EXPECT_EQ(h.s.geo[c.count + 1].code, c.after_code);
-    EXPECT_EQ(h.s.geo[c.count + 1].first_item, c.after_first);
-    for (int n = 1; n <= c.count; ++n) EXPECT_EQ(h.s.geo[n].code, c.rows[n - 1].code);
+    LoadGeoTableFrom(
+        h.s.db,
+        std::vector<GeoRow>{{"MA", 1}, {"010", 1}, {"017", 2}, {"018", 2}, {"019", 2}, {".", 9}});
+    LoadGeoTableFrom(h.s.db, c.rows);
+    EXPECT_EQ(h.s.db.geo_row_count, c.count);
+    EXPECT_EQ(h.s.db.first_non_address, c.first_non_address);
+    EXPECT_EQ(h.s.db.geo[c.count + 1].code, c.after_code);
+    EXPECT_EQ(h.s.db.geo[c.count + 1].first_item, c.after_first);
+    for (int n = 1; n <= c.count; ++n) EXPECT_EQ(h.s.db.geo[n].code, c.rows[n - 1].code);
   }
 }
 
@@ -148,10 +150,10 @@ TEST(GeoBox, LocationCountRules) {
     SCOPED_TRACE(c.name);
     SmallGeo fx(c.items, c.rows);
     State& s = fx.s();
-    ASSERT_EQ(s.geo_row_count, static_cast<int>(c.counts.size()));
-    for (int r = 1; r <= s.geo_row_count; ++r) {
+    ASSERT_EQ(s.db.geo_row_count, static_cast<int>(c.counts.size()));
+    for (int r = 1; r <= s.db.geo_row_count; ++r) {
       SCOPED_TRACE("row " + std::to_string(r));
-      EXPECT_EQ(LocationCount(s, r), c.counts[r - 1]);
+      EXPECT_EQ(LocationCount(s.db, r), c.counts[r - 1]);
       s.current_geo = r;
       SelectGeoRow(s);
       ShowGeoBox(s.con, s.layout, s.shown_geo_code, CurrentLocationCount(s));
@@ -222,7 +224,7 @@ TEST(GeoBox, LongCodesAndRepaints) {
 TEST(GeoMode, NoSentinelRowF9ShowsItemOne) {
   SmallGeo fx(5, {{"MA", 1}, {"010", 1}, {"017", 3}});
   State& s = fx.s();
-  ASSERT_EQ(s.first_non_address, 0);
+  ASSERT_EQ(s.db.first_non_address, 0);
   ASSERT_TRUE(RunGeoMode(fx.h, {"F5", "F9"}));
   EXPECT_EQ(s.current_geo, 3);
   EXPECT_EQ(s.current_item, 1);
@@ -252,16 +254,16 @@ TEST(GeoSample, TheTableAsLoaded) {
   SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
-  EXPECT_EQ(s.geo_row_count, 106);
-  EXPECT_EQ(s.first_non_address, 174);
-  EXPECT_EQ(s.geo[107].code, ".");
-  EXPECT_EQ(s.geo[107].first_item, 174);
+  EXPECT_EQ(s.db.geo_row_count, 106);
+  EXPECT_EQ(s.db.first_non_address, 174);
+  EXPECT_EQ(s.db.geo[107].code, ".");
+  EXPECT_EQ(s.db.geo[107].first_item, 174);
   int states = 0, scfs = 0, countries = 0;
-  for (int r = 1; r <= s.geo_row_count; ++r) {
-    const size_t len = s.geo[r].code.size();
+  for (int r = 1; r <= s.db.geo_row_count; ++r) {
+    const size_t len = s.db.geo[r].code.size();
     (len == 2 ? states : len == 3 ? scfs : countries)++;
     if (r > 1) {
-      EXPECT_LE(s.geo[r - 1].first_item, s.geo[r].first_item) << r;
+      EXPECT_LE(s.db.geo[r - 1].first_item, s.db.geo[r].first_item) << r;
     }
   }
   EXPECT_EQ(states, 27);
@@ -284,7 +286,7 @@ TEST(GeoSample, ValuesOfTheGeoBox) {
   const Case cases[] = {
       {1, "MA", 19},  {2, "010", 1},   {7, "027", 1},
       {22, "NY", 44}, {23, "100", 39}, {75, "CA", 29},
-      {103, "AK", 8}, {105, "996", 2}, {106, "THAILAND", s.number_of_items - 172}};
+      {103, "AK", 8}, {105, "996", 2}, {106, "THAILAND", s.db.number_of_items - 172}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     s.current_geo = c.row;
@@ -351,8 +353,8 @@ TEST(GeoSample, FindsAndMoves) {
     ASSERT_TRUE(RunGeoMode(fx.h, c.keys));
     EXPECT_EQ(s.current_geo, c.row);
     EXPECT_EQ(s.current_item, c.item);
-    EXPECT_EQ(s.fetched_item, c.item);
-    EXPECT_EQ(GeoLine(fx.h.con).substr(0, 39), Padded(s.geo[c.row].code, 39));
+    EXPECT_EQ(s.fetched.item, c.item);
+    EXPECT_EQ(GeoLine(fx.h.con).substr(0, 39), Padded(s.db.geo[c.row].code, 39));
   }
 }
 
@@ -383,28 +385,28 @@ TEST(GeoSample, EveryRowShownAndFound) {
   SampleEdition fx;
   State& s = fx.s();
   int total = 0;
-  for (int r = 1; r <= s.geo_row_count; ++r) {
-    const std::string code = s.geo[r].code;
+  for (int r = 1; r <= s.db.geo_row_count; ++r) {
+    const std::string code = s.db.geo[r].code;
     SCOPED_TRACE(std::to_string(r) + " " + code);
     if (r > 1) {
       ASSERT_TRUE(RunGeoMode(fx.h, {"F3"}));
     }
     ASSERT_EQ(s.current_geo, r);
-    const std::optional<int> count = LocationCount(s, r);
+    const std::optional<int> count = LocationCount(s.db, r);
     ASSERT_TRUE(count.has_value());
     EXPECT_EQ(GeoLine(fx.h.con), BoxLine(code, count));
     // A state row and its first SCF row begin at the same item.
     if (code.size() == 2) {
-      EXPECT_EQ(s.geo[r].first_item, s.geo[r + 1].first_item);
+      EXPECT_EQ(s.db.geo[r].first_item, s.db.geo[r + 1].first_item);
     }
     if (code.size() != 2) total += *count;
-    EXPECT_EQ(s.current_item, s.geo[r].first_item);
+    EXPECT_EQ(s.current_item, s.db.geo[r].first_item);
     s.current_geo = r == 1 ? 2 : 1;
     ASSERT_TRUE(RunGeoMode(fx.h, {"F6", "'" + code + "'", "Enter"}));
     EXPECT_EQ(s.current_geo, r);
   }
   // The SCF and country counts cover every item exactly once.
-  EXPECT_EQ(total, s.number_of_items);
+  EXPECT_EQ(total, s.db.number_of_items);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(HelpMenu, F10RedrawsTheMainScreenAndLeavesTheKeyEmpty) {
 
   // Called on its own, the help menu returns with the key variable empty.
   Headless k;
-  k.s.base_name = "VDB";
+  k.s.db.base_name = "VDB";
   BuildKeyTable(k.s);
   k.Keys({"F3", "'x'", "F10"});
   HelpMenu(k.s);

@@ -5,6 +5,7 @@
 
 #include "base/key_codes.h"
 #include "db/items.h"
+#include "modes/reads.h"
 #include "modes/show.h"
 #include "run_support.h"
 #include "screen/menus.h"
@@ -79,7 +80,7 @@ TEST_F(ItemModeTest, KeyTable) {
     ShowAt(c.n);
     const std::string before = s.con.Dump();
     r.Push({c.key, F(10)});
-    s.files.ResetCounters();
+    s.db.files.ResetCounters();
     ItemMode(s);
     const std::string where = "n=" + std::to_string(c.n) + " key " + std::to_string(c.key.back());
     EXPECT_EQ(s.current_item, c.expected) << where;
@@ -88,7 +89,7 @@ TEST_F(ItemModeTest, KeyTable) {
               ("ITEM " + std::to_string(c.expected) + "    ").substr(0, 9))
         << where;
     // A move reads the item once; no move reads nothing and repaints nothing.
-    EXPECT_EQ(s.files.reads(kTextFile), c.expected == c.n ? 0u : 1u) << where;
+    EXPECT_EQ(s.db.files.reads(kTextFile), c.expected == c.n ? 0u : 1u) << where;
     // Only the ITEM box and the menu area change; NAME, KEYWORD and GEO stay.
     const std::string after = s.con.Dump();
     for (int row = 15; row <= 23; ++row) {

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "base/error.h"
+#include "modes/reads.h"
 #include "support/edition.h"
 #include "support/headless.h"
 
@@ -33,20 +34,20 @@ struct ThreeItems : ::testing::Test {
 };
 
 TEST_F(ThreeItems, OffsetsGiveEachItemItsBytesAndTheLastRunsToTheEnd) {
-  ASSERT_EQ(h.s.text_length, 120);
-  ASSERT_EQ(h.s.number_of_items, 3);
+  ASSERT_EQ(h.s.db.text_length, 120);
+  ASSERT_EQ(h.s.db.number_of_items, 3);
   const std::string expected[] = {std::string(39, 'a'), std::string(55, 'b'), std::string(26, 'c')};
   for (int n = 1; n <= 3; ++n) {
     h.s.current_item = n;
-    h.s.files.ResetCounters();
+    h.s.db.files.ResetCounters();
     ReadItem(h.s);
-    EXPECT_EQ(h.s.stored_text, expected[n - 1]) << "item " << n;
-    EXPECT_EQ(h.s.working_text, expected[n - 1]) << "item " << n;
-    EXPECT_EQ(h.s.fetched_item, n);
+    EXPECT_EQ(h.s.fetched.stored, expected[n - 1]) << "item " << n;
+    EXPECT_EQ(h.s.fetched.text, expected[n - 1]) << "item " << n;
+    EXPECT_EQ(h.s.fetched.item, n);
     // At most two offset records and one text read per item; the last item
     // takes its length from the file length, not from a record after it.
-    EXPECT_EQ(h.s.files.reads(kOffsetFile), n == 3 ? 1u : 2u) << "item " << n;
-    EXPECT_EQ(h.s.files.reads(kTextFile), 1u);
+    EXPECT_EQ(h.s.db.files.reads(kOffsetFile), n == 3 ? 1u : 2u) << "item " << n;
+    EXPECT_EQ(h.s.db.files.reads(kTextFile), 1u);
   }
 }
 
@@ -55,17 +56,17 @@ TEST_F(ThreeItems, AnItemNumberOutOfRangeReadsItemOneAndIsWrittenBack) {
     h.s.current_item = n;
     ReadItem(h.s);
     EXPECT_EQ(h.s.current_item, 1) << n;
-    EXPECT_EQ(h.s.fetched_item, 1) << n;
-    EXPECT_EQ(h.s.working_text, std::string(39, 'a')) << n;
+    EXPECT_EQ(h.s.fetched.item, 1) << n;
+    EXPECT_EQ(h.s.fetched.text, std::string(39, 'a')) << n;
   }
 }
 
 TEST_F(ThreeItems, ReadingEmptiesWhatTheLastReadLeft) {
-  h.s.stored_text = "old";
-  h.s.working_text = "old text";
+  h.s.fetched.stored = "old";
+  h.s.fetched.text = "old text";
   h.s.current_item = 2;
   ReadItem(h.s);
-  EXPECT_EQ(h.s.working_text, std::string(55, 'b'));
+  EXPECT_EQ(h.s.fetched.text, std::string(55, 'b'));
 }
 
 // One edition per case: the offsets, the text, what item `n` reads as and
@@ -96,7 +97,7 @@ TEST_P(Offsets, ReadTheStoredText) {
   h.Open(dir.path());
   h.s.current_item = c.n;
   ReadItem(h.s);
-  EXPECT_EQ(h.s.stored_text, c.stored);
+  EXPECT_EQ(h.s.fetched.stored, c.stored);
   EXPECT_EQ(h.s.current_item, c.n);
   // The same bytes from the whole files, as the edition tool reads them.
   const StoredSpan span = ItemSpan(f.rp, static_cast<int64_t>(f.cdb.size()), c.n);
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ItemReader, ExpansionIsOnePassOverTheCodeTable) {
   Headless h;
-  BuildCodeTable(h.s);
+  BuildCodeTable(h.s.db);
   const struct {
     std::string stored, working;
   } cases[] = {
@@ -145,21 +146,21 @@ TEST(ItemReader, ExpansionIsOnePassOverTheCodeTable) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    h.s.working_text = "left over";
-    ExpandText(h.s, c.stored);
-    EXPECT_EQ(h.s.working_text, c.working);
+    h.s.fetched.text = "left over";
+    ExpandText(h.s.fetched, c.stored);
+    EXPECT_EQ(h.s.fetched.text, c.working);
   }
 }
 
 TEST(ItemReader, CodeTableEntriesCarryTheirPairsInCodeOrder) {
   Headless h;
-  BuildCodeTable(h.s);
+  BuildCodeTable(h.s.db);
   // Spot checks across the table; every entry is two characters.
   const std::pair<int, const char*> spots[] = {{123, "IN"}, {125, "S "}, {141, "**"},
                                                {164, "80"}, {178, ":9"}, {197, "*8"},
                                                {223, " N"}, {237, "S*"}, {254, "PL"}};
-  for (auto [code, pair] : spots) EXPECT_EQ(h.s.code_table[code - 122], pair) << code;
-  for (int i = 1; i <= 132; ++i) EXPECT_EQ(h.s.code_table[i].size(), 2u) << i;
+  for (auto [code, pair] : spots) EXPECT_EQ(h.s.db.code_table[code - 122], pair) << code;
+  for (int i = 1; i <= 132; ++i) EXPECT_EQ(h.s.db.code_table[i].size(), 2u) << i;
 }
 
 // Errors of the item reader, each a FatalError with its code and location.

@@ -11,6 +11,7 @@
 #include "db/items.h"
 #include "db/postings.h"
 #include "modes/keyword_mode.h"
+#include "modes/reads.h"
 #include "modes/show.h"
 #include "screen/boxes.h"
 #include "support/edition.h"
@@ -44,7 +45,8 @@ bool RunKeywordMode(Headless& h, const std::vector<std::string>& keys) {
 }
 
 std::vector<int16_t> List(const State& s) {
-  return {s.keyword_items.begin() + 1, s.keyword_items.begin() + 1 + s.keyword_count};
+  return {s.keyword_list.items.begin() + 1,
+          s.keyword_list.items.begin() + 1 + s.keyword_list.count};
 }
 
 // ---------------------------------------------------------------------------
@@ -105,14 +107,14 @@ TEST(KeywordPostings, LoadsEachKindOfRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE("row " + std::to_string(c.row));
     s.current_keyword = c.row;
-    s.keyword_position = 9;
-    s.files.ResetCounters();
+    s.keyword_list.position = 9;
+    s.db.files.ResetCounters();
     LoadKeywordItems(s);
     EXPECT_EQ(s.current_keyword, c.row);
-    EXPECT_EQ(s.current_keyword_text, s.keywords[c.row].keyword);
+    EXPECT_EQ(s.keyword_list.keyword, s.db.keywords[c.row].keyword);
     EXPECT_EQ(List(s), c.list);
-    EXPECT_EQ(s.keyword_position, 1);
-    EXPECT_EQ(s.files.reads(kPostingFile), c.records_read);
+    EXPECT_EQ(s.keyword_list.position, 1);
+    EXPECT_EQ(s.db.files.reads(kPostingFile), c.records_read);
   }
 }
 
@@ -120,14 +122,14 @@ TEST(KeywordPostings, ReadsAListOf4250InFull) {
   PostingFixture fx;
   State& s = fx.h.s;
   s.current_keyword = 6;
-  s.keyword_position = 3;
+  s.keyword_list.position = 3;
   LoadKeywordItems(s);
-  ASSERT_EQ(s.keyword_count, kKeywordListCapacity);
-  EXPECT_EQ(s.keyword_items[1], 1);
-  EXPECT_EQ(s.keyword_items[2], 1001);
-  EXPECT_EQ(s.keyword_items[4249], 1000 + 4248);
-  EXPECT_EQ(s.keyword_items[4250], 99);  // the negative last entry, made positive
-  EXPECT_EQ(s.keyword_position, 1);
+  ASSERT_EQ(s.keyword_list.count, kKeywordListCapacity);
+  EXPECT_EQ(s.keyword_list.items[1], 1);
+  EXPECT_EQ(s.keyword_list.items[2], 1001);
+  EXPECT_EQ(s.keyword_list.items[4249], 1000 + 4248);
+  EXPECT_EQ(s.keyword_list.items[4250], 99);  // the negative last entry, made positive
+  EXPECT_EQ(s.keyword_list.position, 1);
 }
 
 TEST(KeywordPostings, AListNeedingEntry4251IsTheFatalStop) {
@@ -143,7 +145,7 @@ TEST(KeywordPostings, AListNeedingEntry4251IsTheFatalStop) {
     PostingFixture fx;
     State& s = fx.h.s;
     s.current_keyword = c.row;
-    s.files.ResetCounters();
+    s.db.files.ResetCounters();
     try {
       LoadKeywordItems(s);
       ADD_FAILURE() << "no fatal error";
@@ -153,12 +155,12 @@ TEST(KeywordPostings, AListNeedingEntry4251IsTheFatalStop) {
     }
     // Entries 2 to 4250 were filled from 4249 records; the 4250th record read
     // would have needed entry 4251.
-    EXPECT_EQ(s.files.reads(kPostingFile), 4250u);
-    EXPECT_EQ(s.keyword_count, kKeywordListCapacity);
-    EXPECT_EQ(s.keyword_items[2], c.entry_2);
-    EXPECT_EQ(s.keyword_items[3], c.entry_3);
-    EXPECT_EQ(s.keyword_items[4250], c.entry_4250);
-    EXPECT_EQ(s.keyword_items.size(), static_cast<size_t>(kKeywordListCapacity + 1));
+    EXPECT_EQ(s.db.files.reads(kPostingFile), 4250u);
+    EXPECT_EQ(s.keyword_list.count, kKeywordListCapacity);
+    EXPECT_EQ(s.keyword_list.items[2], c.entry_2);
+    EXPECT_EQ(s.keyword_list.items[3], c.entry_3);
+    EXPECT_EQ(s.keyword_list.items[4250], c.entry_4250);
+    EXPECT_EQ(s.keyword_list.items.size(), static_cast<size_t>(kKeywordListCapacity + 1));
   }
 }
 
@@ -168,12 +170,12 @@ TEST(KeywordPostings, NumberOutOfRangeLoadsRowOne) {
   for (int k : {0, -3, 9, 614, 100000}) {
     SCOPED_TRACE(k);
     s.current_keyword = k;
-    s.keyword_position = 2;
+    s.keyword_list.position = 2;
     LoadKeywordItems(s);
     EXPECT_EQ(s.current_keyword, 1);
-    EXPECT_EQ(s.current_keyword_text, "A-ONE");
+    EXPECT_EQ(s.keyword_list.keyword, "A-ONE");
     EXPECT_EQ(List(s), std::vector<int16_t>({5}));
-    EXPECT_EQ(s.keyword_position, 1);
+    EXPECT_EQ(s.keyword_list.position, 1);
   }
 }
 
@@ -217,9 +219,9 @@ TEST(KeywordBox, KeywordTextAndCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    h.s.current_keyword_text = c.text;
-    h.s.keyword_count = c.count;
-    ShowKeywordBox(h.s.con, h.s.layout, h.s.current_keyword_text, h.s.keyword_count);
+    h.s.keyword_list.keyword = c.text;
+    h.s.keyword_list.count = c.count;
+    ShowKeywordBox(h.s.con, h.s.layout, h.s.keyword_list.keyword, h.s.keyword_list.count);
     EXPECT_EQ(KeywordLine(h.con), c.line);
     // The borders stay.
     EXPECT_EQ(h.con.cell(19, 31).ch, 186);
@@ -255,11 +257,11 @@ TEST(KeywordMode, EnteringShowsTheFirstItemAndLoadsNoList) {
   SmallKeywords fx;
   State& s = fx.s();
   s.current_item = 5;
-  s.files.ResetCounters();
+  s.db.files.ResetCounters();
   ASSERT_TRUE(RunKeywordMode(fx.h, {}));
   EXPECT_EQ(s.current_item, 1);
   EXPECT_EQ(Cells(fx.h.con, 3, 33, 40), "FIRST CO");
-  EXPECT_EQ(s.files.reads(kPostingFile), 0u);
+  EXPECT_EQ(s.db.files.reads(kPostingFile), 0u);
   EXPECT_EQ(Cells(fx.h.con, 5, 3, 19), "F2  First Keyword");
   EXPECT_EQ(fx.h.con.cell(19, 29).ch, 16);
   EXPECT_EQ(fx.h.con.cell(19, 29).fg, kHighlightFg);
@@ -287,7 +289,7 @@ TEST(KeywordMode, F9WalksTheListAndWraps) {
     for (int expected : c.items) {
       ASSERT_TRUE(RunKeywordMode(fx.h, {"F9"}));
       EXPECT_EQ(s.current_item, expected);
-      EXPECT_EQ(s.fetched_item, expected);
+      EXPECT_EQ(s.fetched.item, expected);
       EXPECT_EQ(KeywordLine(fx.h.con), box);  // F9 changes only the ITEM box
     }
   }
@@ -299,7 +301,7 @@ TEST(KeywordMode, F9AfterMovingToAnotherKeywordShowsItsSecondEntry) {
   ASSERT_TRUE(RunKeywordMode(fx.h, {"F9", "F9", "F3", "F3", "F9"}));
   EXPECT_EQ(s.current_keyword, 3);
   EXPECT_EQ(s.current_item, 5);
-  EXPECT_EQ(s.keyword_position, 2);
+  EXPECT_EQ(s.keyword_list.position, 2);
 }
 
 TEST(KeywordMode, LeavingAndEnteringAgainKeepsThePosition) {
@@ -308,12 +310,12 @@ TEST(KeywordMode, LeavingAndEnteringAgainKeepsThePosition) {
   ASSERT_FALSE(RunKeywordMode(fx.h, {"F9", "F9", "F10"}));
   EXPECT_EQ(s.current_item, 4);
   EXPECT_TRUE(s.key.empty());
-  s.files.ResetCounters();
+  s.db.files.ResetCounters();
   ASSERT_TRUE(RunKeywordMode(fx.h, {}));
   EXPECT_EQ(s.current_item, 1);  // entry 1 on entry
   EXPECT_EQ(Cells(fx.h.con, 3, 33, 40), "FIRST CO");
-  EXPECT_EQ(s.keyword_position, 3);
-  EXPECT_EQ(s.files.reads(kPostingFile), 0u);
+  EXPECT_EQ(s.keyword_list.position, 3);
+  EXPECT_EQ(s.db.files.reads(kPostingFile), 0u);
   ASSERT_TRUE(RunKeywordMode(fx.h, {"F9"}));
   EXPECT_EQ(s.current_item, 6);  // entry 4: the walk goes on
   ASSERT_TRUE(RunKeywordMode(fx.h, {"F9"}));
@@ -350,22 +352,22 @@ TEST(KeywordMode, MovesAndTheKeysThatDoNothing) {
     s.current_keyword = c.from;
     DrawScreen(s);
     ASSERT_TRUE(RunKeywordMode(fx.h, {"F9"}));
-    const int position = s.keyword_position;
+    const int position = s.keyword_list.position;
     ASSERT_TRUE(RunKeywordMode(fx.h, {}));  // entering again: entry 1 in the ITEM box
     const std::string before = fx.h.con.Dump();
-    s.files.ResetCounters();
+    s.db.files.ResetCounters();
     ASSERT_TRUE(RunKeywordMode(fx.h, {c.key}));
     if (c.to == 0) {
       EXPECT_EQ(s.current_keyword, c.from);
-      EXPECT_EQ(s.keyword_position, position);
+      EXPECT_EQ(s.keyword_list.position, position);
       EXPECT_EQ(fx.h.con.Dump(), before);
-      EXPECT_EQ(s.files.reads(kPostingFile), 0u);
+      EXPECT_EQ(s.db.files.reads(kPostingFile), 0u);
     } else {
       EXPECT_EQ(s.current_keyword, c.to);
-      EXPECT_EQ(s.keyword_position, 1);
-      EXPECT_EQ(s.current_item, s.keywords[c.to].first_item);
-      EXPECT_EQ(KeywordLine(fx.h.con), Padded(s.keywords[c.to].keyword, 39) + " " +
-                                           std::to_string(s.keyword_count) + Padded(" ", 4));
+      EXPECT_EQ(s.keyword_list.position, 1);
+      EXPECT_EQ(s.current_item, s.db.keywords[c.to].first_item);
+      EXPECT_EQ(KeywordLine(fx.h.con), Padded(s.db.keywords[c.to].keyword, 39) + " " +
+                                           std::to_string(s.keyword_list.count) + Padded(" ", 4));
     }
   }
 }
@@ -389,7 +391,7 @@ TEST(KeywordMode, BlankFindEntryShowsTheSavedKeywordAgain) {
     State& s = fx.s();
     ASSERT_TRUE(RunKeywordMode(fx.h, {"F9", "F9", "F6", typed, "Enter"}));
     EXPECT_EQ(s.current_keyword, 1);
-    EXPECT_EQ(s.keyword_position, 1);
+    EXPECT_EQ(s.keyword_list.position, 1);
     EXPECT_EQ(s.current_item, 1);
     EXPECT_EQ(Cells(fx.h.con, 3, 33, 44), "FIRST CO    ");
     EXPECT_EQ(KeywordLine(fx.h.con), Padded("MANY", 39) + " 4    ");
@@ -418,7 +420,7 @@ TEST(KeywordSample, TheTableAsLoaded) {
   SKIP_UNLESS_SAMPLE_EDITION();
   SampleEdition fx;
   State& s = fx.s();
-  ASSERT_EQ(s.number_of_keywords, test::kSample.keywords);
+  ASSERT_EQ(s.db.number_of_keywords, test::kSample.keywords);
   struct Row {
     int row;
     std::string keyword;
@@ -432,16 +434,16 @@ TEST(KeywordSample, TheTableAsLoaded) {
                       {613, "ZUNI-PUEBLO", 126, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keyword);
-    EXPECT_EQ(s.keywords[r.row].keyword, r.keyword);
-    EXPECT_EQ(s.keywords[r.row].first_item, r.first_item);
-    EXPECT_EQ(s.keywords[r.row].continuation, r.continuation);
+    EXPECT_EQ(s.db.keywords[r.row].keyword, r.keyword);
+    EXPECT_EQ(s.db.keywords[r.row].first_item, r.first_item);
+    EXPECT_EQ(s.db.keywords[r.row].continuation, r.continuation);
   }
   int zero = 0, negative = 0, positive = 0;
-  for (int j = 1; j <= s.number_of_keywords; ++j) {
-    const float c = s.keywords[j].continuation;
+  for (int j = 1; j <= s.db.number_of_keywords; ++j) {
+    const float c = s.db.keywords[j].continuation;
     (c == 0 ? zero : c < 0 ? negative : positive)++;
     if (j > 1) {
-      EXPECT_TRUE(SortsBefore(s.keywords[j - 1].keyword, s.keywords[j].keyword)) << j;
+      EXPECT_TRUE(SortsBefore(s.db.keywords[j - 1].keyword, s.db.keywords[j].keyword)) << j;
     }
   }
   EXPECT_EQ(zero, 473);
@@ -482,8 +484,8 @@ TEST(KeywordSample, Finds) {
     SCOPED_TRACE(c.text);
     s.current_keyword = 300;
     FindKeyword(s, c.text);
-    EXPECT_EQ(s.current_keyword_text, c.found);
-    EXPECT_EQ(s.keywords[s.current_keyword].keyword, c.found);
+    EXPECT_EQ(s.keyword_list.keyword, c.found);
+    EXPECT_EQ(s.db.keywords[s.current_keyword].keyword, c.found);
     EXPECT_EQ(KeywordLine(fx.h.con).substr(0, 39), Padded(c.found, 39));
   }
 }
@@ -508,9 +510,9 @@ TEST(KeywordSample, FindsThroughTheFindEntry) {
     State& s = fx.s();
     s.current_keyword = 131;  // COURSES
     ASSERT_TRUE(RunKeywordMode(fx.h, {"F9", "F6", c.typed, "Enter"}));
-    EXPECT_EQ(s.keywords[s.current_keyword].keyword, c.found);
-    EXPECT_EQ(s.keyword_position, 1);
-    EXPECT_EQ(s.current_item, s.keywords[s.current_keyword].first_item);
+    EXPECT_EQ(s.db.keywords[s.current_keyword].keyword, c.found);
+    EXPECT_EQ(s.keyword_list.position, 1);
+    EXPECT_EQ(s.current_item, s.db.keywords[s.current_keyword].first_item);
     EXPECT_EQ(KeywordLine(fx.h.con).substr(0, 39), Padded(c.found, 39));
   }
 }
@@ -561,21 +563,21 @@ TEST(KeywordSample, EveryKeywordWalkedAndFound) {
   SampleEdition fx;
   State& s = fx.s();
   std::map<std::string, std::set<int>> carriers;
-  for (int i = 1; i <= s.number_of_items; ++i) {
+  for (int i = 1; i <= s.db.number_of_items; ++i) {
     s.current_item = i;
     ReadItem(s);
-    for (const auto& w : ShownKeywords(s.working_text)) carriers[w].insert(i);
+    for (const auto& w : ShownKeywords(s.fetched.text)) carriers[w].insert(i);
   }
-  for (int k = 1; k <= s.number_of_keywords; ++k) {
-    const std::string kw = s.keywords[k].keyword;
+  for (int k = 1; k <= s.db.number_of_keywords; ++k) {
+    const std::string kw = s.db.keywords[k].keyword;
     SCOPED_TRACE(std::to_string(k) + " " + kw);
     // Into the mode, then F3 for every keyword after the first.
     ASSERT_TRUE(
         RunKeywordMode(fx.h, k == 1 ? std::vector<std::string>{} : std::vector<std::string>{"F3"}));
     ASSERT_EQ(s.current_keyword, k);
-    const int count = s.keyword_count;
+    const int count = s.keyword_list.count;
     ASSERT_EQ(KeywordLine(fx.h.con), Padded(kw, 39) + " " + Padded(std::to_string(count) + " ", 5));
-    EXPECT_EQ(s.current_item, s.keywords[k].first_item);
+    EXPECT_EQ(s.current_item, s.db.keywords[k].first_item);
     std::vector<int> walked = {s.current_item};
     for (int press = 1; press <= count; ++press) {
       ASSERT_TRUE(RunKeywordMode(fx.h, {"F9"}));

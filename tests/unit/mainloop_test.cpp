@@ -65,7 +65,8 @@ TEST(MainLoop, F10InAModeReturnsAndASecondF10EndsTheProgram) {
   EXPECT_EQ(run.status, 0) << run.report;
   EXPECT_EQ(run.shots().size(), 3u);
   // Closed files, a blank screen in the normal colour, one beep.
-  for (int id = kTextFile; id <= kNameFile; ++id) EXPECT_FALSE(run.r.s.files.is_open(FileId(id)));
+  for (int id = kTextFile; id <= kNameFile; ++id)
+    EXPECT_FALSE(run.r.s.db.files.is_open(FileId(id)));
   std::string blank;
   for (int i = 0; i < 25; ++i) blank += std::string(80, ' ') + "\n";
   EXPECT_EQ(run.r.con.DumpText(), blank);

@@ -10,6 +10,7 @@
 
 #include "base/text_order.h"
 #include "db/names.h"
+#include "modes/reads.h"
 #include "modes/show.h"
 #include "support/edition.h"
 #include "support/headless.h"
@@ -104,15 +105,15 @@ struct NameModeTest : ::testing::Test {
 
 TEST_F(NameModeTest, EditionMatchesItsTable) {
   auto h = Start(1);
-  ASSERT_EQ(h->s.number_of_names, 32);
-  ASSERT_EQ(h->s.alphabet_count, 17);
-  EXPECT_EQ(h->s.alphabet[17].prefix, "ZOO");
-  EXPECT_EQ(h->s.alphabet[17].first_name, 32);
+  ASSERT_EQ(h->s.db.number_of_names, 32);
+  ASSERT_EQ(h->s.db.alphabet_count, 17);
+  EXPECT_EQ(h->s.db.alphabet[17].prefix, "ZOO");
+  EXPECT_EQ(h->s.db.alphabet[17].first_name, 32);
   for (int k = 1; k <= 32; ++k) {
     h->s.current_name = k;
     ReadName(h->s);
     ASSERT_EQ(h->s.current_name_text, kNames[k - 1]) << k;
-    ASSERT_EQ(h->s.fetched_item, item_of_name[k]) << k;
+    ASSERT_EQ(h->s.fetched.item, item_of_name[k]) << k;
   }
 }
 
@@ -132,10 +133,10 @@ TEST_F(NameModeTest, MoveKeys) {
     SCOPED_TRACE(std::to_string(c.from) + " " + c.key);
     auto h = Start(c.from);
     Run(*h, {});
-    h->s.files.ResetCounters();
+    h->s.db.files.ResetCounters();
     Run(*h, {c.key});
     // Entering the mode again reads the current name once; a move reads it once more.
-    EXPECT_EQ(h->s.files.reads(kNameFile), c.repaints ? 2u : 1u);
+    EXPECT_EQ(h->s.db.files.reads(kNameFile), c.repaints ? 2u : 1u);
     EXPECT_EQ(h->s.current_name, c.to);
     EXPECT_EQ(h->s.current_item, item_of_name[c.to]);
     EXPECT_EQ(h->con.Dump(), EntryScreen(c.to));
@@ -273,12 +274,12 @@ TEST_F(NameModeTest, FindByTable) {
     SCOPED_TRACE("'" + c.typed + "'");
     auto h = Start(5);
     Run(*h, {});
-    h->s.files.ResetCounters();
+    h->s.db.files.ResetCounters();
     Run(*h, {"F6", "'" + c.typed + "'", "Enter"});
     EXPECT_EQ(h->s.current_name, c.found);
     EXPECT_EQ(h->s.current_item, item_of_name[c.found]);
     // Entering the mode reads name 5 once.
-    EXPECT_EQ(h->s.files.reads(kNameFile), 1 + c.name_reads);
+    EXPECT_EQ(h->s.db.files.reads(kNameFile), 1 + c.name_reads);
     // A typed line longer than the box echoes over its border, which no box
     // painter restores; the whole screen is compared for the others.
     if (c.typed.size() <= 44) {
@@ -291,18 +292,18 @@ TEST_F(NameModeTest, FindReadsNoNameToChooseTheGroupAndOnePerHalving) {
   // Every text between two rows, found by FindName alone: at most
   // ceil(log2(group size)) halving reads, two closing reads and one to show.
   auto h = Start(1);
-  const auto& row = h->s.alphabet;
+  const auto& row = h->s.db.alphabet;
   for (int k = 1; k <= 32; ++k) {
     for (const std::string& text : {kNames[k - 1], kNames[k - 1] + "!", kNames[k - 1] + "Z"}) {
       int i = 2;
-      while (i <= h->s.alphabet_count && !SortsBefore(text, row[i].prefix)) ++i;
-      if (i > h->s.alphabet_count) continue;
+      while (i <= h->s.db.alphabet_count && !SortsBefore(text, row[i].prefix)) ++i;
+      if (i > h->s.db.alphabet_count) continue;
       const int size = row[i].first_name - row[i - 1].first_name;
       const unsigned bound = static_cast<unsigned>(std::ceil(std::log2(std::max(size, 1)))) + 3;
-      h->s.files.ResetCounters();
+      h->s.db.files.ResetCounters();
       FindName(h->s, text);
-      EXPECT_LE(h->s.files.reads(kNameFile), bound) << text;
-      EXPECT_EQ(h->s.current_item, h->s.fetched_item) << text;
+      EXPECT_LE(h->s.db.files.reads(kNameFile), bound) << text;
+      EXPECT_EQ(h->s.current_item, h->s.fetched.item) << text;
     }
   }
 }
@@ -329,10 +330,10 @@ TEST_F(NameModeTest, FindEntryShowsTheBarAndThePromptWhileTyping) {
 
 TEST_F(NameModeTest, EveryGroupIsReachedByItsPrefix) {
   auto h = Start(1);
-  for (int i = 1; i <= h->s.alphabet_count; ++i) {
-    FindName(h->s, h->s.alphabet[i].prefix);
-    EXPECT_EQ(h->s.current_name, h->s.alphabet[i].first_name) << h->s.alphabet[i].prefix;
-    EXPECT_EQ(h->s.current_item, item_of_name[h->s.alphabet[i].first_name]);
+  for (int i = 1; i <= h->s.db.alphabet_count; ++i) {
+    FindName(h->s, h->s.db.alphabet[i].prefix);
+    EXPECT_EQ(h->s.current_name, h->s.db.alphabet[i].first_name) << h->s.db.alphabet[i].prefix;
+    EXPECT_EQ(h->s.current_item, item_of_name[h->s.db.alphabet[i].first_name]);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/text_order.h"
 #include "db/items.h"
+#include "modes/reads.h"
 #include "modes/show.h"
 #include "screen/boxes.h"
 #include "support/edition.h"
@@ -92,24 +93,24 @@ TEST_F(ReaderEdition, ReadNameTurnsANameNumberIntoItsItemAndName) {
       SCOPED_TRACE(std::to_string(c.name_number) + (to_compare ? " to compare" : ""));
       h.s.current_item = 5;
       h.s.current_name = c.name_number;
-      h.s.files.ResetCounters();
+      h.s.db.files.ResetCounters();
       if (to_compare) {
         ReadNameToCompare(h.s);
       } else {
         ReadName(h.s);
       }
-      EXPECT_EQ(h.s.fetched_item, c.fetched_item);
+      EXPECT_EQ(h.s.fetched.item, c.fetched_item);
       EXPECT_EQ(h.s.current_name, c.name_after);
       EXPECT_EQ(h.s.current_name_text, c.name);
       if (to_compare) {
-        EXPECT_EQ(c.working.substr(0, h.s.working_text.size()), h.s.working_text);
-        EXPECT_LE(h.s.working_text.size(), c.name.size() + 2);
+        EXPECT_EQ(c.working.substr(0, h.s.fetched.text.size()), h.s.fetched.text);
+        EXPECT_LE(h.s.fetched.text.size(), c.name.size() + 2);
       } else {
-        EXPECT_EQ(h.s.working_text, c.working);
+        EXPECT_EQ(h.s.fetched.text, c.working);
       }
       EXPECT_EQ(h.s.current_item, 5) << "ReadName leaves the current item alone";
-      EXPECT_EQ(h.s.files.reads(kNameFile), 1u);
-      EXPECT_EQ(h.s.files.reads(kTextFile), 1u);
+      EXPECT_EQ(h.s.db.files.reads(kNameFile), 1u);
+      EXPECT_EQ(h.s.db.files.reads(kTextFile), 1u);
     }
   }
 }
@@ -138,11 +139,11 @@ TEST(StoredNamePart, ItsExpansionHasTheNameOfTheWholeText) {
 TEST_F(ReaderEdition, EndRowHoldsTheFullLastNameAndTheNumberOfNames) {
   // Name 7 (the last) reads item 1, because its record lies beyond the file.
   const int R = static_cast<int>(CompiledTables().alphabet.size()) + 1;
-  EXPECT_EQ(h.s.number_of_names, 7);
-  ASSERT_EQ(h.s.alphabet_count, R);
-  EXPECT_EQ(h.s.alphabet[R].prefix, "ALPHA");
-  EXPECT_EQ(h.s.alphabet[R].first_name, 7);
-  EXPECT_EQ(h.s.alphabet[1].prefix, CompiledTables().alphabet[0].prefix);
+  EXPECT_EQ(h.s.db.number_of_names, 7);
+  ASSERT_EQ(h.s.db.alphabet_count, R);
+  EXPECT_EQ(h.s.db.alphabet[R].prefix, "ALPHA");
+  EXPECT_EQ(h.s.db.alphabet[R].first_name, 7);
+  EXPECT_EQ(h.s.db.alphabet[1].prefix, CompiledTables().alphabet[0].prefix);
   EXPECT_EQ(h.s.current_name, 1) << "OpenDatabase sets the name number back to 1";
 }
 
@@ -152,11 +153,11 @@ TEST(AlphabetEndRow, IsAsLongAsTheLastNameWhateverTheConstantRowsSay) {
                      test::MakeEdition({"ZOOLOGICAL SOCIETY OF AMERICA*X", "ABLE*1", "MIDDLE:Y"}));
   Headless h;
   h.OpenWith(dir.path(), {}, {}, {{"AB", 1}, {"MI", 2}, {"ZO", 250}});
-  ASSERT_EQ(h.s.alphabet_count, 4);
-  EXPECT_EQ(h.s.alphabet[3].prefix, "ZO");
-  EXPECT_EQ(h.s.alphabet[3].first_name, 250) << "constant rows keep their own numbers";
-  EXPECT_EQ(h.s.alphabet[4].prefix, "ZOOLOGICAL SOCIETY OF AMERICA");
-  EXPECT_EQ(h.s.alphabet[4].first_name, 3);
+  ASSERT_EQ(h.s.db.alphabet_count, 4);
+  EXPECT_EQ(h.s.db.alphabet[3].prefix, "ZO");
+  EXPECT_EQ(h.s.db.alphabet[3].first_name, 250) << "constant rows keep their own numbers";
+  EXPECT_EQ(h.s.db.alphabet[4].prefix, "ZOOLOGICAL SOCIETY OF AMERICA");
+  EXPECT_EQ(h.s.db.alphabet[4].first_name, 3);
   EXPECT_EQ(h.s.current_name, 1);
 }
 
@@ -180,8 +181,8 @@ TEST(AlphabetTable, CompiledInRowsAreTheEditionsAndStrictlyAscending) {
   test::WriteEdition(dir.path(), test::MakeEdition({"ONLY*ITEM"}));
   Headless h;
   h.Open(dir.path());
-  const auto& row = h.s.alphabet;
-  ASSERT_EQ(h.s.alphabet_count, 129);
+  const auto& row = h.s.db.alphabet;
+  ASSERT_EQ(h.s.db.alphabet_count, 129);
   EXPECT_EQ(row[1].prefix, "24");
   EXPECT_EQ(row[1].first_name, 1);
   EXPECT_EQ(row[128].prefix, "ZA");

@@ -59,7 +59,7 @@ struct SmallEdition : ::testing::Test {
                                           "DELTA*NO ADDRESS", "EPSILON*NO ADDRESS"}));
     h.OpenWith(dir.path(), {{"ABUSE", 1, 0}, {"BOOKS", 2, -3}, {"CLUBS", 4, 0}}, geo,
                {{"A", 1}, {"B", 2}});
-    h.s.base_name = "VDB";
+    h.s.db.base_name = "VDB";
   }
 
   // Shows the page over the main screen in the normal colour, as the main

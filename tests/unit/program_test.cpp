@@ -14,7 +14,7 @@ TEST(Program, StartsDrawsTheMainScreenAndEndsOnF10) {
   test::WriteEdition(dir.path(),
                      test::MakeEdition({"ALPHA CO*1 Main St*Boston, MA 02101", "BETA/BOB*Line"}));
   Headless h;
-  h.s.base_name = "";
+  h.s.db.base_name = "";
   h.Keys({"F2", "F3", "F10", "F10"});
   std::string report;
   int status = test::RunIn(dir.path(), h.s, &report);

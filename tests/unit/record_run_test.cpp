@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "db/postings.h"
+#include "modes/reads.h"
 #include "support/edition.h"
 #include "support/headless.h"
 #include "tables/tables.h"
@@ -34,14 +35,14 @@ TEST(RecordRun, LongRunsAcrossBlocksReadEveryRecordOnce) {
   for (size_t k = 0; k < lengths.size(); ++k) {
     SCOPED_TRACE("run of " + std::to_string(lengths[k]));
     h.s.current_keyword = static_cast<int>(k) + 1;
-    h.s.files.ResetCounters();
+    h.s.db.files.ResetCounters();
     LoadKeywordItems(h.s);
-    ASSERT_EQ(h.s.keyword_count, lengths[k] + 1);
-    EXPECT_EQ(h.s.files.reads(kPostingFile), static_cast<uint64_t>(lengths[k]));
+    ASSERT_EQ(h.s.keyword_list.count, lengths[k] + 1);
+    EXPECT_EQ(h.s.db.files.reads(kPostingFile), static_cast<uint64_t>(lengths[k]));
     const int first = static_cast<int>(rows[k].continuation);
-    EXPECT_EQ(h.s.keyword_items[1], 7);
+    EXPECT_EQ(h.s.keyword_list.items[1], 7);
     for (int i = 0; i < lengths[k]; ++i) {
-      ASSERT_EQ(h.s.keyword_items[i + 2], first + i + 1000) << "entry " << i + 2;
+      ASSERT_EQ(h.s.keyword_list.items[i + 2], first + i + 1000) << "entry " << i + 2;
     }
   }
 }
@@ -54,13 +55,13 @@ TEST(RecordRun, PastTheEndRecordsReadAsZeroUntilTheListIsFull) {
   test::Headless h;
   h.OpenWith(dir.path(), {{"K", 1, 2.0f}}, {}, {});
   h.s.current_keyword = 1;
-  h.s.files.ResetCounters();
+  h.s.db.files.ResetCounters();
   EXPECT_THROW(LoadKeywordItems(h.s), FatalError);
-  EXPECT_EQ(h.s.keyword_items[2], 6);
-  EXPECT_EQ(h.s.keyword_items[3], 7);
-  EXPECT_EQ(h.s.keyword_items[4], 0);
-  EXPECT_EQ(h.s.keyword_items[4250], 0);
-  EXPECT_EQ(h.s.files.reads(kPostingFile), 4250u);
+  EXPECT_EQ(h.s.keyword_list.items[2], 6);
+  EXPECT_EQ(h.s.keyword_list.items[3], 7);
+  EXPECT_EQ(h.s.keyword_list.items[4], 0);
+  EXPECT_EQ(h.s.keyword_list.items[4250], 0);
+  EXPECT_EQ(h.s.db.files.reads(kPostingFile), 4250u);
 }
 
 TEST(RecordRun, RunsInTheWindowAlreadyReadDoNotReadTheFileAgain) {
@@ -94,13 +95,13 @@ TEST(RecordRun, RunsInTheWindowAlreadyReadDoNotReadTheFileAgain) {
   for (const Step& st : steps) {
     SCOPED_TRACE("keyword " + std::to_string(st.keyword));
     h.s.current_keyword = st.keyword;
-    h.s.files.ResetCounters();
+    h.s.db.files.ResetCounters();
     LoadKeywordItems(h.s);
-    EXPECT_EQ(h.s.files.fetches(kPostingFile), st.fetches);
-    EXPECT_EQ(h.s.files.reads(kPostingFile), 3u);
+    EXPECT_EQ(h.s.db.files.fetches(kPostingFile), st.fetches);
+    EXPECT_EQ(h.s.db.files.reads(kPostingFile), 3u);
     const int first = static_cast<int>(rows[static_cast<size_t>(st.keyword - 1)].continuation);
-    ASSERT_EQ(h.s.keyword_count, 4);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(h.s.keyword_items[i + 2], first % 30000 + 1 + i);
+    ASSERT_EQ(h.s.keyword_list.count, 4);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(h.s.keyword_list.items[i + 2], first % 30000 + 1 + i);
   }
 }
 
@@ -113,12 +114,12 @@ TEST(RecordRun, TheKeptWindowIsForgottenWhenTheFileIsOpenedAgain) {
   h.OpenWith(dir.path(), {{"K", 1, 1.0f}}, {}, {});
   h.s.current_keyword = 1;
   LoadKeywordItems(h.s);
-  ASSERT_EQ(h.s.keyword_items[3], 6);
+  ASSERT_EQ(h.s.keyword_list.items[3], 6);
   test::WriteEdition(dir.path(), test::MakeEdition({"A*1"}, {8, -9}));
-  h.s.files.Open(kPostingFile, h.s.base_name);
+  h.s.db.files.Open(kPostingFile, h.s.db.base_name);
   LoadKeywordItems(h.s);
-  EXPECT_EQ(h.s.keyword_items[2], 8);
-  EXPECT_EQ(h.s.keyword_items[3], 9);
+  EXPECT_EQ(h.s.keyword_list.items[2], 8);
+  EXPECT_EQ(h.s.keyword_list.items[3], 9);
 }
 
 TEST(ReadRecords, PairsAtTheEdgesOfTheFile) {

@@ -8,6 +8,7 @@
 #include "base/device.h"
 #include "base/state.h"
 #include "db/database.h"
+#include "modes/reads.h"
 #include "tables/compiled.h"
 #include "tables/tables.h"
 
@@ -61,12 +62,12 @@ inline const std::vector<AlphabetRow>& ScreenAlphabet() {
 // Opens dir/VDB.* into s with the screen edition's tables, in the normal
 // colour that the start screen leaves behind.
 inline void OpenScreenEdition(State& s, const std::string& dir) {
-  s.base_name = dir + "/VDB";
+  s.db.base_name = dir + "/VDB";
   OpenDatabase(s);
-  LoadKeywordTableFrom(s, ScreenKeywords());
-  LoadGeoTableFrom(s, ScreenGeo());
-  LoadNameAlphabetFrom(s, ScreenAlphabet());
-  AddAlphabetEndRow(s);
+  LoadKeywordTableFrom(s.db, ScreenKeywords());
+  LoadGeoTableFrom(s.db, ScreenGeo());
+  LoadNameAlphabetFrom(s.db, ScreenAlphabet());
+  AddAlphabetEndRow(s.db);
   s.current_name = 1;
   s.con.SetColour(kNormalFg, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "db/items.h"
+#include "modes/reads.h"
 #include "modes/show.h"
 #include "run_support.h"
 #include "screen/frame.h"
@@ -55,14 +56,14 @@ TEST_F(ScreenTest, ItemBoxKeepsTheTurnedMarksAndPaintsAgainAlike) {
   // DrawScreen read the name after the item, so read the item again.
   ShowItem(1);
   const std::string first = s.con.Dump();
-  EXPECT_EQ(s.working_text, "ACME WIDGETS/THE**12 MAIN ST****BOSTON, MA 02101*(617) 555-0100");
+  EXPECT_EQ(s.fetched.text, "ACME WIDGETS/THE**12 MAIN ST****BOSTON, MA 02101*(617) 555-0100");
   ShowItemBox(s);
   EXPECT_EQ(s.con.Dump(), first);
 }
 
 TEST_F(ScreenTest, AnEmptyItemLeavesTheItemBoxBlank) {
   ShowItem(2);
-  s.working_text.clear();
+  s.fetched.text.clear();
   ShowItemBox(s);
   for (int row = 3; row <= 13; ++row)
     EXPECT_EQ(Cells(s.con, row, 32, 77), std::string(46, ' ')) << row;
@@ -141,14 +142,14 @@ TEST(SplitText, CutsAtEverySeparator) {
 
 TEST(SplitText, NinetyNineLinesFitAndAHundredEndTheProgram) {
   test::Headless h;
-  h.s.fetched_item = 7;
+  h.s.fetched.item = 7;
   EXPECT_EQ(SplitText(std::string(98, '*'), "*").size(), 99u);
-  h.s.working_text = std::string(98, '*');
+  h.s.fetched.text = std::string(98, '*');
   ShowItemBox(h.s);
-  h.s.working_text = "OLD*TEXT";
+  h.s.fetched.text = "OLD*TEXT";
   ShowItemBox(h.s);
   try {
-    h.s.working_text = "NEW" + std::string(99, '*');
+    h.s.fetched.text = "NEW" + std::string(99, '*');
     ShowItemBox(h.s);
     FAIL() << "a hundred lines were stored";
   } catch (const FatalError& e) {

@@ -24,7 +24,7 @@ TEST(StartScreen, PaintsWithoutReadingAKeyOrPausing) {
   Console con(&device);
   State s(con);
   ShowStartScreen(s);
-  EXPECT_EQ(s.base_name, "VDB");
+  EXPECT_EQ(s.db.base_name, "VDB");
   EXPECT_EQ(device.waits(), 0);
   EXPECT_EQ(device.pending(), 1u);
   EXPECT_EQ(device.paused(), 0);
@@ -42,7 +42,7 @@ TEST(StartScreen, TitleWordsGoOverWhateverTheScreenShows) {
   con.MoveCursor(7, 30);
   con.WriteText(std::string(20, 'x'));
   ShowTitleWords(s);
-  EXPECT_EQ(s.base_name, "VDB");
+  EXPECT_EQ(s.db.base_name, "VDB");
   EXPECT_EQ(Cells(con, 7, 30, 49), "xxxxxVOLANTIS!xxxxxx");
   EXPECT_EQ(Cells(con, 5, 35, 41), "    The");
   EXPECT_EQ(Cells(con, 9, 35, 43), " Database");

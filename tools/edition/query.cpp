@@ -11,15 +11,13 @@
 #include <ostream>
 #include <unordered_map>
 
-#include "base/console.h"
 #include "base/cp437.h"
-#include "base/device.h"
+#include "base/database.h"
 #include "base/error.h"
 #include "base/files.h"
 #include "base/find_text.h"
 #include "base/format.h"
 #include "base/shown.h"
-#include "base/state.h"
 #include "base/text_order.h"
 #include "db/database.h"
 #include "db/items.h"
@@ -30,6 +28,7 @@
 #include "edition/text.h"
 #include "edition/vcard.h"
 #include "tables/locations.h"
+#include "tables/tables.h"
 #include "tables/tables_file.h"
 
 namespace vol::edition {
@@ -264,22 +263,22 @@ std::string N(long n) { return std::to_string(n); }
 
 class Reader {
  public:
-  explicit Reader(State& s) : s_(s) {}
+  explicit Reader(Database& db) : db_(db) {}
 
-  State& s() { return s_; }
-  int items() const { return s_.number_of_items; }
+  Database& db() { return db_; }
+  int items() const { return db_.number_of_items; }
 
   // The item of name k, its name text in *name (a view into the working
   // item text, good until the next read). An entry that is no item is a
   // fault, not item 1 as the browser would take it.
   int ReadNameAt(int k, std::string_view* name) {
-    const int m = s_.files.ReadRecord(kNameFile, k, 2);
+    const int m = db_.files.ReadRecord(kNameFile, k, 2);
     if (m < 1 || m > items()) {
-      Fault("name " + N(k) + " in " + s_.base_name + ".NP gives item " + N(m) +
+      Fault("name " + N(k) + " in " + db_.base_name + ".NP gives item " + N(m) +
             ", which is not an item (1 to " + N(items()) + ")");
     }
-    ReadItemNumberToName(s_, m);
-    *name = NameIn(s_.working_text);
+    ReadItemNumberToName(db_, m, read_);
+    *name = NameIn(read_.text);
     return m;
   }
 
@@ -288,11 +287,11 @@ class Reader {
   // group of names without a read, as the NAME find does, and the group is
   // halved, one name read per step.
   int FirstNameNotBefore(const std::string& text) {
-    const int n = s_.number_of_names;
+    const int n = db_.number_of_names;
     int lo = 1, hi = n + 1;
-    const int rows = s_.alphabet_count;
-    const auto& row = s_.alphabet;
-    if (s_.alphabet_ascending && rows >= 1) {
+    const int rows = db_.alphabet_count;
+    const auto& row = db_.alphabet;
+    if (db_.alphabet_ascending && rows >= 1) {
       const int i =
           FirstRowWhere(1, rows + 1, [&](int r) { return !SortsBefore(row[r].prefix, text); });
       if (i > rows) return n + 1;  // after the end row, the last name in full
@@ -311,13 +310,13 @@ class Reader {
 
   // The stored text of item m kept from a read of its name, so that showing
   // it reads nothing more.
-  void Keep(int m) { kept_[m] = s_.stored_text; }
+  void Keep(int m) { kept_[m] = read_.stored; }
 
   // The expanded text of item m.
   std::string Text(int m) {
     if (auto k = kept_.find(m); k != kept_.end()) return ExpandText(k->second);
-    ReadItemNumber(s_, m);
-    return s_.working_text;
+    ReadItemNumber(db_, m, read_);
+    return read_.text;
   }
 
   // The item list of keyword row j (1-based), in ascending order.
@@ -326,15 +325,15 @@ class Reader {
     if (!fresh) return it->second;
     std::vector<int16_t> buf(kKeywordListCapacity);
     bool complete = true;
-    const int count = ReadKeywordItems(s_.files, s_.keywords[j], buf.data(), &complete);
+    const int count = ReadKeywordItems(db_.files, db_.keywords[j], buf.data(), &complete);
     if (!complete) {
-      Fault("the posting run of keyword " + EscapeBytes(s_.keywords[j].keyword) + " in " +
-            s_.base_name + ".KP has no end within " + N(kKeywordListCapacity) + " items");
+      Fault("the posting run of keyword " + EscapeBytes(db_.keywords[j].keyword) + " in " +
+            db_.base_name + ".KP has no end within " + N(kKeywordListCapacity) + " items");
     }
     for (int e = 0; e < count; ++e) {
       const int m = buf[e];
       if (m < 1 || m > items()) {
-        Fault("keyword " + EscapeBytes(s_.keywords[j].keyword) + " lists item " + N(m) +
+        Fault("keyword " + EscapeBytes(db_.keywords[j].keyword) + " lists item " + N(m) +
               ", which is not an item (1 to " + N(items()) + ")");
       }
       it->second.push_back(m);
@@ -346,14 +345,13 @@ class Reader {
 
   // The keyword row (1-based) whose keyword is `word`, 0 when none.
   int KeywordRow(std::string_view word) {
-    const int k = s_.number_of_keywords;
-    if (s_.keywords_ascending) {
-      const int j = FirstRowWhere(
-          1, k + 1, [&](int r) { return !SortsBefore(s_.keywords[r].keyword, word); });
-      return j <= k && s_.keywords[j].keyword == word ? j : 0;
+    const int k = db_.number_of_keywords;
+    if (db_.keywords_ascending) {
+      const int j = FirstKeywordNotBefore(db_, word);
+      return j <= k && db_.keywords[j].keyword == word ? j : 0;
     }
     if (by_keyword_.empty()) {
-      for (int r = k; r >= 1; --r) by_keyword_[s_.keywords[r].keyword] = r;
+      for (int r = k; r >= 1; --r) by_keyword_[db_.keywords[r].keyword] = r;
     }
     auto f = by_keyword_.find(std::string(word));
     return f == by_keyword_.end() ? 0 : f->second;
@@ -364,19 +362,20 @@ class Reader {
   // (no state or country row after it) runs to the first item without an
   // address.
   std::pair<int, int> GeoRange(int r) {
-    const int first = s_.geo[r].first_item;
-    const std::optional<int> count = LocationCount(s_, r);
+    const int first = db_.geo[r].first_item;
+    const std::optional<int> count = LocationCount(db_, r);
     int end =
-        count ? first + *count : (s_.first_non_address > 0 ? s_.first_non_address : items() + 1);
+        count ? first + *count : (db_.first_non_address > 0 ? db_.first_non_address : items() + 1);
     if (first < 1 || end < first || end > items() + 1) {
-      Fault("geography row " + N(r) + " " + EscapeBytes(s_.geo[r].code) + " covers items " +
+      Fault("geography row " + N(r) + " " + EscapeBytes(db_.geo[r].code) + " covers items " +
             N(first) + " to " + N(end - 1) + ", and the edition has items 1 to " + N(items()));
     }
     return {first, end};
   }
 
  private:
-  State& s_;
+  Database& db_;
+  ItemRead read_;
   std::unordered_map<int, std::string> kept_;
   std::unordered_map<int, std::vector<int>> lists_;
   std::unordered_map<std::string, int> by_keyword_;
@@ -386,12 +385,12 @@ class Reader {
 // covers it, from its first item to the next row's, the last one up to the
 // first item without an address; its state the state row before it; the
 // ZIP code the first of the item's addresses in that state and SCF.
-void Locate(const State& s, int m, std::string_view text, ExportedItem& it) {
-  const int rows = s.geo_row_count;
-  const int first_none = s.first_non_address > 0 ? s.first_non_address : s.number_of_items + 1;
+void Locate(const Database& db, int m, std::string_view text, ExportedItem& it) {
+  const int rows = db.geo_row_count;
+  const int first_none = db.first_non_address > 0 ? db.first_non_address : db.number_of_items + 1;
   for (int r = rows; r >= 1; --r) {
-    const GeoRow& row = s.geo[r];
-    const int end = r < rows ? s.geo[r + 1].first_item : first_none;
+    const GeoRow& row = db.geo[r];
+    const int end = r < rows ? db.geo[r + 1].first_item : first_none;
     if (row.code.size() == 2 || m < row.first_item || m >= end) continue;
     if (row.code.size() != 3) {
       it.where.kind = Location::kCountry;
@@ -401,8 +400,8 @@ void Locate(const State& s, int m, std::string_view text, ExportedItem& it) {
     it.where.kind = Location::kUs;
     it.scf = row.code;
     for (int b = r - 1; b >= 1; --b) {
-      if (s.geo[b].code.size() == 2) {
-        it.where.state = s.geo[b].code;
+      if (db.geo[b].code.size() == 2) {
+        it.where.state = db.geo[b].code;
         break;
       }
     }
@@ -438,7 +437,8 @@ struct Chosen {
 
 class Query {
  public:
-  Query(State& s, const QueryOptions& q) : ed_(s), q_(q), name_number_(s.number_of_items + 1, 0) {}
+  Query(Database& db, const QueryOptions& q)
+      : ed_(db), q_(q), name_number_(db.number_of_items + 1, 0) {}
 
   int Run(std::ostream& out) {
     Chosen c;
@@ -489,7 +489,7 @@ class Query {
       WriteVcards(items, out);
       return items.empty() ? 1 : 0;
     }
-    WriteExport(items, ed_.s().tables,
+    WriteExport(items, ed_.db().tables,
                 q_.format == QueryFormat::kJson  ? ExportFormat::kJson
                 : q_.format == QueryFormat::kCsv ? ExportFormat::kCsv
                 : q_.format == QueryFormat::kVed ? ExportFormat::kVed
@@ -499,7 +499,7 @@ class Query {
   }
 
  private:
-  State& s() { return ed_.s(); }
+  Database& db() { return ed_.db(); }
 
   // The items of a selector that the tables and the index files give.
   std::vector<int> Indexed(const QuerySelector& sel) {
@@ -508,8 +508,8 @@ class Query {
       for (int m = r.first; m < r.second; ++m) set.push_back(m);
     };
     auto geo_rows = [&](auto kind) {
-      for (int r = 1; r <= s().geo_row_count; ++r) {
-        if (kind(s().geo[r].code.size()) && s().geo[r].code == sel.text) range(ed_.GeoRange(r));
+      for (int r = 1; r <= db().geo_row_count; ++r) {
+        if (kind(db().geo[r].code.size()) && db().geo[r].code == sel.text) range(ed_.GeoRange(r));
       }
     };
     switch (sel.kind) {
@@ -532,13 +532,13 @@ class Query {
         geo_rows([](size_t n) { return n > 3; });
         break;
       case QuerySelector::kNoAddress:
-        if (s().first_non_address > 0) range({s().first_non_address, ed_.items() + 1});
+        if (db().first_non_address > 0) range({db().first_non_address, ed_.items() + 1});
         break;
       case QuerySelector::kItem:
         if (sel.number <= ed_.items()) set.push_back(static_cast<int>(sel.number));
         break;
       case QuerySelector::kNameNumber:
-        if (sel.number <= s().number_of_names) {
+        if (sel.number <= db().number_of_names) {
           const int k = static_cast<int>(sel.number);
           std::string_view name;
           const int m = ed_.ReadNameAt(k, &name);
@@ -557,11 +557,10 @@ class Query {
   // run of rows, found by halving as the KEYWORD find finds its row.
   std::vector<int> KeywordRows(const std::string& text) {
     std::vector<int> rows;
-    const int k = s().number_of_keywords;
-    const auto& kw = s().keywords;
-    if (s().keywords_ascending) {
-      const int lo =
-          FirstRowWhere(1, k + 1, [&](int r) { return !SortsBefore(kw[r].keyword, text); });
+    const int k = db().number_of_keywords;
+    const auto& kw = db().keywords;
+    if (db().keywords_ascending) {
+      const int lo = FirstKeywordNotBefore(db(), text);
       const int hi =
           FirstRowWhere(lo, k + 1, [&](int r) { return !BeginsWith(kw[r].keyword, text); });
       for (int j = lo; j < hi; ++j) rows.push_back(j);
@@ -579,8 +578,8 @@ class Query {
   std::vector<int> ZipRows(const std::string& zip) {
     std::vector<int> set;
     const std::string scf = zip.substr(0, std::min<size_t>(zip.size(), 3));
-    for (int r = 1; r <= s().geo_row_count; ++r) {
-      const std::string& code = s().geo[r].code;
+    for (int r = 1; r <= db().geo_row_count; ++r) {
+      const std::string& code = db().geo[r].code;
       if (code.size() != 3 || !BeginsWith(code, scf)) continue;
       const auto [first, end] = ed_.GeoRange(r);
       for (int m = first; m < end; ++m) set.push_back(m);
@@ -593,7 +592,7 @@ class Query {
   // chosen items are not fewer than those walked; otherwise the chosen
   // items' own names are compared.
   void Names(const std::string& text, Chosen& c) {
-    const int n = s().number_of_names;
+    const int n = db().number_of_names;
     const size_t budget = c.all ? SIZE_MAX : c.items.size();
     std::vector<int> found;
     bool whole = true;
@@ -628,7 +627,7 @@ class Query {
     for (const QuerySelector& sel : q_.selectors) {
       if (sel.kind == QuerySelector::kZip && sel.text.size() > 3) {
         ExportedItem it;
-        Locate(s(), m, text, it);
+        Locate(db(), m, text, it);
         if (it.where.kind != Location::kUs || !it.where.zip.starts_with(sel.text)) return false;
       }
       if (sel.kind == QuerySelector::kText) {
@@ -648,15 +647,15 @@ class Query {
   void NameNumbers(const std::vector<int>& items) {
     if (std::all_of(items.begin(), items.end(), [&](int m) { return name_number_[m] != 0; }))
       return;
-    const int n = s().number_of_names;
-    RecordRun run(s().files, kNameFile, 1, 2);
+    const int n = db().number_of_names;
+    RecordRun run(db().files, kNameFile, 1, 2);
     for (int k = 1; k <= n;) {
       const auto ahead = run.Ahead();
       const int have = std::min<int>(static_cast<int>(ahead.size() / 2), n - k + 1);
       for (int e = 0; e < have; ++e, ++k) {
         const int m = static_cast<int16_t>(LoadU16(ahead.data() + 2 * e));
         if (m < 1 || m > ed_.items()) {
-          Fault("name " + N(k) + " in " + s().base_name + ".NP gives item " + N(m) +
+          Fault("name " + N(k) + " in " + db().base_name + ".NP gives item " + N(m) +
                 ", which is not an item (1 to " + N(ed_.items()) + ")");
         }
         if (name_number_[m] == 0) name_number_[m] = k;
@@ -665,7 +664,7 @@ class Query {
     }
     for (int m : items) {
       if (name_number_[m] == 0) {
-        Fault("item " + N(m) + " has no name: " + s().base_name + ".NP does not list it");
+        Fault("item " + N(m) + " has no name: " + db().base_name + ".NP does not list it");
       }
     }
   }
@@ -685,13 +684,13 @@ class Query {
       if (std::binary_search(list.begin(), list.end(), m)) rows.push_back(j);
     }
     std::sort(rows.begin(), rows.end());
-    for (int j : rows) it.keywords.push_back(s().keywords[j].keyword);
+    for (int j : rows) it.keywords.push_back(db().keywords[j].keyword);
     if (auto f = matched_.find(m); f != matched_.end()) {
       std::vector<int> js = f->second;
       std::sort(js.begin(), js.end());
-      for (int j : js) it.matched.push_back(s().keywords[j].keyword);
+      for (int j : js) it.matched.push_back(db().keywords[j].keyword);
     }
-    Locate(s(), m, text, it);
+    Locate(db(), m, text, it);
   }
 
   Reader ed_;
@@ -738,20 +737,18 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
         << " has no VDB.TBL, and this program has no tables compiled in\n";
     return 2;
   }
-  ScriptDevice device;
-  Console con(&device);
-  auto s = std::make_unique<State>(con, tables);
-  s->base_name = base;
+  auto db = std::make_unique<Database>(tables);
+  db->base_name = base;
   try {
-    OpenDatabase(*s);
-    s->files.ResetCounters();  // what the query reads, not the opening
-    Query query(*s, q);
+    OpenDatabase(*db);
+    db->files.ResetCounters();  // what the query reads, not the opening
+    Query query(*db, q);
     const int status = query.Run(out);
     if (reads != nullptr) {
-      reads->texts = s->files.reads(kTextFile);
-      reads->offsets = s->files.reads(kOffsetFile);
-      reads->postings = s->files.reads(kPostingFile);
-      reads->names = s->files.reads(kNameFile);
+      reads->texts = db->files.reads(kTextFile);
+      reads->offsets = db->files.reads(kOffsetFile);
+      reads->postings = db->files.reads(kPostingFile);
+      reads->names = db->files.reads(kNameFile);
     }
     return status;
   } catch (const FatalError& e) {
