@@ -6,8 +6,10 @@ The program is built in layers, one direction of flow: keys -> modes ->
 painters -> console -> terminal. A folder is a layer; a file may include
 headers of its own layer and of the layers below it, never above.
 
-    base            console, device, state, errors, code page, text order
-    db, tables      readers of the four files, the tables
+    base            console, device, state, the database value, errors, code
+                    page, text order
+    db, tables      readers of the four files, the tables: they take the
+                    database (base/database.h), never the state
     screen          painters: they paint what they are given (the console,
                     the layout, the values), so they know only base (and
                     each other), never the readers, and never name State
@@ -17,7 +19,8 @@ headers of its own layer and of the layers below it, never above.
     app             main loop, start screen, fatal stop, command line
 
 The terminal layer (src/term) stands beside them and knows only base; the
-edition tool (tools/) stands on base, db and tables.
+edition tool (tools/) stands on base, db and tables, and like the readers
+never includes the browser's state, console or key source.
 
 Usage: check_layers.py ROOT     (exit 0: none of these, 1: a list of them)
 """
@@ -33,8 +36,17 @@ ALLOWED = {
     "tools": {"base", "db", "tables", "edition"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(([^"/]+)/[^"]+)"', re.M)
-# Headers a folder never includes, although their layer is below it.
-FORBIDDEN_HEADERS = {"screen": {"base/state.h"}}
+# Headers a folder never includes, although their layer is below it: the
+# readers and the edition tool take the edition (base/database.h), never
+# the browser's state, its console or its key source.
+BROWSER_ONLY = {"base/state.h", "base/console.h", "base/device.h"}
+FORBIDDEN_HEADERS = {
+    "screen": ({"base/state.h"}, "a painter takes the console, the layout and the values it "
+               "paints, never the program's state"),
+    "db": (BROWSER_ONLY, "a reader takes the edition and the positions it moves"),
+    "tables": (BROWSER_ONLY, "a reader takes the edition and the positions it moves"),
+    "tools": (BROWSER_ONLY, "the tool reads an edition through base/database.h"),
+}
 # Names a folder's code never uses (comments and string literals aside).
 FORBIDDEN = {
     "screen": (re.compile(r"\bState\b"), "a painter takes the console, the layout and "
@@ -82,10 +94,10 @@ def main():
         text = path.read_text(errors="replace")
         for m in INCLUDE.finditer(text):
             header, target = m.group(1), m.group(2)
-            if header in FORBIDDEN_HEADERS.get(own, ()):
+            headers, why = FORBIDDEN_HEADERS.get(own, ((), ""))
+            if header in headers:
                 line = text.count("\n", 0, m.start()) + 1
-                faults.append(f"{path.relative_to(root)}:{line}: {own} includes {header} "
-                              f"({FORBIDDEN[own][1]})")
+                faults.append(f"{path.relative_to(root)}:{line}: {own} includes {header} ({why})")
             if not may_include(own, target):
                 line = text.count("\n", 0, m.start()) + 1
                 why = (f"{own} may include only {', '.join(sorted(ALLOWED[own]))}" if own in ALLOWED

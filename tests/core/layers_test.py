@@ -49,6 +49,12 @@ class LayerCheck(unittest.TestCase):
              "src/term/keys.cpp:1: term includes"),
             ("tools/edition/cli.cpp", '#include "modes/walk.h"\n',
              "tools/edition/cli.cpp:1: tools includes"),
+            ("tools/edition/query.cpp", '#include "base/state.h"\n',
+             "tools/edition/query.cpp:1: tools includes base/state.h"),
+            ("tools/edition/book.cpp", '#include "db/items.h"\n#include "base/console.h"\n',
+             "tools/edition/book.cpp:2: tools includes base/console.h"),
+            ("src/db/names.cpp", '#include "base/device.h"\n',
+             "src/db/names.cpp:1: db includes base/device.h"),
         ]
         for name, text, said in cases:
             with self.subTest(name):
