@@ -1,13 +1,8 @@
 #include "edition/query.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <unordered_map>
 
@@ -19,17 +14,16 @@
 #include "base/format.h"
 #include "base/shown.h"
 #include "base/text_order.h"
-#include "db/database.h"
 #include "db/items.h"
 #include "db/names.h"
 #include "db/postings.h"
 #include "edition/command.h"
 #include "edition/export.h"
+#include "edition/reading.h"
 #include "edition/text.h"
 #include "edition/vcard.h"
 #include "tables/locations.h"
 #include "tables/tables.h"
-#include "tables/tables_file.h"
 
 namespace vol::edition {
 
@@ -703,57 +697,26 @@ class Query {
 
 int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream& out,
                  std::ostream& err, QueryReads* reads) {
-  const std::string shown = EscapeBytes(q.dir);
-  struct stat st {};
-  if (::stat(q.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    err << "volantis-edition: cannot read the edition in " << shown << ": "
-        << (::stat(q.dir.c_str(), &st) != 0 ? std::strerror(errno) : "not a directory") << "\n";
+  EditionReading ed;
+  std::string error;
+  if (!OpenEditionDir(q.dir, compiled, ed, error)) {
+    err << "volantis-edition: " << error << "\n";
     return 2;
   }
-  const std::string base = q.dir + "/VDB";
-  auto file = std::make_unique<TablesFile>();
-  TablesFault fault = TablesFault::kNone;
-  std::string what;
-  TablesView tables;
-  // As the browser chooses them: VDB.TBL, whose block checksums the readers
-  // then check; without one the compiled-in tables, when the files are
-  // those of that edition.
-  if (ReadTablesFile(base, file.get(), &fault, &what)) {
-    if (fault != TablesFault::kNone) {
-      err << "volantis-edition: " << EscapeBytes(base + kTablesExtension) << ": "
-          << EscapeBytes(what) << "; " << TablesRemedy(fault) << "\n";
-      return 2;
-    }
-    tables = file->View();
-  } else if (compiled != nullptr) {
-    tables = *compiled;
-    const std::string why = CompiledMismatch(tables.files, ActualSizes(base));
-    if (!why.empty()) {
-      err << "volantis-edition: " << EscapeBytes(ForeignFilesLine(q.dir, why)) << "\n";
-      return 2;
-    }
-  } else {
-    err << "volantis-edition: " << shown
-        << " has no VDB.TBL, and this program has no tables compiled in\n";
-    return 2;
-  }
-  auto db = std::make_unique<Database>(tables);
-  db->base_name = base;
+  Database& db = ed.db();
   try {
-    OpenDatabase(*db);
-    db->files.ResetCounters();  // what the query reads, not the opening
-    Query query(*db, q);
+    db.files.ResetCounters();  // what the query reads, not the opening
+    Query query(db, q);
     const int status = query.Run(out);
     if (reads != nullptr) {
-      reads->texts = db->files.reads(kTextFile);
-      reads->offsets = db->files.reads(kOffsetFile);
-      reads->postings = db->files.reads(kPostingFile);
-      reads->names = db->files.reads(kNameFile);
+      reads->texts = db.files.reads(kTextFile);
+      reads->offsets = db.files.reads(kOffsetFile);
+      reads->postings = db.files.reads(kPostingFile);
+      reads->names = db.files.reads(kNameFile);
     }
     return status;
   } catch (const FatalError& e) {
-    err << "volantis-edition: " << shown << ": " << EscapeBytes(e.words)
-        << "; 'volantis-edition check' lists what does not agree\n";
+    err << "volantis-edition: " << FaultLine(q.dir, e) << "\n";
     return 2;
   }
 }
