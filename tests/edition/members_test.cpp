@@ -431,6 +431,66 @@ TEST(Bounds, PeakMemoryOnA250MBSpreadsheet) {
   fs::remove_all(dir);
 }
 
+// Full item boxes: every item of the largest edition with its 11 lines of
+// 44 characters, as an edition source and as a 250 MB spreadsheet whose
+// rows past the 32767th are refused. A build holds the source once while
+// its items are made, and then the items beside their files: its peak is
+// about twice the four files plus what reading the source needs.
+TEST(Bounds, PeakMemoryOfABuildOfFullItemBoxes) {
+  const std::string dir = test::ScratchDir("full-peak");
+  const char* words[] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO", "FOXTROT", "GOLF",
+                         "HOTEL", "INDIA", "JULIET",  "KILO",  "LIMA", "MIKE",    "OSCAR"};
+  uint32_t seed = 7;
+  auto line = [&](std::string l) {
+    while (l.size() < 44) {
+      seed = seed * 1103515245u + 12345u;
+      l += std::string(l.empty() ? "" : " ") + words[(seed >> 16) % 14];
+    }
+    return l.substr(0, 44);
+  };
+  auto lines_of = [&](int i) {
+    std::vector<std::string> ls = {line("M" + std::to_string(i)),
+                                   line("AMHERST MA 01" + std::to_string(100 + i % 900))};
+    while (ls.size() < 11) ls.push_back(line(""));
+    return ls;
+  };
+  {
+    std::ofstream ved(dir + "/full.ved", std::ios::binary);
+    ved << "date: JANUARY 1, 2027\n";
+    for (int i = 0; i < kMaxItems; ++i) {
+      ved << "item\nwhere: MA 01" << 100 + i % 900 << "\n";
+      for (const auto& l : lines_of(i)) ved << "| " << l << "\n";
+    }
+    std::ofstream csv(dir + "/full.csv", std::ios::binary);
+    csv << "state,zip,lines,date\r\n";
+    size_t size = 0;
+    for (int i = 0; size < 250'000'000; ++i) {
+      std::string row = "MA,01" + std::to_string(100 + i % 900) + ",\"";
+      for (const auto& l : lines_of(i)) row += l + "\n";
+      row.pop_back();
+      row += i == 0 ? "\",D\r\n" : "\",\r\n";
+      csv << row;
+      size += row.size();
+    }
+  }
+  const auto [ved_status, ved_peak] = StatusAndPeak({"build", dir + "/full.ved", dir + "/v"});
+  ASSERT_EQ(ved_status, 0);
+  long files_kib = 0;
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
+    files_kib += static_cast<long>(fs::file_size(dir + "/v/" + f) / 1024);
+  }
+  const auto [csv_status, csv_peak] = StatusAndPeak({"build", dir + "/full.csv", dir + "/c"});
+  EXPECT_EQ(csv_status, 1);  // more than 32767 items
+  // Measured: 67 MB for 11 MB of files (104 MB of heap before the source's
+  // lines were let go as the items were made).
+  EXPECT_LT(ved_peak, 2 * files_kib + 56'000) << "KiB; the four files: " << files_kib << " KiB";
+  EXPECT_LT(csv_peak, 2 * files_kib + 56'000) << "KiB; the four files: " << files_kib << " KiB";
+  RecordProperty("full_ved_peak_kib", std::to_string(ved_peak));
+  RecordProperty("full_csv_peak_kib", std::to_string(csv_peak));
+  RecordProperty("full_files_kib", std::to_string(files_kib));
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vol::edition
 

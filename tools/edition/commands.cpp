@@ -1,4 +1,6 @@
 // The commands of volantis-edition: build, import, check, export and info.
+#include <malloc.h>
+
 #include <array>
 #include <iostream>
 #include <string>
@@ -342,7 +344,10 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   if (!ReadSource(source, options, src, diag, cells, err, IsCsvPath(source))) return 1;
   const bool existed = Exists(outdir);
   Edition ed;
-  if (diag.empty()) ed = DeriveEdition(src, diag);
+  if (diag.empty()) ed = DeriveForFiles(std::move(src), diag);
+  // The source's lines are let go now: their pages go back before the
+  // files are encoded beside the items, not after.
+  malloc_trim(0);
   WriteMessages(diag, err);
   if (!diag.empty()) {
     err << "volantis-edition: " << Errors(diag.count) << " in " << EscapeBytes(source)

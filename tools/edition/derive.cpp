@@ -70,17 +70,18 @@ std::vector<int> StorageOrder(const Source& src) {
 }
 
 // The item of source item `idx`: its lines and the lines it shows, joined,
-// compressed and named.
-Item MakeItem(const SourceItem& si, int idx) {
+// compressed and named; its joined text kept where `keep_text` says.
+Item MakeItem(const SourceItem& si, int idx, bool keep_text) {
   Item it;
   it.source_index = idx;
   std::vector<std::string> lines = si.lines;
   for (auto& l : ShownLines(si)) lines.push_back(std::move(l));
-  it.text = JoinLines(lines);
-  it.stored = Compress(it.text);
-  it.name = ExtractName(it.text);
+  std::string text = JoinLines(lines);
+  it.stored = Compress(text);
+  it.name = ExtractName(text);
   it.keywords = si.keywords;
   it.where = si.where;
+  if (keep_text) it.text = std::move(text);
   return it;
 }
 
@@ -218,11 +219,21 @@ std::vector<GeoRow> GeoRowsOf(const std::vector<Location>& where) {
   return geo;
 }
 
-Edition DeriveEdition(const Source& src, Diagnostics& diag) {
+namespace {
+
+// The edition of `src`. With `consumed` (the same source), each source
+// item's lines are let go once its item is made, and no item keeps its
+// joined text: the largest source is then held about once while its items
+// are made, not beside two more copies of its text.
+Edition Derive(const Source& src, Source* consumed, Diagnostics& diag) {
   Edition e;
   e.date = src.date;
   e.words = src.words;
-  for (int idx : StorageOrder(src)) e.items.push_back(MakeItem(src.items[idx], idx));
+  e.items.reserve(src.items.size());
+  for (int idx : StorageOrder(src)) {
+    e.items.push_back(MakeItem(src.items[idx], idx, consumed == nullptr));
+    if (consumed != nullptr) std::vector<std::string>().swap(consumed->items[idx].lines);
+  }
   AddNameOrder(e);
   AddKeywordTable(e, diag);
   AddGeoTable(e);
@@ -230,8 +241,18 @@ Edition DeriveEdition(const Source& src, Diagnostics& diag) {
   return e;
 }
 
+}  // namespace
+
+Edition DeriveEdition(const Source& src, Diagnostics& diag) { return Derive(src, nullptr, diag); }
+
+Edition DeriveForFiles(Source&& src, Diagnostics& diag) { return Derive(src, &src, diag); }
+
 EditionFiles EncodeFiles(const Edition& e) {
   EditionFiles f;
+  size_t cdb = 0;
+  for (const auto& it : e.items) cdb += it.stored.size();
+  f.cdb.reserve(cdb);
+  f.rp.reserve(4 * e.items.size());
   int64_t pos = 1;
   for (const auto& it : e.items) {
     Put32(f.rp, pos);

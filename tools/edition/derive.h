@@ -14,7 +14,7 @@ namespace vol::edition {
 
 struct Item {
   int source_index = 0;  // index into Source::items
-  std::string text;      // the item text with its line marks
+  std::string text;      // the item text with its line marks (empty from DeriveForFiles)
   std::string stored;    // its compressed form, as in the item text file
   std::string name;
   std::vector<std::string> keywords;
@@ -39,6 +39,10 @@ struct Edition {
 // Derives the edition; a table over its capacity (base/format.h) is a fault
 // in `diag`.
 Edition DeriveEdition(const Source& src, Diagnostics& diag);
+// The same edition for writing its files, in less memory: the source's
+// display lines are let go as its items are made (`src` keeps everything
+// else), and the items keep only their stored text (Item::text is empty).
+Edition DeriveForFiles(Source&& src, Diagnostics& diag);
 
 // The three tables as build derives them, each from what the items give:
 // the name alphabet from the names in name order, the keyword table (rows

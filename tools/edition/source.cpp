@@ -551,6 +551,9 @@ void SourceReader::Impl::CheckGivenOnce(const SourceItem& item) {
 void SourceReader::Impl::FinishItem() {
   if (cur == nullptr) return;
   SourceItem& item = *cur;
+  // Held until the build is over: no room beyond the lines there are.
+  item.lines.shrink_to_fit();
+  item.line_numbers.shrink_to_fit();
   if (item.lines.empty()) {
     return diag.Add(item.line, "item has no display lines; its first line is its name");
   }
