@@ -47,7 +47,18 @@ void Console::WriteText(std::string_view text) {
       col_ + static_cast<int>(text.size()) - 1 > kCols) {
     EndLine();
   }
-  for (char c : text) PutChar(static_cast<uint8_t>(c));
+  // A run at a time, as far as the row goes: the painters write every
+  // line of a box on every key, so this is the console's inner loop.
+  const auto fg = static_cast<uint8_t>(fg_), bg = static_cast<uint8_t>(bg_);
+  while (!text.empty()) {
+    if (col_ > kCols) EndLine();
+    const size_t n = std::min(text.size(), static_cast<size_t>(kCols - col_ + 1));
+    Cell* at = &grid_[row_ - 1][col_ - 1];
+    for (size_t i = 0; i < n; ++i) at[i] = Cell{static_cast<uint8_t>(text[i]), fg, bg};
+    col_ += static_cast<int>(n);
+    text.remove_prefix(n);
+  }
+  ++generation_;
 }
 
 void Console::WriteNumber(long n) {
