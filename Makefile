@@ -13,7 +13,7 @@ TEST_DEBS := zlib1g-dev libgtest-dev libgmock-dev libvterm-dev nlohmann-json3-de
 DEB_DEBS := dpkg-dev file lintian
 DEBS := $(RUN_DEBS) $(TEST_DEBS) $(DEB_DEBS)
 # The programs make bench sets beside the browser in the same run.
-BENCH_DEBS := less dialog vim
+BENCH_DEBS := less dialog vim time
 # Node.js and npm, for the npm packages of the tests (their versions in
 # tests/publish/package-lock.json), unless an npm is there already.
 NODE_DEBS := nodejs npm

@@ -56,12 +56,17 @@ class Pair:
     ratios of `measure`, "cpu" or "wall"); None shows the figure only.
     `setup` (a command line, or a function of the placeholders) runs once
     before the rounds; `rss_budget_kb` bounds b's peak
-    memory; `check(tmp)` returns (ok, text) after the rounds."""
+    memory; `check(tmp)` returns (ok, text) after the rounds. `share` makes
+    the budget b's share of a's work: (answer file, whole file, command of
+    the least answer); b/a may then be at most QUERY_SLACK times the share
+    of the bytes of the whole that b's answer holds, plus the least
+    answer's time over a's."""
 
     def __init__(self, name, a, b, budget=None, measure="cpu", setup=None, rss_budget_kb=None,
-                 check=None):
+                 check=None, share=None):
         self.name, self.a, self.b, self.budget, self.measure = name, a, b, budget, measure
         self.setup, self.rss_budget_kb, self.check = setup, rss_budget_kb, check
+        self.share = share
 
 
 # Rows for other programs: add a Pair here (see BENCHMARKS.md, "Adding a
@@ -94,6 +99,21 @@ def largest_site_page(tmp):
         name, size, size / 1024, len(os.listdir(site)))
 
 
+# What a query answers with is read and written at the cost per byte of the
+# whole answer (the query without a selector) or less; the slack is for the
+# noise of timing a run of a few milliseconds.
+QUERY_SLACK = 1.1
+# The constant: answering at all, with the least answer there is (one item).
+LEAST_ANSWER = "{tool} query {scale} --item 1 > least.txt"
+
+
+def query_pair(what, selector, share=True):
+    return Pair("query %s against query (every item, no selector), scale edition" % what,
+                a="{tool} query {scale} > all.txt",
+                b="{tool} query {scale} %s > query.txt" % selector,
+                share=("query.txt", "all.txt", LEAST_ANSWER) if share else None)
+
+
 PAIRS = [
     Pair("check against export --format text, scale edition",
          a="{tool} export --format text {scale} > export.txt",
@@ -112,6 +132,14 @@ PAIRS = [
          a="{tool} export --format text {scale} > export.txt",
          b="{tool} query {scale} --scf 010 > query.txt",
          budget=0.1),
+    # The same answers against the query of every item (no whole check
+    # first, as export makes): each at most its share of that query's work.
+    query_pair("--name (one item)", "--name '29-HOUR GARDEN HOTLINE 10'"),
+    query_pair("--keyword (104 items)", "--keyword ZUNI-PUEBLO"),
+    query_pair("--state NY (4576 items)", "--state NY"),
+    Pair("query --state NY (4576 items) against export --format text, scale edition",
+         a="{tool} export --format text {scale} > export.txt",
+         b="{tool} query {scale} --state NY > query.txt"),
     # --text reads every item: against the export searched by grep.
     Pair("query --text WORD --format count against export --format text | grep -c WORD, "
          "scale edition",
@@ -267,9 +295,10 @@ def bytes_table(t, tours):
 
 def instructions_table(t, tours):
     t.title("Instructions per key in a pty, drawing included (callgrind over the tour; budget: the "
-            "browser's own part of a move at most %d on each step, the checks of blocks read for "
-            "the first time shown apart as 'checks'; scale within %.1f x sample, checks apart, on each "
-            "step where both editions make the same change)" % (OWN_MOVE_BUDGET, SCALE_BUDGET))
+            "browser's own part of a move at most %d on each step with the checks of the blocks it "
+            "reads for the first time counted in it, the checks also shown apart as 'checks'; scale "
+            "within %.1f x sample, checks apart, on each step where both editions make the same "
+            "change)" % (OWN_MOVE_BUDGET, SCALE_BUDGET))
     sample, scale = tours["sample"]["steps"], tours["scale"]["steps"]
     rows = []
     for label, idx in groups_of(sample).items():
@@ -285,11 +314,12 @@ def instructions_table(t, tours):
             own = [steps[i]["unchecked_instructions"] - steps[i]["curses_instructions"]
                    for i in idx]
             checks = [steps[i]["instructions"] - steps[i]["unchecked_instructions"] for i in idx]
+            checked = [o + c for o, c in zip(own, checks)]
             cols += ["%.0f" % (total / n), "%.0f" % (sum(own) / n), "%.0f" % max(own),
-                     "%.0f" % max(checks)]
-            if label in MOVES and max(own) > OWN_MOVE_BUDGET:
-                bad.append("%s %s: the browser's own part %d on %s" % (
-                    ed, label, max(own), steps[idx[own.index(max(own))]]["key"]))
+                     "%.0f" % max(checks), "%.0f" % max(checked)]
+            if label in MOVES and max(checked) > OWN_MOVE_BUDGET:
+                bad.append("%s %s: the browser's own part %d with its checks on %s" % (
+                    ed, label, max(checked), steps[idx[checked.index(max(checked))]]["key"]))
         same = [i for i in idx if sample[i]["change"] == scale[i]["change"]]
         if same:
             ratios = [scale[i]["unchecked_instructions"] / sample[i]["unchecked_instructions"]
@@ -304,13 +334,13 @@ def instructions_table(t, tours):
         rows.append(cols)
     rows.append(["start-up", 1, tours["sample"]["startup_instructions"], "", "",
                  tours["sample"]["startup_instructions"] -
-                 tours["sample"]["unchecked_startup_instructions"],
+                 tours["sample"]["unchecked_startup_instructions"], "",
                  tours["scale"]["startup_instructions"], "", "",
                  tours["scale"]["startup_instructions"] -
-                 tours["scale"]["unchecked_startup_instructions"], "", "", ""])
-    t.emit(["step", "keys", "sample/key", "own/key", "own, most", "checks, most", "scale/key",
-            "own/key", "own, most", "checks, most", "same change", "scale/sample, most", "budget"],
-           rows)
+                 tours["scale"]["unchecked_startup_instructions"], "", "", "", ""])
+    t.emit(["step", "keys", "sample/key", "own/key", "own, most", "checks, most",
+            "own+checks, most", "scale/key", "own/key", "own, most", "checks, most",
+            "own+checks, most", "same change", "scale/sample, most", "budget"], rows)
 
 
 # ------------------------------------------------------------ in-process
@@ -460,17 +490,23 @@ def startup_tables(t, b, bench, work, tours, quick):
 
 def timed(command, cwd):
     """One run of a shell command line: CPU seconds (user + system, its
-    children included), wall seconds, peak kB of its largest process."""
+    children included), wall seconds, and the peak kB of its largest
+    process as /usr/bin/time reads it from wait4 of the command's own
+    shell, so that the harness, which the shell is forked from, is not
+    counted in it."""
+    mem = os.path.join(cwd, ".peak-kb")
     start = time.perf_counter()
-    p = subprocess.Popen(["sh", "-c", command], cwd=cwd, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE)
+    p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", mem, "sh", "-c", command], cwd=cwd,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     err = p.stderr.read()
     _, status, ru = os.wait4(p.pid, 0)
     wall = time.perf_counter() - start
     p.returncode = os.waitstatus_to_exitcode(status)
     if p.returncode != 0:
         sys.exit("failed (status %d): %s\n%s" % (p.returncode, command, err.decode(errors="replace")[-2000:]))
-    return {"cpu": ru.ru_utime + ru.ru_stime, "wall": wall, "kb": ru.ru_maxrss}
+    with open(mem) as f:
+        kb = int(f.read().split()[-1])
+    return {"cpu": ru.ru_utime + ru.ru_stime, "wall": wall, "kb": kb}
 
 
 def pairs_table(t, b, work, quick):
@@ -500,6 +536,14 @@ def pairs_table(t, b, work, quick):
         med = lambda w, f: statistics.median(r[f] for r in runs[w])
         peak_b = max(r["kb"] for r in runs["b"])
         bad = []
+        if pair.share:
+            answer, whole, least_cmd = pair.share
+            share = os.path.getsize(os.path.join(tmp, answer)) / os.path.getsize(
+                os.path.join(tmp, whole))
+            least = statistics.median(timed(least_cmd.format(**fill), tmp)[m] for _ in range(7))
+            pair.budget = QUERY_SLACK * share + least / med("a", m)
+            pair.budget_text = "b/a <= %.2f x %.4f (its bytes) + %.4f (one item)" % (
+                QUERY_SLACK, share, least / med("a", m))
         if pair.budget is not None and ratio > pair.budget:
             bad.append("b/a %.3f (%s), budget %.3f" % (ratio, m, pair.budget))
         if pair.rss_budget_kb is not None and peak_b > pair.rss_budget_kb:
@@ -512,6 +556,8 @@ def pairs_table(t, b, work, quick):
         verdict = (t.verdict(not bad, "pair: %s: %s" % (pair.name, "; ".join(bad)))
                    if pair.budget is not None or pair.rss_budget_kb or pair.check else "")
         budget = ("b/a <= %g (%s)" % (pair.budget, m) if pair.budget is not None else "")
+        if pair.share:
+            budget = pair.budget_text
         rows.append([pair.name, "%.3f" % med("a", "cpu"), "%.3f" % med("a", "wall"),
                      "%.3f" % med("b", "cpu"), "%.3f" % med("b", "wall"),
                      "%.3f" % ratio, "%.2f-%.2f" % (min(ratios), max(ratios)),
