@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "edition/formats.h"
 #include "edition/text.h"
 #include "support.h"
 #include "support/csv.h"
@@ -146,13 +147,13 @@ TEST(Export, CsvQuotesQuotes) {
   std::string error;
   ASSERT_TRUE(ExportItems(EncodeFiles(ed), t.View(), items, error)) << error;
   std::ostringstream out;
-  WriteExport(items, t.View(), ExportFormat::kCsv, out);
+  FormatNamed("csv").write({items, t.View()}, out);
   EXPECT_NE(out.str().find("\"THE \"\"BEST\"\" BOOK, VOL 2\""), std::string::npos) << out.str();
   const auto rows = ParseCsv(out.str());
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][2], "THE \"BEST\" BOOK, VOL 2");
   std::ostringstream json;
-  WriteExport(items, t.View(), ExportFormat::kJson, json);
+  FormatNamed("json").write({items, t.View()}, json);
   EXPECT_EQ(nlohmann::json::parse(json.str())["items"][0]["name"], "THE \"BEST\" BOOK, VOL 2");
 }
 
@@ -171,14 +172,14 @@ TEST(Export, ControlBytesInAnEditedTextNeverReachTheTerminal) {
   std::vector<ExportedItem> items;
   std::string error;
   ASSERT_TRUE(ExportItems(EncodeFiles(ed), t.View(), items, error)) << error;
-  for (ExportFormat f : {ExportFormat::kText, ExportFormat::kJson, ExportFormat::kCsv}) {
+  for (const char* f : {"text", "json", "csv"}) {
     std::ostringstream out;
-    WriteExport(items, t.View(), f, out);
+    FormatNamed(f).write({items, t.View()}, out);
     EXPECT_EQ(out.str().find('\x1b'), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find('\a'), std::string::npos) << out.str();
   }
   std::ostringstream text;
-  WriteExport(items, t.View(), ExportFormat::kText, text);
+  FormatNamed("text").write({items, t.View()}, text);
   EXPECT_NE(text.str().find("  | SE\u2190]0;X\u2022C\n"), std::string::npos) << text.str();
 }
 
@@ -262,9 +263,9 @@ TEST(Export, HostileItemTextsGoOutAsTheBrowserDrawsThem) {
     }
   };
   std::ostringstream csv, json, text;
-  WriteExport(items, t.View(), ExportFormat::kCsv, csv);
-  WriteExport(items, t.View(), ExportFormat::kJson, json);
-  WriteExport(items, t.View(), ExportFormat::kText, text);
+  FormatNamed("csv").write({items, t.View()}, csv);
+  FormatNamed("json").write({items, t.View()}, json);
+  FormatNamed("text").write({items, t.View()}, text);
   no_controls(csv.str(), true);
   no_controls(json.str(), false);
   no_controls(text.str(), false);

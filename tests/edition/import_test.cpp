@@ -11,6 +11,7 @@
 #include "edition/cli.h"
 #include "edition/csv.h"
 #include "edition/export.h"
+#include "edition/formats.h"
 #include "edition/text.h"
 #include "modes/reads.h"
 #include "support.h"
@@ -154,8 +155,8 @@ void RoundTrip(const std::string& source, const std::string& dir) {
   ASSERT_TRUE(ExportItems(files, tables.View(), items, error)) << error;
   const std::string tmp = test::ScratchDir("roundtrip");
   std::ostringstream csv, ved;
-  WriteExport(items, tables.View(), ExportFormat::kCsv, csv);
-  WriteExport(items, tables.View(), ExportFormat::kVed, ved);
+  FormatNamed("csv").write({items, tables.View()}, csv);
+  FormatNamed("ved").write({items, tables.View()}, ved);
   test::WriteFile(tmp + "/e.csv", csv.str());
   test::WriteFile(tmp + "/e.ved", ved.str());
   std::ostringstream out, err;

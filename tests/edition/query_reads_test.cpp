@@ -37,9 +37,7 @@ Counted Count(const std::string& dir, const std::vector<std::string>& args) {
   q.dir = dir;
   for (size_t i = 0; i + 1 < args.size(); i += 2) {
     if (args[i] == "--format") {
-      q.format = args[i + 1] == "count"  ? QueryFormat::kCount
-                 : args[i + 1] == "json" ? QueryFormat::kJson
-                                         : QueryFormat::kText;
+      q.format = args[i + 1];
       continue;
     }
     QuerySelector sel;

@@ -39,6 +39,7 @@
 #include "edition/cli.h"
 #include "edition/edition_tables.h"
 #include "edition/export.h"
+#include "edition/formats.h"
 #include "edition/text.h"
 #include "support/csv.h"
 #include "support/files.h"
@@ -174,17 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (ok ? "refuses" : "passes") + ": " + error);
   }
   if (!ok) return 0;
-  using vol::edition::ExportFormat;
-  for (ExportFormat f :
-       {ExportFormat::kText, ExportFormat::kJson, ExportFormat::kCsv, ExportFormat::kVed}) {
+  for (std::string_view f : {"text", "json", "csv", "ved"}) {
     std::ostringstream out;
-    vol::edition::WriteExport(items, tables.view, f, out);
-    const std::string what = "export format " + std::to_string(static_cast<int>(f));
-    NoControls(what, out.str(), f == ExportFormat::kCsv);
-    if (f == ExportFormat::kJson && !nlohmann::json::accept(out.str())) {
+    vol::edition::FormatNamed(f).write({items, tables.view}, out);
+    const std::string what = "export format " + std::string(f);
+    NoControls(what, out.str(), f == "csv");
+    if (f == "json" && !nlohmann::json::accept(out.str())) {
       Finding("the JSON export does not parse");
     }
-    if (f == ExportFormat::kCsv) CsvReadsBack(out.str());
+    if (f == "csv") CsvReadsBack(out.str());
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "base/command_line.h"
 #include "edition/chars.h"
 #include "edition/command.h"
+#include "edition/formats.h"
 #include "edition/query.h"
 #include "edition/site.h"
 #include "edition/text.h"
@@ -55,19 +56,14 @@ std::string CheckQueryValue(const ArgWord& w) { return QueryValueFault(w.id, *w.
 
 // The options, in the order --help lists them.
 const std::vector<ToolOption>& Options() {
+  static const std::string format_help = FormatHelp();
   static const std::vector<ToolOption> options = {
       {{kOptFormat, '\0', "format", Value::kRequired},
        "",
        "",
-       "the export format\n"
-       "(default text); CSV follows RFC 4180; ved is an\n"
-       "edition source that builds the same edition again;\n"
-       "vcard is one contact card (vCard 4.0) per item;\n"
-       "count is the number of items alone; words is the\n"
-       "edition's own words, as the words file beside a\n"
-       "spreadsheet holds them",
+       format_help.c_str(),
        "an argument",
-       {"text", "json", "csv", "ved", "vcard", "count", "words"},
+       FormatNames(false),
        "export format",
        nullptr},
       {{kOptOutput, 'o', "output", Value::kRequired},

@@ -15,11 +15,11 @@
 #include "edition/edition_tables.h"
 #include "edition/export.h"
 #include "edition/file_io.h"
+#include "edition/formats.h"
 #include "edition/import.h"
 #include "edition/input.h"
 #include "edition/outdir.h"
 #include "edition/text.h"
-#include "edition/vcard.h"
 #include "edition/words_source.h"
 #include "tables/tables_file.h"
 
@@ -468,22 +468,9 @@ int ExportHandler(const Invocation& in) {
            << tables.source << ")\n";
     return 1;
   }
-  const std::string format = in.Value(kOptFormat, "text");
-  if (format == "vcard") {
-    WriteVcards(items, in.out);
-    return 0;
-  }
-  if (format == "count") {
-    in.out << items.size() << "\n";
-    return 0;
-  }
-  WriteExport(items, tables.view,
-              format == "json"    ? ExportFormat::kJson
-              : format == "csv"   ? ExportFormat::kCsv
-              : format == "ved"   ? ExportFormat::kVed
-              : format == "words" ? ExportFormat::kWords
-                                  : ExportFormat::kText,
-              in.out);
+  // The value was checked as the command line was read.
+  const OutputFormat& format = FormatNamed(in.Value(kOptFormat, OutputFormats()[0].name));
+  format.write({items, tables.view, true}, in.out);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "edition/check.h"
+#include "edition/formats.h"
 #include "edition/item_id.h"
 #include "edition/source.h"
 #include "edition/text.h"
@@ -154,9 +155,46 @@ void AddLocations(const DecodedItems& d, const TablesView& tables,
   }
 }
 
+}  // namespace
+
+void AddIds(std::vector<ExportedItem>& items) {
+  std::vector<IdKey> keys;
+  keys.reserve(items.size());
+  for (const auto& it : items) keys.push_back({it.name, &it.where, it.id});
+  std::vector<std::string> ids = StableIds(keys);
+  for (size_t i = 0; i < items.size(); ++i) items[i].id = std::move(ids[i]);
+}
+
+bool ExportItems(const EditionFiles& files, const TablesView& tables,
+                 std::vector<ExportedItem>& items, std::string& error) {
+  const CheckReport report = CheckEdition(files, tables, 0);
+  if (!report.empty()) {
+    error = "the edition does not agree with the tables (" + std::to_string(report.count) +
+            (report.count == 1 ? " inconsistency" : " inconsistencies") + "; 'check' lists them)";
+    return false;
+  }
+  DecodedItems d = DecodeItems(files);
+  items.assign(d.count, ExportedItem{});
+  for (int m = 1; m <= d.count; ++m) {
+    ExportedItem& it = items[m - 1];
+    it.item = m;
+    it.name = ExtractName(*d.texts[m]);
+    it.lines = ItemLines(*d.texts[m]);
+  }
+  for (int k = 1; k <= d.count; ++k) {
+    const int m = ReadI16(files.np, static_cast<size_t>(k - 1) * kItemRecordBytes).value();
+    items[m - 1].name_number = k;
+  }
+  AddKeywords(files, tables, items);
+  AddLocations(d, tables, items);
+  AddIds(items);
+  return true;
+}
+
 // Every string in export characters: UTF-8 without a control.
-void WriteJson(const std::vector<ExportedItem>& items, const TablesView& tables,
-               std::ostream& out) {
+void WriteJson(const FormatInput& in, std::ostream& out) {
+  const std::vector<ExportedItem>& items = in.items;
+  const TablesView& tables = in.tables;
   out << "{\n  \"creation_date\": " << JsonString(tables.creation_date) << ",\n";
   if (const EditionWords w = WordsOf(tables.words); !w.empty()) {
     // The edition's own words, only when it gives some.
@@ -202,7 +240,9 @@ void WriteJson(const std::vector<ExportedItem>& items, const TablesView& tables,
 
 // The written lines and the keywords in the order build shows them: the
 // source builds these very files again.
-void WriteVed(const std::vector<ExportedItem>& items, const TablesView& tables, std::ostream& out) {
+void WriteVed(const FormatInput& in, std::ostream& out) {
+  const std::vector<ExportedItem>& items = in.items;
+  const TablesView& tables = in.tables;
   Source src;
   src.date = std::string(tables.creation_date);
   src.words = WordsOf(tables.words);
@@ -217,7 +257,9 @@ void WriteVed(const std::vector<ExportedItem>& items, const TablesView& tables, 
 }
 
 // The edition's date goes in the first row's date cell.
-void WriteCsv(const std::vector<ExportedItem>& items, const TablesView& tables, std::ostream& out) {
+void WriteCsv(const FormatInput& in, std::ostream& out) {
+  const std::vector<ExportedItem>& items = in.items;
+  const TablesView& tables = in.tables;
   out << "item,name_number,name,location,state,scf,zip,country,keywords,lines,date\r\n";
   bool first = true;
   for (const auto& it : items) {
@@ -231,8 +273,9 @@ void WriteCsv(const std::vector<ExportedItem>& items, const TablesView& tables, 
 }
 
 // Text for people, in export characters with "\\" and "\0" escaped.
-void WriteText(const std::vector<ExportedItem>& items, const TablesView& tables,
-               std::ostream& out) {
+void WriteText(const FormatInput& in, std::ostream& out) {
+  const std::vector<ExportedItem>& items = in.items;
+  const TablesView& tables = in.tables;
   if (const EditionWords w = WordsOf(tables.words); !w.empty()) {
     // The edition's own words first, as a source holds them.
     out << WordsText(w) << "\n";
@@ -253,59 +296,6 @@ void WriteText(const std::vector<ExportedItem>& items, const TablesView& tables,
     if (!it.matched.empty()) out << "  matched: " << TextGlyphs(Joined(it.matched, " ")) << "\n";
     for (const auto& l : it.lines) out << "  | " << TextGlyphs(l) << "\n";
     out << "\n";
-  }
-}
-
-}  // namespace
-
-void AddIds(std::vector<ExportedItem>& items) {
-  std::vector<IdKey> keys;
-  keys.reserve(items.size());
-  for (const auto& it : items) keys.push_back({it.name, &it.where, it.id});
-  std::vector<std::string> ids = StableIds(keys);
-  for (size_t i = 0; i < items.size(); ++i) items[i].id = std::move(ids[i]);
-}
-
-bool ExportItems(const EditionFiles& files, const TablesView& tables,
-                 std::vector<ExportedItem>& items, std::string& error) {
-  const CheckReport report = CheckEdition(files, tables, 0);
-  if (!report.empty()) {
-    error = "the edition does not agree with the tables (" + std::to_string(report.count) +
-            (report.count == 1 ? " inconsistency" : " inconsistencies") + "; 'check' lists them)";
-    return false;
-  }
-  DecodedItems d = DecodeItems(files);
-  items.assign(d.count, ExportedItem{});
-  for (int m = 1; m <= d.count; ++m) {
-    ExportedItem& it = items[m - 1];
-    it.item = m;
-    it.name = ExtractName(*d.texts[m]);
-    it.lines = ItemLines(*d.texts[m]);
-  }
-  for (int k = 1; k <= d.count; ++k) {
-    const int m = ReadI16(files.np, static_cast<size_t>(k - 1) * kItemRecordBytes).value();
-    items[m - 1].name_number = k;
-  }
-  AddKeywords(files, tables, items);
-  AddLocations(d, tables, items);
-  AddIds(items);
-  return true;
-}
-
-void WriteExport(const std::vector<ExportedItem>& items, const TablesView& tables,
-                 ExportFormat format, std::ostream& out) {
-  switch (format) {
-    case ExportFormat::kJson:
-      return WriteJson(items, tables, out);
-    case ExportFormat::kVed:
-      return WriteVed(items, tables, out);
-    case ExportFormat::kCsv:
-      return WriteCsv(items, tables, out);
-    case ExportFormat::kText:
-      return WriteText(items, tables, out);
-    case ExportFormat::kWords:
-      out << WordsText(WordsOf(tables.words));
-      return;
   }
 }
 

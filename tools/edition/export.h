@@ -12,8 +12,6 @@
 
 namespace vol::edition {
 
-enum class ExportFormat { kText, kJson, kCsv, kVed, kWords };
-
 struct ExportedItem {
   int item = 0;
   int name_number = 0;
@@ -38,12 +36,17 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
 // one (StableIds, edition/item_id.h).
 void AddIds(std::vector<ExportedItem>& items);
 
-// Every character of an item, keyword or location goes out as its export
-// character (see Glyphs): TextGlyphs in the text format, Glyphs in JSON and
-// CSV. A CSV cell that a spreadsheet would take for a formula is marked as
-// text by CsvCell.
-void WriteExport(const std::vector<ExportedItem>& items, const TablesView& tables,
-                 ExportFormat format, std::ostream& out);
+struct FormatInput;  // edition/formats.h: the table of formats these are rows of
+
+// The writers of the formats of the same names. Every character of an
+// item, keyword or location goes out as its export character (see Glyphs):
+// TextGlyphs in the text format, Glyphs in JSON and CSV. A CSV cell that a
+// spreadsheet would take for a formula is marked as text by CsvCell.
+void WriteText(const FormatInput& in, std::ostream& out);
+void WriteJson(const FormatInput& in, std::ostream& out);
+void WriteCsv(const FormatInput& in, std::ostream& out);
+// An edition source that builds the same files again.
+void WriteVed(const FormatInput& in, std::ostream& out);
 
 // A CSV cell's text for `glyphs`: one leading apostrophe added when it
 // begins with "=", "+", "-", "@", a tab, a carriage return or an apostrophe

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <ostream>
 #include <unordered_map>
 
@@ -19,9 +18,9 @@
 #include "db/postings.h"
 #include "edition/command.h"
 #include "edition/export.h"
+#include "edition/formats.h"
 #include "edition/reading.h"
 #include "edition/text.h"
-#include "edition/vcard.h"
 #include "tables/locations.h"
 #include "tables/tables.h"
 
@@ -453,7 +452,8 @@ class Query {
     }
     std::vector<int> kept;
     std::vector<std::string> texts;
-    const bool need_text = q_.format != QueryFormat::kCount;
+    const OutputFormat& format = FormatNamed(q_.format);
+    const bool need_text = (format.needs & kTexts) != 0;
     const bool reads_items = std::any_of(q_.selectors.begin(), q_.selectors.end(), [](auto& sel) {
       return sel.kind == QuerySelector::kText ||
              (sel.kind == QuerySelector::kZip && sel.text.size() > 3);
@@ -465,12 +465,13 @@ class Query {
       kept.push_back(m);
       if (need_text) texts.push_back(std::move(text));
     }
-    if (q_.format == QueryFormat::kCount) {
-      out << kept.size() << "\n";
-      return kept.empty() ? 1 : 0;
-    }
     std::vector<ExportedItem> items(kept.size());
-    const bool numbers = q_.format != QueryFormat::kVed || q_.order == QueryOrder::kName;
+    if (!need_text) {
+      for (size_t i = 0; i < kept.size(); ++i) items[i].item = kept[i];
+      format.write({items, ed_.db().tables, false}, out);
+      return items.empty() ? 1 : 0;
+    }
+    const bool numbers = (format.needs & kNameNumbers) != 0 || q_.order == QueryOrder::kName;
     if (numbers) NameNumbers(kept);
     for (size_t i = 0; i < kept.size(); ++i) Fill(kept[i], texts[i], items[i]);
     if (q_.order == QueryOrder::kName) {
@@ -479,16 +480,7 @@ class Query {
                          return a.name_number < b.name_number;
                        });
     }
-    if (q_.format == QueryFormat::kVcard) {
-      WriteVcards(items, out);
-      return items.empty() ? 1 : 0;
-    }
-    WriteExport(items, ed_.db().tables,
-                q_.format == QueryFormat::kJson  ? ExportFormat::kJson
-                : q_.format == QueryFormat::kCsv ? ExportFormat::kCsv
-                : q_.format == QueryFormat::kVed ? ExportFormat::kVed
-                                                 : ExportFormat::kText,
-                out);
+    format.write({items, ed_.db().tables, false}, out);
     return items.empty() ? 1 : 0;
   }
 
@@ -735,17 +727,20 @@ int QueryHandler(const Invocation& in) {
     }
     q.selectors.push_back(std::move(sel));
   }
-  static const std::map<std::string, QueryFormat> kFormats = {
-      {"text", QueryFormat::kText}, {"json", QueryFormat::kJson},   {"csv", QueryFormat::kCsv},
-      {"ved", QueryFormat::kVed},   {"vcard", QueryFormat::kVcard}, {"count", QueryFormat::kCount}};
-  const auto format = kFormats.find(in.Value(kOptFormat, "text"));
-  if (format == kFormats.end()) {
+  const OutputFormat* format = FindFormat(in.Value(kOptFormat, "text"));
+  if (format == nullptr || format->use != kForQuery) {
     // The edition's own words are no items: export writes them.
-    in.err << "volantis-edition: '--format " << in.Value(kOptFormat)
-           << "' belongs to 'export'; query writes text, json, csv, ved, vcard or count\n";
+    std::string names;
+    const std::vector<std::string_view> query_formats = FormatNames(true);
+    for (size_t i = 0; i < query_formats.size(); ++i) {
+      names += i == 0 ? "" : i + 1 == query_formats.size() ? " or " : ", ";
+      names += query_formats[i];
+    }
+    in.err << "volantis-edition: '--format " << EscapeBytes(in.Value(kOptFormat))
+           << "' belongs to 'export'; query writes " << names << "\n";
     return 2;
   }
-  q.format = format->second;
+  q.format = format->name;
   q.order = in.Value(kOptOrder, "storage") == "name" ? QueryOrder::kName : QueryOrder::kStorage;
   const int status = QueryCommand(q, in.tables, in.out, in.err);
   // An answer that did not reach the standard output is trouble, not "none"

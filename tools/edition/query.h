@@ -25,7 +25,6 @@
 
 namespace vol::edition {
 
-enum class QueryFormat { kText, kJson, kCsv, kVed, kVcard, kCount };
 enum class QueryOrder { kStorage, kName };
 
 // One selector; the chosen items are those that every selector accepts.
@@ -51,7 +50,7 @@ struct QuerySelector {
 struct QueryOptions {
   std::string dir;
   std::vector<QuerySelector> selectors;
-  QueryFormat format = QueryFormat::kText;
+  std::string format = "text";  // a format query writes (edition/formats.h)
   QueryOrder order = QueryOrder::kStorage;
 };
 
