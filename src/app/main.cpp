@@ -3,6 +3,7 @@
 //   volantis [-C DIR] [--no-mouse]         the full screen on this terminal
 //   volantis [-C DIR] --print-screen KEYS  no terminal: play KEYS, print the screen
 //   volantis -h | --help | -V | --version
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,6 +282,15 @@ int main(int argc, char** argv) {
   // Only the character type matters here (UTF-8 or not, and the bytes of
   // the terminal's code set); numbers, dates and messages keep the C form.
   std::setlocale(LC_CTYPE, "");
+  // Without a terminal the program ends with its own status when the
+  // reader of its output goes away (| head): the write fails with EPIPE
+  // instead of SIGPIPE ending the process. The full screen gets the signal
+  // back as it was given, for its own handling of signals.
+  struct sigaction pipe_given {};
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &pipe_given);
   std::string dir;
   bool have_dir = false, print = false, mouse = true;
   std::string keys;
@@ -288,7 +298,16 @@ int main(int argc, char** argv) {
   const vol::ParsedArgs args = vol::ParseArgs(argc, argv, kOptions);
   for (const auto& w : args.words) {
     if (!w.is_option) {
-      return Usage("unexpected argument '" + vol::EscapeBytes(w.text) + "'");
+      // The browser takes no operand: a directory given as one was meant
+      // for -C.
+      struct stat st {};
+      if (::stat(w.text.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return Usage("unexpected argument '" + vol::EscapeBytes(w.text) +
+                     "': to read the edition in that directory, use -C: volantis -C " +
+                     vol::EscapeBytes(ShellWord(w.text)));
+      }
+      return Usage("unexpected argument '" + vol::EscapeBytes(w.text) +
+                   "' (volantis takes no operand; -C DIR reads the edition in DIR)");
     } else if (w.id == kHelp) {
       PrintHelp();
       return OutputWritten(0);
@@ -324,5 +343,7 @@ int main(int argc, char** argv) {
     Err("volantis: " + vol::EscapeBytes(message) + "\n");
     return 1;
   }
-  return print ? PrintScreen(keys, tables) : RunOnTerminal(tables, mouse);
+  if (print) return PrintScreen(keys, tables);
+  sigaction(SIGPIPE, &pipe_given, nullptr);
+  return RunOnTerminal(tables, mouse);
 }

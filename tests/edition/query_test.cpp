@@ -286,6 +286,38 @@ TEST_F(QuerySmall, TextFoldsAccentsAndSmallLettersNameAsTheFind) {
   EXPECT_EQ(Ask(dir, {"--order", "name"}).items, (std::vector<int>{3, 2, 1, 4}));
 }
 
+// The text format writes the items alone: the same edition with a title,
+// a credit line and a publisher page answers with the very same bytes, and
+// with nothing at all when no item is chosen. The words stay where they
+// belong: export --format words, and json beside the items.
+TEST_F(QuerySmall, TextFormatWritesTheItemsAloneWhateverTheEditionsOwnWords) {
+  const std::string source = test::ReadFile(src.path() + "/small.ved");
+  test::WriteFile(src.path() + "/titled.ved",
+                  "title\n>   THE SMALL GUIDE\n> OF CAFES\n>   2000\n"
+                  "credit\n> The Guild of Cafes, 2000\npage ordering\n>\n>   Order it.\n" +
+                      source);
+  const std::string titled = work.path() + "/titled";
+  ASSERT_EQ(test::Run(test::Tool() + " build " + Sh(src.path() + "/titled.ved") + " " +
+                      Sh(titled)),
+            0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--keyword", "FOOD"}, {"--state", "ME", "--order", "name"}}) {
+    std::string plain, with_words;
+    ASSERT_EQ(test::Run(Query(dir, args), &plain), 0);
+    ASSERT_EQ(test::Run(Query(titled, args), &with_words), 0);
+    EXPECT_EQ(with_words, plain);
+    EXPECT_EQ(with_words.rfind("item ", 0), 0u) << with_words;
+  }
+  std::string none = "unset";
+  EXPECT_EQ(test::Run(Query(titled, {"--name", "ZZ"}), &none), 1);
+  EXPECT_EQ(none, "");
+  std::string words, json;
+  ASSERT_EQ(test::Run(test::Tool() + " export " + Sh(titled) + " --format words", &words), 0);
+  EXPECT_NE(words.find("The Guild of Cafes, 2000"), std::string::npos) << words;
+  ASSERT_EQ(test::Run(Query(titled, {"--state", "NH", "--format", "json"}), &json), 0);
+  EXPECT_EQ(nlohmann::json::parse(json)["words"]["credit"], "The Guild of Cafes, 2000");
+}
+
 TEST_F(QuerySmall, TextFormatSaysWhichKeywordsMatched) {
   std::string out;
   ASSERT_EQ(test::Run(Query(dir, {"--keyword", "FOOD"}), &out), 0);

@@ -401,9 +401,10 @@ std::string HelpText() {
   s += "\nOptions:\n";
   for (const auto& o : Options()) s += HelpEntry(HelpName(o), o.help, 26);
   return s +
-         "\nExit status: 0 done (check: no inconsistency; info: the sizes agree), 1 failed,\n"
-         "2 bad command line; query: 0 an item found, 1 none, 2 a bad command line or an\n"
-         "edition that cannot be read.\n";
+         "\nExit status: 0 done (check: no inconsistency; info: the sizes agree), 1 failed\n"
+         "(also when the standard output cannot be written), 2 bad command line; query:\n"
+         "0 an item found, 1 none, 2 a bad command line, an edition that cannot be read\n"
+         "or an answer that cannot be written.\n";
 }
 
 int Usage(std::ostream& err, const std::string& why) {
@@ -501,6 +502,10 @@ int RunTool(int argc, const char* const* argv, const TablesView* tables, std::os
   // reason, as any other write fault, instead of ending the tool at once
   // with its temporary files left.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader that goes away (| head) fails the next write with EPIPE, which
+  // ends the command with its own status for an output that cannot be
+  // written, instead of killing it by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   // Nothing ends the tool with an exception: out of memory or any other
   // failure is one line and status 1.
   try {

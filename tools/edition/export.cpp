@@ -276,8 +276,10 @@ void WriteCsv(const FormatInput& in, std::ostream& out) {
 void WriteText(const FormatInput& in, std::ostream& out) {
   const std::vector<ExportedItem>& items = in.items;
   const TablesView& tables = in.tables;
-  if (const EditionWords w = WordsOf(tables.words); !w.empty()) {
-    // The edition's own words first, as a source holds them.
+  // The edition's own words first, as a source holds them; a query's
+  // answer is the items alone, so that it stays the same when an edition
+  // gets a title.
+  if (const EditionWords w = WordsOf(tables.words); in.whole_edition && !w.empty()) {
     out << WordsText(w) << "\n";
   }
   for (const auto& it : items) {
