@@ -124,11 +124,13 @@ TEST(CommandLine, BadUsageIsStatus2WithWords) {
   } cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
-      {{"stray"}, "unexpected argument 'stray' (volantis takes no operand; -C DIR reads the "
-                  "edition in DIR)"},
+      {{"stray"},
+       "unexpected argument 'stray' (volantis takes no operand; -C DIR reads the "
+       "edition in DIR)"},
       // A directory given as an operand was meant for -C.
-      {{"/"}, "unexpected argument '/': to read the edition in that directory, use -C: "
-              "volantis -C /\n"},
+      {{"/"},
+       "unexpected argument '/': to read the edition in that directory, use -C: "
+       "volantis -C /\n"},
       {{"/tmp/"}, "use -C: volantis -C /tmp/\n"},
       {{"-C"}, "'-C' needs a directory"},
       {{"--print-screen"}, "'--print-screen' needs a list of keys"},

@@ -5,11 +5,10 @@
 // output that cannot be written, says so on stderr, and is never killed by
 // SIGPIPE, which the child gets at its default as a shell gives it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -91,8 +90,9 @@ TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
   vol::test::WriteFile(work.path() + "/items.csv", csv.out);
   // An edition with its own words, for the words format.
   const std::string titled = work.path() + "/titled";
-  vol::test::WriteFile(work.path() + "/titled.ved",
-                       "title\n> A\n> GUIDE\n> 2000\ncredit\n> The Guild\n" + vol::test::ReadFile(Source()));
+  vol::test::WriteFile(
+      work.path() + "/titled.ved",
+      "title\n> A\n> GUIDE\n> 2000\ncredit\n> The Guild\n" + vol::test::ReadFile(Source()));
   const auto made = vol::test::RunCaptured({Tool(), "build", work.path() + "/titled.ved", titled});
   ASSERT_EQ(made.status, 0) << made.err;
   const std::vector<Row> rows = {

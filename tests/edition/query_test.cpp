@@ -297,8 +297,7 @@ TEST_F(QuerySmall, TextFormatWritesTheItemsAloneWhateverTheEditionsOwnWords) {
                   "credit\n> The Guild of Cafes, 2000\npage ordering\n>\n>   Order it.\n" +
                       source);
   const std::string titled = work.path() + "/titled";
-  ASSERT_EQ(test::Run(test::Tool() + " build " + Sh(src.path() + "/titled.ved") + " " +
-                      Sh(titled)),
+  ASSERT_EQ(test::Run(test::Tool() + " build " + Sh(src.path() + "/titled.ved") + " " + Sh(titled)),
             0);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"--keyword", "FOOD"}, {"--state", "ME", "--order", "name"}}) {
