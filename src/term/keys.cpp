@@ -23,92 +23,145 @@ Mod XtermMod(int param) {
   return Mod::kNone;
 }
 
-std::string FKey(int n, Mod mod) { return FunctionKeyCode(n, mod); }
-std::string MoveKey(CursorKey key, Mod mod) { return CursorKeyCode(key, mod); }
+// A key the tables below name: function key F1..F12 or a cursor key.
+struct Key {
+  int f = 0;  // 1..12, or 0 for a cursor key
+  CursorKey cursor = CursorKey::kHome;
+};
+constexpr Key F(int n) { return {n, CursorKey::kHome}; }
+constexpr Key C(CursorKey k) { return {0, k}; }
 
-// The finals that CSI and SS3 share: the cursor keys A B C D H F and F1..F4
-// as P Q R S, with `mod`; rxvt's cursor keys as a b c d, with `small_mod`
-// (Shift after CSI, Ctrl after SS3). Empty for any other final.
-std::string CursorOrFKey(char final, Mod mod, Mod small_mod) {
-  switch (final) {
-    case 'A':
-      return MoveKey(CursorKey::kUp, mod);
-    case 'B':
-      return MoveKey(CursorKey::kDown, mod);
-    case 'C':
-      return MoveKey(CursorKey::kRight, mod);
-    case 'D':
-      return MoveKey(CursorKey::kLeft, mod);
-    case 'H':
-      return MoveKey(CursorKey::kHome, mod);
-    case 'F':
-      return MoveKey(CursorKey::kEnd, mod);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return FKey(final - 'P' + 1, mod);
-    case 'a':
-      return MoveKey(CursorKey::kUp, small_mod);
-    case 'b':
-      return MoveKey(CursorKey::kDown, small_mod);
-    case 'c':
-      return MoveKey(CursorKey::kRight, small_mod);
-    case 'd':
-      return MoveKey(CursorKey::kLeft, small_mod);
-    default:
-      return {};
-  }
+std::string CodeOf(Key key, Mod mod) {
+  return key.f > 0 ? FunctionKeyCode(key.f, mod) : CursorKeyCode(key.cursor, mod);
 }
 
-// A key named by the number of an ESC [ n ~ sequence, or "" for none.
-std::string TildeKey(int n, Mod mod, KeyFamily family) {
-  switch (n) {
-    case 1:
-    case 7:
-      return MoveKey(CursorKey::kHome, mod);
-    case 2:
-      return MoveKey(CursorKey::kIns, mod);
-    case 3:
-      return MoveKey(CursorKey::kDel, mod);
-    case 4:
-    case 8:
-      return MoveKey(CursorKey::kEnd, mod);
-    case 5:
-      return MoveKey(CursorKey::kPgUp, mod);
-    case 6:
-      return MoveKey(CursorKey::kPgDn, mod);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FKey(n - 10, mod);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FKey(n - 11, mod);
-    case 23:
-    case 24:
-      if (family == KeyFamily::kRxvt) return FKey(n - 22, mod == Mod::kNone ? Mod::kShift : mod);
-      return FKey(n - 12, mod);
-    // rxvt and the Linux console: Shift+F3..Shift+F10.
-    case 25:
-    case 26:
-      return FKey(n - 22, Mod::kShift);
-    case 28:
-    case 29:
-      return FKey(n - 23, Mod::kShift);
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-      return FKey(n - 24, Mod::kShift);
-    default:
-      return "";
+// The finals of CSI and SS3 sequences that name a key: ESC [ A, ESC O P,
+// and with xterm's modifier ESC [ 1 ; 5 A. The small letters are rxvt's
+// cursor keys with a modifier of their own (`small`): Shift after CSI,
+// Ctrl after SS3.
+struct FinalRow {
+  char final;
+  Key key;
+  bool small;
+};
+constexpr FinalRow kFinals[] = {
+    {'A', C(CursorKey::kUp), false},
+    {'B', C(CursorKey::kDown), false},
+    {'C', C(CursorKey::kRight), false},
+    {'D', C(CursorKey::kLeft), false},
+    {'H', C(CursorKey::kHome), false},
+    {'F', C(CursorKey::kEnd), false},
+    {'P', F(1), false},
+    {'Q', F(2), false},
+    {'R', F(3), false},
+    {'S', F(4), false},
+    {'a', C(CursorKey::kUp), true},
+    {'b', C(CursorKey::kDown), true},
+    {'c', C(CursorKey::kRight), true},
+    {'d', C(CursorKey::kLeft), true},
+};
+
+// The keys of ESC [ n ~ (vt220 and its followers). `shift`: rxvt and the
+// Linux console send these for Shift and a function key, whatever the
+// modifier says. ESC [ 23 ~ and ESC [ 24 ~ are the one disagreement:
+// F11 and F12 for xterm, Shift+F1 and Shift+F2 for rxvt (kRxvtTilde).
+struct TildeRow {
+  int number;
+  Key key;
+  bool shift;
+};
+constexpr TildeRow kTilde[] = {
+    {1, C(CursorKey::kHome), false},
+    {7, C(CursorKey::kHome), false},
+    {2, C(CursorKey::kIns), false},
+    {3, C(CursorKey::kDel), false},
+    {4, C(CursorKey::kEnd), false},
+    {8, C(CursorKey::kEnd), false},
+    {5, C(CursorKey::kPgUp), false},
+    {6, C(CursorKey::kPgDn), false},
+    {11, F(1), false},
+    {12, F(2), false},
+    {13, F(3), false},
+    {14, F(4), false},
+    {15, F(5), false},
+    {17, F(6), false},
+    {18, F(7), false},
+    {19, F(8), false},
+    {20, F(9), false},
+    {21, F(10), false},
+    {23, F(11), false},
+    {24, F(12), false},
+    {25, F(3), true},
+    {26, F(4), true},
+    {28, F(5), true},
+    {29, F(6), true},
+    {31, F(7), true},
+    {32, F(8), true},
+    {33, F(9), true},
+    {34, F(10), true},
+};
+constexpr TildeRow kRxvtTilde[] = {{23, F(1), true}, {24, F(2), true}};
+
+// rxvt ends the ESC [ n ~ keys with another final for a modifier.
+struct TildeFinal {
+  char final;
+  Mod mod;
+};
+constexpr TildeFinal kTildeFinals[] = {{'^', Mod::kCtrl}, {'@', Mod::kCtrl}, {'$', Mod::kShift}};
+
+// The code points of CSI n u (a key reported by its code) that are keys of
+// their own rather than characters.
+struct CodePointRow {
+  int cp;
+  const char* code;
+};
+constexpr CodePointRow kCodePoints[] = {
+    {13, "\r"}, {27, "\x1b"}, {127, "\b"}, {8, "\b"}, {9, "\t"},
+};
+
+// The keypad in application mode: ESC O and a final of its own.
+struct Ss3Row {
+  char final;
+  const char* code;
+};
+constexpr Ss3Row kKeypad[] = {
+    {'M', "\r"}, {'X', "="}, {'j', "*"}, {'k', "+"}, {'l', ","}, {'m', "-"},
+    {'n', "."},  {'o', "/"}, {'p', "0"}, {'q', "1"}, {'r', "2"}, {'s', "3"},
+    {'t', "4"},  {'u', "5"}, {'v', "6"}, {'w', "7"}, {'x', "8"}, {'y', "9"},
+};
+
+// Single control bytes that are keys of another code. Every other control
+// byte is its own code, as on the PC.
+struct ByteRow {
+  unsigned char byte;
+  KeyEvent::Kind kind;
+  const char* code;  // null: the scan code Ctrl+Space
+};
+constexpr ByteRow kBytes[] = {
+    {'\r', KeyEvent::kKey, "\r"}, {'\n', KeyEvent::kKey, "\r"},   {0x7F, KeyEvent::kKey, "\b"},
+    {0x08, KeyEvent::kKey, "\b"}, {0x0C, KeyEvent::kRepaint, ""}, {0x00, KeyEvent::kKey, nullptr},
+};
+
+// The key of a CSI or SS3 final, with the modifier of the capitals and that
+// of the small letters; empty for a final of no key.
+std::string FinalKey(char final, Mod mod, Mod small_mod) {
+  for (const FinalRow& r : kFinals) {
+    if (r.final == final) return CodeOf(r.key, r.small ? small_mod : mod);
   }
+  return {};
+}
+
+// The key of ESC [ n ~ with `mod`, or "" for none.
+std::string TildeKey(int n, Mod mod, KeyFamily family) {
+  if (family == KeyFamily::kRxvt) {
+    for (const TildeRow& r : kRxvtTilde) {
+      if (r.number == n) return CodeOf(r.key, mod == Mod::kNone ? Mod::kShift : mod);
+    }
+  }
+  for (const TildeRow& r : kTilde) {
+    if (r.number == n) return CodeOf(r.key, r.shift ? Mod::kShift : mod);
+  }
+  return "";
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -172,7 +225,7 @@ size_t KeyDecoder::DecodeOne(std::vector<KeyEvent>& out) {
       return 1;
     }
     if (IsDigit(c)) {  // Alt+1 .. Alt+9, Alt+0: F1 .. F10
-      out.push_back({KeyEvent::kKey, FKey(c == '0' ? 10 : c - '0', Mod::kNone)});
+      out.push_back({KeyEvent::kKey, FunctionKeyCode(c == '0' ? 10 : c - '0')});
       return 2;
     }
     if (std::string alt = AltKeyCode(c); !alt.empty()) {
@@ -183,21 +236,11 @@ size_t KeyDecoder::DecodeOne(std::vector<KeyEvent>& out) {
     out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
     return 1;
   }
-  if (b == '\r' || b == '\n') {
-    out.push_back({KeyEvent::kKey, "\r"});
-    return 1;
-  }
-  if (b == 0x7F || b == 0x08) {
-    out.push_back({KeyEvent::kKey, "\b"});
-    return 1;
-  }
-  if (b == 0x0C) {
-    out.push_back({KeyEvent::kRepaint, ""});
-    return 1;
-  }
-  if (b == 0x00) {  // Ctrl+Space / Ctrl+@
-    out.push_back({KeyEvent::kKey, ScanKeyCode(scan::kCtrlSpace)});
-    return 1;
+  for (const ByteRow& r : kBytes) {
+    if (r.byte == b) {
+      out.push_back({r.kind, r.code != nullptr ? r.code : ScanKeyCode(scan::kCtrlSpace)});
+      return 1;
+    }
   }
   if (b < 0x20) {  // other control keys: their own code, as on the PC
     out.push_back({KeyEvent::kKey, std::string(1, static_cast<char>(b))});
@@ -293,93 +336,86 @@ size_t KeyDecoder::DecodeMouse(std::vector<KeyEvent>& out) {
   return 0;
 }
 
+namespace {
+
+// ESC [ parameters intermediates final, as read from its third byte on.
+struct Csi {
+  std::vector<int> params;  // -1 where a parameter is left out
+  char final = 0;           // 0: the sequence has not ended yet
+  bool marked = false;      // private markers or intermediates: a reply, not a key
+  bool broken = false;      // a control byte inside: no sequence at all
+  size_t used = 0;          // its bytes, the final included
+
+  int Param(size_t k, int dflt) const {
+    return k < params.size() && params[k] >= 0 ? params[k] : dflt;
+  }
+};
+
+// rxvt ends some keys with $ (Shift), ^ (Ctrl) or @ (Ctrl+Shift) instead
+// of ~, so "$" is a final here too.
+Csi ReadCsi(std::string_view buf) {
+  Csi csi;
+  int cur = -1;
+  for (size_t i = 2; i < buf.size(); ++i) {
+    const auto c = static_cast<unsigned char>(buf[i]);
+    if (IsDigit(static_cast<char>(c))) {
+      cur = std::min((cur < 0 ? 0 : cur) * 10 + (c - '0'), 100000);
+    } else if (c == ';' || c == ':') {
+      csi.params.push_back(cur);
+      cur = -1;
+    } else if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
+      csi.final = static_cast<char>(c);
+      csi.params.push_back(cur);
+      csi.used = i + 1;
+      return csi;
+    } else if (c >= 0x20 && c <= 0x3F) {
+      csi.marked = true;  // private-parameter markers (<=>?) and intermediates
+    } else {
+      csi.broken = true;
+      return csi;
+    }
+  }
+  return csi;
+}
+
+}  // namespace
+
 size_t KeyDecoder::DecodeCsi(std::vector<KeyEvent>& out) {
   if (buf_.size() >= 3 && (buf_[2] == '<' || (buf_[2] == 'M' && mouse_))) return DecodeMouse(out);
   // ESC [ [ A..E: F1..F5 of the Linux console.
   if (buf_.size() >= 3 && buf_[2] == '[') {
     if (buf_.size() < 4) return 0;
-    char f = buf_[3];
-    if (f >= 'A' && f <= 'E') out.push_back({KeyEvent::kKey, FKey(f - 'A' + 1, Mod::kNone)});
+    const char f = buf_[3];
+    if (f >= 'A' && f <= 'E') out.push_back({KeyEvent::kKey, FunctionKeyCode(f - 'A' + 1)});
     return 4;
   }
-  // ESC [ parameters final. rxvt ends some keys with $ (Shift), ^ (Ctrl)
-  // or @ (Ctrl+Shift) instead of ~.
-  std::vector<int> params;
-  int cur = -1;
-  size_t i = 2;
-  char final = 0;
-  bool marked = false;  // private markers or intermediates: not a key
-  for (; i < buf_.size(); ++i) {
-    auto c = static_cast<unsigned char>(buf_[i]);
-    if (IsDigit(static_cast<char>(c))) {
-      cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
-      if (cur > 100000) cur = 100000;
-    } else if (c == ';' || c == ':') {
-      params.push_back(cur);
-      cur = -1;
-    } else if (c >= 0x3C && c <= 0x3F) {
-      marked = true;  // private-parameter markers (<=>?): replies, not keys
-    } else if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
-      final = static_cast<char>(c);
-      break;
-    } else if (c >= 0x20 && c <= 0x2F) {
-      marked = true;  // intermediate bytes
-    } else {
-      // A control byte inside the sequence: it was not a sequence. The Esc
-      // stands alone; decoding goes on after the "[".
-      out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
-      return 2;
-    }
+  const Csi csi = ReadCsi(buf_);
+  if (csi.broken) {
+    // It was not a sequence. The Esc stands alone; decoding goes on after the "[".
+    out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
+    return 2;
   }
-  if (!final) return 0;
-  params.push_back(cur);
-  size_t used = i + 1;
-  if (marked) return used;
-  auto param = [&](size_t k, int dflt) {
-    return k < params.size() && params[k] >= 0 ? params[k] : dflt;
-  };
-  Mod mod = XtermMod(param(1, 1));
+  if (csi.final == 0) return 0;
+  if (csi.marked) return csi.used;
+  const Mod mod = XtermMod(csi.Param(1, 1));
   std::string key;
-  switch (final) {
-    case '~':
-      key = TildeKey(param(0, 0), mod, family_);
-      break;
-    case '^':
-      key = TildeKey(param(0, 0), Mod::kCtrl, family_);
-      break;
-    case '@':
-      key = TildeKey(param(0, 0), Mod::kCtrl, family_);
-      break;
-    case '$':
-      key = TildeKey(param(0, 0), Mod::kShift, family_);
-      break;
-    case 'Z':
-      key = ScanKeyCode(scan::kShiftTab);
-      break;
-    case 'u': {  // CSI code ; modifiers u: a key reported by its code point
-      int cp = param(0, 0);
-      if (cp == 13)
-        key = "\r";
-      else if (cp == 27)
-        key = std::string(1, kEsc);
-      else if (cp == 127 || cp == 8)
-        key = "\b";
-      else if (cp == 9)
-        key = "\t";
-      else if (cp >= 0x20) {
-        Char(static_cast<char32_t>(cp), out);
-        return used;
-      }
-      break;
-    }
-    default:
-      // rxvt sends Shift+cursor keys as CSI with a small letter; other
-      // finals are sequences of no key here (focus, paste marks, ...).
-      key = CursorOrFKey(final, mod, Mod::kShift);
-      break;
+  if (csi.final == '~') key = TildeKey(csi.Param(0, 0), mod, family_);
+  for (const TildeFinal& r : kTildeFinals) {
+    if (r.final == csi.final) key = TildeKey(csi.Param(0, 0), r.mod, family_);
   }
+  if (csi.final == 'Z') key = ScanKeyCode(scan::kShiftTab);
+  if (csi.final == 'u') {  // CSI code ; modifiers u: a key reported by its code point
+    const int cp = csi.Param(0, 0);
+    for (const CodePointRow& r : kCodePoints) {
+      if (r.cp == cp) key = r.code;
+    }
+    if (key.empty() && cp >= 0x20) Char(static_cast<char32_t>(cp), out);
+  }
+  // The cursor and function keys by their finals; other finals are
+  // sequences of no key here (focus, paste marks, ...).
+  if (key.empty() && csi.final != 'u') key = FinalKey(csi.final, mod, Mod::kShift);
   if (!key.empty()) out.push_back({KeyEvent::kKey, key});
-  return used;
+  return csi.used;
 }
 
 size_t KeyDecoder::DecodeSs3(std::vector<KeyEvent>& out) {
@@ -396,28 +432,16 @@ size_t KeyDecoder::DecodeSs3(std::vector<KeyEvent>& out) {
   if (i >= buf_.size()) return 0;
   char final = buf_[i];
   size_t used = i + 1;
-  Mod mod = XtermMod(mod_param);
-  std::string key;
-  switch (final) {
-    case 'M':
-      key = "\r";
-      break;  // keypad Enter
-    default:
-      // rxvt sends Ctrl+cursor keys as SS3 with a small letter.
-      key = CursorOrFKey(final, mod, Mod::kCtrl);
-      if (!key.empty()) break;
-      if (final >= 'j' && final <= 'y') {  // keypad characters
-        static constexpr char kKeypad[] = "*+,-./0123456789";
-        key = std::string(1, kKeypad[final - 'j']);
-      } else if (final == 'X') {
-        key = "=";
-      } else if (static_cast<unsigned char>(final) < 0x20 || final == 0x7F) {
-        // Not a sequence: the Esc stands alone and the "O" was typed.
-        out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
-        out.push_back({KeyEvent::kKey, "O"});
-        return 2;
-      }
-      break;
+  // rxvt sends Ctrl+cursor keys as SS3 with a small letter.
+  std::string key = FinalKey(final, XtermMod(mod_param), Mod::kCtrl);
+  for (const Ss3Row& r : kKeypad) {
+    if (key.empty() && r.final == final) key = r.code;
+  }
+  if (key.empty() && (static_cast<unsigned char>(final) < 0x20 || final == 0x7F)) {
+    // Not a sequence: the Esc stands alone and the "O" was typed.
+    out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
+    out.push_back({KeyEvent::kKey, "O"});
+    return 2;
   }
   if (!key.empty()) out.push_back({KeyEvent::kKey, key});
   return used;
