@@ -13,9 +13,8 @@
 // each cell's curses form, the colour pairs, and for every step the runs of
 // cells that change. For each key then: the key is read, the runs go to
 // ncurses (stretches of ASCII characters with mvaddchnstr, the others with
-// mvadd_wchnstr), the cursor is shown at the console's cursor while a line
-// is read and hidden otherwise (then curses leaves it where the update
-// ends: leaveok), doupdate, and the output is sent. The first frame is
+// mvadd_wchnstr), the cursor is put on the console's focus (shown while a
+// line is read, hidden otherwise), doupdate, and the output is sent. The first frame is
 // drawn whole; the key after the last frame ends the program. With
 // --start-up the second frame follows the first without a key, as the
 // browser's main screen follows its start screen: the start-up reference.
@@ -238,8 +237,8 @@ int main(int argc, char** argv) {
     }
     const bool show = p.cursor_shown;
     if (visible && !show) curs_set(0), visible = false;
-    if (show) move(p.row - 1, (p.col > kFrameCols ? kFrameCols : p.col) - 1);
-    leaveok(stdscr, show ? FALSE : TRUE);
+    move(p.row - 1, (p.col > kFrameCols ? kFrameCols : p.col) - 1);
+    leaveok(stdscr, FALSE);
     wnoutrefresh(stdscr);
     doupdate();
     if (show && !visible) curs_set(1), visible = true;

@@ -199,6 +199,7 @@ struct Search {
   std::vector<int> cost;
   int best_done = kInf;
   TermModel best_end;
+  int park_row = -1, park_col = -1;  // where the cursor is left, from 0; -1: anywhere
 
   Search(const Caps& c, const Grid& b, const Grid& a)
       : caps(c), before(b), after(a), cost((kCells + 1) * kSgrStates * 2, kInf) {
@@ -216,6 +217,13 @@ struct Search {
     if (v < c) c = v;
   }
   void Done(int v, int row, int col, const Sgr& s) {
+    if (park_row >= 0) {
+      // col is kCols where the cursor waits at the end of the row.
+      const bool pending = col >= kCols;
+      v += Motion(caps, row, pending ? kCols - 1 : col, pending, park_row, park_col);
+      row = park_row;
+      col = park_col;
+    }
     if (v >= best_done) return;
     best_done = v;
     best_end = TermModel{row + 1, col + 1, s.fg, s.bg, s.blink};
@@ -323,8 +331,13 @@ bool LooksSame(const Cell& a, const Cell& b) {
          TermBlink(a) == TermBlink(b);
 }
 
-size_t LeastBytes(const Grid& before, const Grid& after, TermModel& t, const std::string& term) {
+size_t LeastBytes(const Grid& before, const Grid& after, TermModel& t, int row, int col,
+                  const std::string& term) {
   auto search = std::make_unique<Search>(CapsFor(term), before, after);
+  if (row > 0) {
+    search->park_row = row - 1;
+    search->park_col = std::min(col, kCols) - 1;
+  }
   size_t n = search->Run(t);
   if (search->best_done < kInf) t = search->best_end;
   return n;

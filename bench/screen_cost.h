@@ -10,8 +10,8 @@
 // any of the entry's motions (cup, hpa, vpa, cuf, cub, cud, cuu, their one-step forms, cr, home);
 // erasing with el and ech in the current attributes; repeating an ASCII character with rep; and one
 // SGR with just the attributes that change, where the entry's colour and blink strings are ANSI
-// SGRs that can be joined. Cells are reached in screen order, top to bottom and left to right. The
-// cursor is not parked afterwards: the program's cursor is hidden.
+// SGRs that can be joined. Cells are reached in screen order, top to bottom and left to right; then
+// the cursor is moved to where the frame puts it (the console's focus), with the cheapest motion.
 //
 // Full repaint: the bytes of writing all 2000 cells row by row, with the
 // same colour changes and no shortcuts, as a program that resends the whole
@@ -31,9 +31,10 @@ struct TermModel {
 };
 
 // The least bytes to turn `before` into `after` on a terminal of the entry
-// `term`; `t` goes in as the terminal's state and comes out as the state
-// that the least output leaves.
-size_t LeastBytes(const Grid& before, const Grid& after, TermModel& t,
+// `term` and leave the cursor at (row, col) (from 1; row 0: anywhere); `t`
+// goes in as the terminal's state and comes out as the state that the
+// least output leaves.
+size_t LeastBytes(const Grid& before, const Grid& after, TermModel& t, int row, int col,
                   const std::string& term = "xterm-256color");
 
 // The bytes of a full repaint of `g`.

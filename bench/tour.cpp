@@ -141,8 +141,8 @@ class RecordingDevice : public Device {
   Frame Take(const Console& con) const {
     Frame f;
     f.grid = con.grid();
-    f.row = con.row();
-    f.col = con.col();
+    f.row = con.focus_row();
+    f.col = con.focus_col();
     f.cursor_shown = line_;
     f.dump = con.Dump();
     return f;
@@ -378,7 +378,7 @@ TourResult RunTour(const Program& program, const std::string& edition_dir,
       writes_before = now;
     }
     st.sent = st.output.size();
-    st.least = LeastBytes(before.grid, after.grid, model);
+    st.least = LeastBytes(before.grid, after.grid, model, after.row, after.col);
     st.full = FullRepaintBytes(after.grid);
     res.steps.push_back(std::move(st));
   }

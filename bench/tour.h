@@ -30,7 +30,7 @@ std::string KeyCode(const std::string& name);
 
 struct Frame {
   Grid grid{};
-  int row = 1, col = 1;       // the console's cursor
+  int row = 1, col = 1;       // the console's focus: where the terminal's cursor goes
   bool cursor_shown = false;  // a line is read: the terminal shows the cursor
   std::string dump;           // Console::Dump() of the frame
 };

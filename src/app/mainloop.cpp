@@ -29,8 +29,14 @@ void MainLoop(State& s) {
   OpenDatabase(s);
   DrawScreen(s);
   const KeyLines lines = MenuKeyLines(s.layout);  // the wheel does nothing here
+  // The menu line of the last of its keys used (at first F1's): the reader
+  // is put back on it. F6 to F8 stand on empty lines and move nothing.
+  int focus = kHelp;
   for (;;) {
+    FocusMenuLine(s.con, s.layout, focus);
     ReadKey(s, &lines);
+    for (FunctionKey k : {kHelp, kToItemMode, kToNameMode, kToKeywordMode, kToGeoMode, kProfile})
+      if (IsKey(s, k)) focus = k;
     // Each comparison on its own: a handler leaves the key variable empty.
     if (IsKey(s, kHelp)) {
       HelpMenu(s);

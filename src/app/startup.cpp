@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <algorithm>
+
 #include "screen/frame.h"
 #include "tables/words.h"
 
@@ -37,6 +39,7 @@ void ShowStartScreen(State& s) {
   // Like the two lines above, the credit line ends its line, so a report of
   // the fatal-error stop during the opening starts in column 1.
   c.EndLine();
+  c.SetFocus(kTitleRow[0], kTitleColumn);
   // On the terminal now: it stands there while the database is opened.
   c.Show();
 }
@@ -54,6 +57,8 @@ std::string FatalErrorStop(State& s, const FatalError& e) {
   c.Pause(0.5);
   const std::string time = c.TimeText();
   c.WriteText(time);
+  // The reader is put on the report's first line.
+  c.SetFocus(c.row(), std::max(1, c.col() - static_cast<int>(time.size())));
   c.EndLine();
   c.Beep();
   c.Pause(0.5);

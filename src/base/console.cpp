@@ -13,6 +13,11 @@ void Console::MoveCursor(int row, int col) {
   col_ = std::clamp(col, 1, kCols);
 }
 
+void Console::SetFocus(int row, int col) {
+  focus_row_ = std::clamp(row, 1, kRows);
+  focus_col_ = std::clamp(col, 1, kCols);
+}
+
 void Console::SetColour(int fg, int bg) {
   fg_ = fg & 31;
   bg_ = bg & 7;
@@ -89,6 +94,7 @@ void Console::ClearScreen() {
     for (auto& c : r) c = Cell{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
   row_ = 1;
   col_ = 1;
+  focus_row_ = 0;
   ++generation_;
 }
 
@@ -127,6 +133,7 @@ std::string Console::ReadLine() {
     explicit LineReading(Device* dev) : d(dev) { d->SetReading(Reading::kLine); }
     ~LineReading() { d->SetReading(Reading::kKeys); }
   } reading(device_);
+  focus_row_ = 0;  // the reader follows the typed text
   std::string text;
   // Where each echoed character was written, so removal can blank it.
   std::string rows, cols;

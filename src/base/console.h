@@ -64,6 +64,15 @@ class Console {
 
   int row() const { return row_; }
   int col() const { return col_; }
+  // Where the reader is looking: the start of what the last key brought
+  // (a box's first line, a menu line, a page's first line). A terminal puts
+  // its cursor there, hidden or not, so that a screen reader or a braille
+  // display follows it. It is no cell and not the cursor the text goes to;
+  // until a key loop sets it (and again after ClearScreen and while a line
+  // is read) it is the cursor.
+  void SetFocus(int row, int col);
+  int focus_row() const { return focus_row_ > 0 ? focus_row_ : row_; }
+  int focus_col() const { return focus_row_ > 0 ? focus_col_ : (col_ > kCols ? kCols : col_); }
   int fg() const { return fg_; }
   int bg() const { return bg_; }
   const Grid& grid() const { return grid_; }
@@ -90,6 +99,8 @@ class Console {
   int col_ = 1;
   int fg_ = kInitialFg;
   int bg_ = 0;
+  int focus_row_ = 0;  // 0: the focus is the cursor
+  int focus_col_ = 0;
   uint64_t generation_ = 0;
 };
 

@@ -53,6 +53,8 @@ namespace {
 // Where ShowHelpMenu writes the lines of F2 to F10: a click anywhere on
 // one of those rows is its key.
 constexpr KeyLines kHelpMenuLines{.first = kF2, .last = kF10, .row = 4, .left = 1, .right = kCols};
+// The column those lines start in.
+constexpr int kHelpMenuColumn = 15;
 
 // The help menu's keys: F2 to F9 each open their page.
 struct PageKey {
@@ -67,9 +69,14 @@ constexpr PageKey kPages[] = {{kF2, ShowItemHelpPage},       {kF3, ShowNameHelpP
 }  // namespace
 
 void HelpMenu(State& s) {
+  // Back from a page, the reader is on that page's line of the menu.
+  int focus_row = 0;
   for (;;) {
     ShowHelpMenu(s);
+    if (focus_row > 0) s.con.SetFocus(focus_row, kHelpMenuColumn);
     ReadKey(s, &kHelpMenuLines);
+    for (const auto& [key, page] : kPages)
+      if (IsKey(s, key)) focus_row = kHelpMenuLines.row + 2 * (key - kHelpMenuLines.first);
     // Each comparison on its own: a page leaves the key variable empty.
     for (const auto& [key, page] : kPages) {
       if (IsKey(s, key)) page(s);

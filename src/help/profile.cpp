@@ -46,6 +46,7 @@ void ShowProfile(State& s) {
   c.WriteNumber(with);
   line(11, "Records with no address:");
   c.WriteNumber(std::max(s.db.number_of_items, 0) - with);
+  c.SetFocus(2, 5);  // the page's first line
   c.MoveCursor(23, 3);
   c.WriteText("Press any key to return to the previous screen...");
   c.WaitForAnyKey();

@@ -60,6 +60,8 @@ void RunMode(State& s, const ModeKeys& mode) {
   lines.wheel_up = kPrevious;
   for (;;) {
     ShowModeMarker(s.con, s.layout.*mode.marker_row, s.layout.MarkerColumn);
+    // The reader looks at the item each key brings.
+    s.con.SetFocus(s.layout.ItemTextRow, s.layout.TextColumn);
     ReadKey(s, &lines);
     if (IsKey(s, kHelp)) {
       mode.show_help(s);

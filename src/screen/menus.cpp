@@ -66,6 +66,10 @@ KeyLines MenuKeyLines(const Layout& layout) {
   return lines;
 }
 
+void FocusMenuLine(Console& con, const Layout& layout, int key) {
+  con.SetFocus(layout.MenuRow + 2 * (key - 1), layout.MenuColumn);
+}
+
 void ShowMainMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kMainMenu); }
 void ShowItemMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kItemMenu); }
 void ShowNameMenu(Console& con, const Layout& layout) { ShowMenu(con, layout, kNameMenu); }

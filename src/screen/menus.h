@@ -12,6 +12,8 @@ namespace vol {
 void ShowMainMenu(Console& con, const Layout& layout);
 // Where the lines of those menus stand (the same for all of them).
 KeyLines MenuKeyLines(const Layout& layout);
+// Puts the console's focus on the menu line of function key `key` (1..10).
+void FocusMenuLine(Console& con, const Layout& layout, int key);
 void ShowItemMenu(Console& con, const Layout& layout);
 void ShowNameMenu(Console& con, const Layout& layout);
 void ShowKeywordMenu(Console& con, const Layout& layout);

@@ -12,6 +12,7 @@ void WriteLines(Console& con, std::span<const PageLine> lines) {
 void ShowPageLines(Console& con, std::span<const PageLine> lines) {
   con.ClearScreen();
   WriteLines(con, lines);
+  if (!lines.empty()) con.SetFocus(lines.front().row, lines.front().col);
 }
 
 }  // namespace vol

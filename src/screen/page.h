@@ -16,7 +16,7 @@ struct PageLine {
 
 // Writes each line at its place, in order.
 void WriteLines(Console& con, std::span<const PageLine> lines);
-// Clears the screen, then writes the lines.
+// Clears the screen, then writes the lines; the focus is the first line.
 void ShowPageLines(Console& con, std::span<const PageLine> lines);
 
 }  // namespace vol

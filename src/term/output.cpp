@@ -116,13 +116,15 @@ class Sink final : public CursesSink {
   }
 
   void Flush(int y, int x) override {
-    // The cursor shows at the console's cursor while a line is read, and
-    // hides otherwise. A hidden cursor is not moved: curses leaves it where
-    // the frame's last change ends (moving it would cost bytes every frame).
-    const bool show = can_hide_ ? show_cursor_ && y >= 0 && x >= 0 : y >= 0 && x >= 0;
+    // The cursor stands on the console's focus after every frame, hidden
+    // or not, so that a screen reader or a braille display that follows it
+    // reads what the key brought. It shows while a line is read (there the
+    // focus is the end of the typed text), and where it cannot be hidden.
+    const bool placed = y >= 0 && x >= 0;
+    const bool show = placed && (!can_hide_ || show_cursor_);
     if (visible_ && !show) SetVisible(false);
-    if (show) move(y, x);
-    leaveok(stdscr, show ? FALSE : TRUE);
+    if (placed) move(y, x);
+    leaveok(stdscr, placed ? FALSE : TRUE);
     wnoutrefresh(stdscr);
     doupdate();
     if (show && !visible_) SetVisible(true);

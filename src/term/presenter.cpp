@@ -109,8 +109,10 @@ int Presenter::Present(const Console& con, int rows, int cols, CellSink& sink) {
       c = end;
     }
   }
-  int cy = p.TermRow(con.row());
-  int cx = p.left + (con.col() > kCols ? kCols : con.col()) - 1;
+  // The terminal's cursor goes to the console's focus (its cursor while a
+  // line is read), shown or not.
+  int cy = p.TermRow(con.focus_row());
+  int cx = p.left + con.focus_col() - 1;
   sink.Flush(cy, cy < 0 ? -1 : cx);
   last_ = g;
   place_ = p;

@@ -41,7 +41,8 @@ class CellSink {
   virtual void Put(int y, int x, const Cell* cells, int n) = 0;
   // The terminal is smaller than the screen needs.
   virtual void Notice(int rows, int cols) = 0;
-  // Ends the frame; the cursor goes to (y, x), or stays hidden when y < 0.
+  // Ends the frame; the cursor goes to (y, x), the console's focus, or
+  // stays hidden where it is when y < 0.
   virtual void Flush(int y, int x) = 0;
 };
 

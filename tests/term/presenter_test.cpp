@@ -249,6 +249,25 @@ TEST_F(PresenterTest, CursorFollowsTheConsole) {
   EXPECT_EQ(sink.cursor_x, 79);
 }
 
+// The focus (where the reader looks) wins over the cursor the text went to,
+// on a larger terminal too, until the screen is cleared.
+TEST_F(PresenterTest, CursorGoesToTheFocus) {
+  con.MoveCursor(7, 35);
+  con.SetFocus(3, 33);
+  con.WriteText("text");
+  p.Present(con, 25, 80, sink);
+  EXPECT_EQ(sink.cursor_y, 2);
+  EXPECT_EQ(sink.cursor_x, 32);
+  p.Present(con, 29, 100, sink);  // centred: two rows down, ten columns in
+  EXPECT_EQ(sink.cursor_y, 4);
+  EXPECT_EQ(sink.cursor_x, 42);
+  con.ClearScreen();
+  con.MoveCursor(10, 5);
+  p.Present(con, 25, 80, sink);
+  EXPECT_EQ(sink.cursor_y, 9);
+  EXPECT_EQ(sink.cursor_x, 4);
+}
+
 TEST(Glyphs, EveryByteHasAPrintableStandIn) {
   for (int b = 0; b < 256; ++b) {
     char c = AsciiStandIn(static_cast<uint8_t>(b));
