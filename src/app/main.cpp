@@ -1,6 +1,6 @@
 // volantis: the browser's command line.
 //
-//   volantis [-C DIR] [--no-mouse]         the full screen on this terminal
+//   volantis [-C DIR] [--no-mouse] [--accessible]  the full screen on this terminal
 //   volantis [-C DIR] --print-screen KEYS  no terminal: play KEYS, print the screen
 //   volantis -h | --help | -V | --version
 #include <signal.h>
@@ -47,7 +47,8 @@ int OutputWritten(int status) {
 }
 
 constexpr const char* kUsage =
-    "Usage: volantis [-C DIR] [--no-mouse] [--print-screen KEYS] [-h|--help] [-V|--version]\n";
+    "Usage: volantis [-C DIR] [--no-mouse] [--accessible] [--print-screen KEYS]\n"
+    "                [-h|--help] [-V|--version]\n";
 
 void PrintHelp() {
   Out(std::string(kUsage) +
@@ -60,6 +61,9 @@ void PrintHelp() {
       "  -C DIR, --directory=DIR  change into DIR before opening the database\n"
       "  --no-mouse               leave the mouse to the terminal (so does\n"
       "                           VOLANTIS_MOUSE=0)\n"
+      "  --accessible             for a screen reader: every line that changes is\n"
+      "                           sent whole, and nothing blinks (so does\n"
+      "                           ACCESSIBLE=1)\n"
       "  --print-screen KEYS      run without a terminal: play the keys KEYS, then\n"
       "                           print the screen as text on standard output\n"
       "  -h, --help               show this help and exit\n"
@@ -223,9 +227,10 @@ int PrintScreen(const std::string& script, const vol::TablesView& tables) {
   return PrintFinalScreen(con, status, report);
 }
 
-int RunOnTerminal(const vol::TablesView& tables, bool mouse) {
+int RunOnTerminal(const vol::TablesView& tables, bool mouse, bool whole_lines) {
   vol::term::Terminal terminal;
   terminal.set_mouse(mouse);
+  terminal.set_whole_lines(whole_lines);
   std::string error;
   if (!terminal.Start(&error)) {
     Err("volantis: " + error + "\n");
@@ -251,14 +256,31 @@ int RunOnTerminal(const vol::TablesView& tables, bool mouse) {
   return status;
 }
 
-enum Opt { kHelp, kVersion, kDirectory, kPrintScreen, kNoMouse };
+enum Opt { kHelp, kVersion, kDirectory, kPrintScreen, kNoMouse, kAccessible };
 constexpr vol::OptionSpec kOptions[] = {
     {kHelp, 'h', "help"},
     {kVersion, 'V', "version"},
     {kDirectory, 'C', "directory", vol::OptionSpec::Value::kRequired},
     {kPrintScreen, '\0', "print-screen", vol::OptionSpec::Value::kRequired},
     {kNoMouse, '\0', "no-mouse"},
+    {kAccessible, '\0', "accessible"},
 };
+
+// What ACCESSIBLE asks for, the variable programs read for their form for
+// screen readers: 1 the full screen sent a whole line at a time, 0 (or
+// unset, or empty) the usual one. False with words for any other value.
+enum class Form { kUsual, kWholeLines };
+bool ReadAccessibleVariable(Form* form, std::string* error) {
+  const char* v = std::getenv("ACCESSIBLE");
+  if (!v || !*v || std::strcmp(v, "0") == 0) return true;
+  if (std::strcmp(v, "1") == 0) {
+    *form = Form::kWholeLines;
+    return true;
+  }
+  *error = "ACCESSIBLE must be 1 (every changed line sent whole) or 0 (it is '" +
+           vol::EscapeBytes(v) + "')";
+  return false;
+}
 
 // What is wrong with an option, as it was written.
 int BadOption(const vol::ArgFault& fault) {
@@ -292,7 +314,7 @@ int main(int argc, char** argv) {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &pipe_given);
   std::string dir;
-  bool have_dir = false, print = false, mouse = true;
+  bool have_dir = false, print = false, mouse = true, accessible = false;
   std::string keys;
   // The options in order: --help or --version before anything wrong wins.
   const vol::ParsedArgs args = vol::ParseArgs(argc, argv, kOptions);
@@ -319,12 +341,19 @@ int main(int argc, char** argv) {
       have_dir = true;
     } else if (w.id == kNoMouse) {
       mouse = false;
+    } else if (w.id == kAccessible) {
+      accessible = true;
     } else {
       keys = *w.value;
       print = true;
     }
   }
   if (!args.ok()) return BadOption(args.fault);
+  Form form = accessible ? Form::kWholeLines : Form::kUsual;
+  if (std::string error; !accessible && !print && !ReadAccessibleVariable(&form, &error)) {
+    Err("volantis: " + error + "\n");
+    return 2;
+  }
   if (have_dir && chdir(dir.c_str()) != 0) {
     Err("volantis: cannot change to directory '" + vol::EscapeBytes(dir) +
         "': " + std::strerror(errno) + "\n");
@@ -345,5 +374,5 @@ int main(int argc, char** argv) {
   }
   if (print) return PrintScreen(keys, tables);
   sigaction(SIGPIPE, &pipe_given, nullptr);
-  return RunOnTerminal(tables, mouse);
+  return RunOnTerminal(tables, mouse, form == Form::kWholeLines);
 }

@@ -229,6 +229,148 @@ class Sink final : public CursesSink {
   int next_pair_ = 1;
 };
 
+// The cells as they are, written in the terminal's own strings: a line
+// sent whole reads as one line to a screen reader. curses is told nothing
+// of the cells; it keeps the cursor (moved to where it is wanted before
+// the frame's own bytes, which end by putting it there again) and its
+// visibility, so that it gives the terminal back as it found it.
+class WholeLineSink final : public CursesSink {
+ public:
+  WholeLineSink(bool utf8, bool colour, bool can_hide, int fd)
+      : utf8_(utf8),
+        colour_(colour),
+        colours16_(colour && COLORS >= 16),
+        can_hide_(can_hide),
+        visible_(!can_hide),
+        fd_(fd),
+        cup_(Capability("cup")),
+        clear_(Capability("clear")),
+        sgr0_(Capability("sgr0")),
+        bold_(Capability("bold")),
+        setaf_(Capability("setaf")),
+        setab_(Capability("setab")) {}
+
+  void Clear() override {
+    erase();
+    Add(clear_);
+    look_ = -1;
+  }
+
+  void Put(int y, int x, const Cell* cells, int n) override {
+    Move(y, x);
+    for (int i = 0; i < n; ++i) {
+      SetLook(cells[i]);
+      const uint8_t ch = cells[i].ch;
+      const char32_t u = ch == 0 ? U' ' : Cp437ToUnicode(ch);
+      if (utf8_)
+        AppendUtf8(out_, u);
+      else
+        out_.push_back(u >= 0x20 && u < 0x7F ? static_cast<char>(u) : AsciiStandIn(ch));
+    }
+  }
+
+  void Notice(int rows, int cols) override {
+    std::vector<std::string> notice = NoticeLines(rows, cols);
+    size_t width = 0;
+    for (const auto& l : notice) width = std::max(width, l.size());
+    const int top = (rows - static_cast<int>(notice.size())) / 2;
+    const int left = (cols - static_cast<int>(width)) / 2;
+    Normal();
+    for (size_t k = 0; k < notice.size(); ++k) {
+      Move(top + static_cast<int>(k), left);
+      out_ += notice[k].substr(0, static_cast<size_t>(cols));
+    }
+  }
+
+  void Flush(int y, int x) override {
+    const bool placed = y >= 0 && x >= 0;
+    const bool show = placed && (!can_hide_ || show_cursor_);
+    if (visible_ && !show) SetVisible(false);
+    // curses' motion first, from where it left the cursor; then the cells,
+    // and the cursor put where curses now thinks it is.
+    if (placed) move(y, x);
+    leaveok(stdscr, placed ? FALSE : TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (!out_.empty()) {
+      Normal();
+      if (placed) Move(y, x);
+      for (size_t off = 0; off < out_.size();) {
+        const ssize_t w = write(fd_, out_.data() + off, out_.size() - off);
+        if (w > 0) {
+          off += static_cast<size_t>(w);
+        } else if (w < 0 && errno == EINTR) {
+          continue;
+        } else {
+          break;
+        }
+      }
+      out_.clear();
+    }
+    if (show && !visible_) SetVisible(true);
+  }
+
+  void ShowCursor(bool on) override { show_cursor_ = on; }
+  void CursorHidden() override {
+    visible_ = !can_hide_;
+    look_ = -1;
+  }
+
+ private:
+  void Add(const std::string& cap) {
+    g_plain.clear();
+    if (!cap.empty()) tputs(cap.c_str(), 1, AddToPlain);
+    out_ += g_plain;
+  }
+  void Move(int y, int x) {
+    if (!cup_.empty()) Add(tiparm(cup_.c_str(), y, x));
+  }
+  // The normal colour, as curses leaves the terminal after each update.
+  void Normal() { SetLook(Cell{' ', kNormalFg, 0}); }
+  // A cell's colours, without blinking: sgr0, then bold where a bright
+  // colour is bold, then the colours.
+  void SetLook(const Cell& c) {
+    const int fg = c.fg & 15, bg = c.bg & 7;
+    const int look = fg << 3 | bg;
+    if (look == look_) return;
+    look_ = look;
+    Add(sgr0_);
+    if (!colour_) {
+      if (fg >= 8) Add(bold_);
+      return;
+    }
+    int cf = kPcToCurses[fg & 7];
+    if (fg >= 8) {
+      if (colours16_)
+        cf += 8;
+      else
+        Add(bold_);
+    }
+    if (!setaf_.empty()) Add(tiparm(setaf_.c_str(), cf));
+    if (!setab_.empty()) Add(tiparm(setab_.c_str(), kPcToCurses[bg]));
+  }
+  void SetVisible(bool on) {
+    if (can_hide_) curs_set(on ? 1 : 0);
+    visible_ = on;
+  }
+
+  // Where tputs puts what it sends (the same as GiveBack's).
+  static std::string g_plain;
+  static int AddToPlain(int c) {
+    g_plain.push_back(static_cast<char>(c));
+    return c;
+  }
+
+  bool utf8_, colour_, colours16_, can_hide_;
+  bool visible_;
+  bool show_cursor_ = false;
+  int fd_;
+  std::string cup_, clear_, sgr0_, bold_, setaf_, setab_;
+  std::string out_;  // the frame's bytes so far
+  int look_ = -1;    // the colours the terminal writes in now; -1: not known
+};
+std::string WholeLineSink::g_plain;
+
 std::string g_plain;  // where tputs puts what it sends
 int AddToPlain(int c) {
   g_plain.push_back(static_cast<char>(c));
@@ -239,6 +381,11 @@ int AddToPlain(int c) {
 
 std::unique_ptr<CursesSink> CursesSink::Make(bool utf8, bool colour, bool can_hide) {
   return std::make_unique<Sink>(utf8, colour, can_hide);
+}
+
+std::unique_ptr<CursesSink> CursesSink::MakeWholeLines(bool utf8, bool colour, bool can_hide,
+                                                       int fd) {
+  return std::make_unique<WholeLineSink>(utf8, colour, can_hide, fd);
 }
 
 bool OutputPipe::Open() {

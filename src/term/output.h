@@ -18,6 +18,12 @@ class CursesSink : public CellSink {
   // utf8: the locale is UTF-8; colour: curses' colours are started; can_hide:
   // the terminal can hide its cursor.
   static std::unique_ptr<CursesSink> Make(bool utf8, bool colour, bool can_hide);
+  // For screen readers: each stretch of cells put goes to the terminal as
+  // it is, from its first cell to its last with no cursor motion inside
+  // (curses would step over blanks and unchanged cells), and nothing
+  // blinks. Written to fd, where curses writes, in the terminal's own
+  // strings; curses still moves, shows and hides the cursor.
+  static std::unique_ptr<CursesSink> MakeWholeLines(bool utf8, bool colour, bool can_hide, int fd);
   // Whether the next frames show the cursor (while a line is read).
   virtual void ShowCursor(bool on) = 0;
   // After the terminal was given away and taken back: the cursor is hidden.

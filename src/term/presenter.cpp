@@ -90,7 +90,7 @@ int Presenter::Present(const Console& con, int rows, int cols, CellSink& sink) {
     // Most rows do not change from one frame to the next.
     if (!full && std::memcmp(g[r - 1].data(), last_[r - 1].data(), sizeof g[r - 1]) == 0) continue;
     const Cell* now = g[r - 1].data();
-    if (full) {
+    if (full || whole_lines_) {
       sink.Put(y, p.left, now, kCols);
       sent += kCols;
       continue;

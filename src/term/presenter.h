@@ -53,6 +53,9 @@ class Presenter {
   // from the last frame sent, each stretch of them side by side in one
   // Put. Returns the number of cells sent.
   int Present(const Console& con, int rows, int cols, CellSink& sink);
+  // With whole lines, a row that differs goes to the sink whole, so that
+  // a screen reader that speaks new output speaks the whole line.
+  void set_whole_lines(bool on) { whole_lines_ = on; }
   // The next frame repaints everything (after a resize, Ctrl-L, a resume).
   void Invalidate() { valid_ = false; }
   // The placement of the last frame.
@@ -61,6 +64,7 @@ class Presenter {
  private:
   Grid last_{};
   bool valid_ = false;
+  bool whole_lines_ = false;
   Placement place_;
   int rows_ = 0, cols_ = 0;
 };

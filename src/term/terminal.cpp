@@ -302,7 +302,9 @@ bool Terminal::Start(std::string* error) {
   ReadEscDelay(&esc_delay_ms_);
   decoder_ = MakeDecoder(term, utf8_);
   decoder_.SetMouse(mouse_wanted_);
-  sink_ = CursesSink::Make(utf8_, colour, can_hide);
+  sink_ = whole_lines_ ? CursesSink::MakeWholeLines(utf8_, colour, can_hide, output_.fd())
+                       : CursesSink::Make(utf8_, colour, can_hide);
+  presenter_.set_whole_lines(whole_lines_);
   rows_ = LINES;
   cols_ = COLS;
   started_ = true;

@@ -51,6 +51,9 @@ class Terminal : public Device {
   // Whether the program asks for the mouse where the terminal reports it
   // (by default it does); before Start.
   void set_mouse(bool wanted) { mouse_wanted_ = wanted; }
+  // For a screen reader: every line that changes is sent whole, and
+  // nothing blinks; before Start.
+  void set_whole_lines(bool on) { whole_lines_ = on; }
   // Takes over the terminal (alternate screen, raw keys, signal handlers,
   // the mouse).
   // On failure returns false with words in *error; the terminal is untouched.
@@ -109,6 +112,7 @@ class Terminal : public Device {
   std::deque<std::deque<std::string>> waiting_;  // the arrivals after them
   bool closed_ = false;                          // the last of them takes no further keys
   bool mouse_wanted_ = true;
+  bool whole_lines_ = false;
   bool mouse_on_ = false;                // the terminal reports the mouse now
   std::string mouse_start_, mouse_end_;  // what asks for the reports and ends them
   int press_row_ = 0, press_col_ = 0;    // where the first button went down

@@ -1,0 +1,265 @@
+// --accessible (and ACCESSIBLE=1): the bytes of each key's frame hold every
+// line that changed whole, from its first column to its last character
+// with no cursor motion inside it, so that a screen reader that speaks new
+// output speaks the whole line; nothing blinks. Without it only the
+// changed part of a line is sent (NAME F3 writes just the new name).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+// The runs of text a frame's bytes write, row by row: each run is what
+// goes to the terminal between two cursor motions, as UTF-8, from the
+// column it starts in (REP repeats the last character, EL and ECH write
+// blanks; ECH leaves the cursor, so the run ends there).
+struct Run {
+  int col;
+  std::string text;
+};
+using Runs = std::map<int, std::vector<Run>>;
+
+Runs RunsOf(const std::string& bytes) {
+  Runs runs;
+  int row = 1, col = 1;
+  Run* open = nullptr;
+  std::string last;  // the last character written
+  auto motion = [&] { open = nullptr; };
+  auto put = [&](const std::string& ch) {
+    if (!open) {
+      runs[row].push_back({col, ""});
+      open = &runs[row].back();
+    }
+    open->text += ch;
+    ++col;
+  };
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e)) ++j;
+      const std::string params = bytes.substr(i + 2, j - i - 2);
+      const char final = j < bytes.size() ? bytes[j] : '\0';
+      i = j + 1;
+      std::vector<int> n;
+      size_t at = 0;
+      while (at <= params.size()) {
+        size_t semi = params.find(';', at);
+        if (semi == std::string::npos) semi = params.size();
+        const std::string p = params.substr(at, semi - at);
+        n.push_back(!p.empty() && p[0] >= '0' && p[0] <= '9' ? std::stoi(p) : 0);
+        at = semi + 1;
+      }
+      const int n0 = n.empty() || n[0] == 0 ? 1 : n[0];
+      switch (final) {
+        case 'H':
+        case 'f':
+          row = n0;
+          col = n.size() > 1 && n[1] > 0 ? n[1] : 1;
+          motion();
+          break;
+        case 'd':
+          row = n0;
+          motion();
+          break;
+        case 'G':
+        case '`':
+          col = n0;
+          motion();
+          break;
+        case 'C':
+          col += n0;
+          motion();
+          break;
+        case 'D':
+          col -= n0;
+          motion();
+          break;
+        case 'A':
+          row -= n0;
+          motion();
+          break;
+        case 'B':
+          row += n0;
+          motion();
+          break;
+        case 'b':
+          for (int k = 0; k < n0; ++k) put(last);
+          break;
+        case 'K':
+          while (col <= 80) put(" ");
+          motion();
+          break;
+        case 'X':
+          for (int k = 0; k < n0; ++k) put(" ");
+          col -= n0;
+          motion();
+          break;
+        default:
+          break;  // colours and modes write nothing
+      }
+      continue;
+    }
+    if (b == 0x1b) {  // ESC ( B and the like: no text
+      i += i + 2 < bytes.size() && (bytes[i + 1] == '(' || bytes[i + 1] == ')') ? 3 : 2;
+      continue;
+    }
+    if (b == '\r') {
+      col = 1;
+      motion();
+      ++i;
+      continue;
+    }
+    if (b == '\n') {
+      ++row;
+      motion();
+      ++i;
+      continue;
+    }
+    if (b == '\b') {
+      --col;
+      motion();
+      ++i;
+      continue;
+    }
+    if (b < 0x20) {
+      ++i;
+      continue;
+    }
+    size_t len = b < 0x80 ? 1 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
+    last = bytes.substr(i, len);
+    put(last);
+    i += len;
+  }
+  return runs;
+}
+
+std::string TrimEnd(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The rows that differ between two screens (Session::Text form) whose new
+// text no single run of the frame writes whole from column 1.
+std::vector<std::string> PartialRows(const std::string& before, const std::string& after,
+                                     const Runs& runs) {
+  std::vector<std::string> bad;
+  size_t b = 0, a = 0;
+  for (int row = 1; a < after.size(); ++row) {
+    const size_t bn = before.find('\n', b), an = after.find('\n', a);
+    const std::string was = before.substr(b, bn - b), now = after.substr(a, an - a);
+    b = bn + 1;
+    a = an + 1;
+    if (was == now) continue;
+    bool whole = false;
+    if (auto it = runs.find(row); it != runs.end())
+      for (const Run& r : it->second)
+        whole = whole || (r.col == 1 && TrimEnd(r.text) == TrimEnd(now));
+    if (!whole) bad.push_back("row " + std::to_string(row) + ": " + TrimEnd(now));
+  }
+  return bad;
+}
+
+// Keys of every kind of change: a mode's menu, the item box, the boxes
+// below it, a find, a page, the main screen back.
+const char* const kKeys[] = {"F2", "F3", "F8",  "F10", "F3",    "F3",    "F6",  "'SAVE'", "Enter",
+                             "F4", "F3", "F9",  "F6",  "'ALC'", "Enter", "F1",  "F2",     "F10",
+                             "F5", "F7", "F10", "F1",  "F4",    "F2",    "F10", "F9",     "F2"};
+
+void Send(e2e::Session& s, const std::string& key) {
+  if (key == "Enter")
+    s.SendKey(VTERM_KEY_ENTER);
+  else if (key[0] == '\'')
+    s.SendText(key.substr(1, key.size() - 2));
+  else
+    s.SendFKey(std::stoi(key.substr(1)));
+}
+
+std::string ScreenAfter(const std::string& keys) {
+  e2e::RunResult r =
+      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// Plays the keys; for each the frame's bytes and the rows they leave partial.
+std::vector<std::string> PlayTour(e2e::Options o, bool* blinked) {
+  o.dir = e2e::EditionDir();
+  e2e::Session s(o);
+  std::vector<std::string> faults;
+  EXPECT_TRUE(s.WaitForText("F1  Help"));
+  EXPECT_TRUE(s.WaitQuiet(0.2));
+  std::string keys;
+  *blinked = false;
+  for (const char* key : kKeys) {
+    keys += (keys.empty() ? "" : " ") + std::string(key);
+    const std::string expected = ScreenAfter(keys);
+    const std::string before = s.Text();
+    const size_t mark = s.BytesReceived();
+    Send(s, key);
+    if (!s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == expected; })) {
+      ADD_FAILURE() << "after " << keys << ":\n" << s.Text() << "expected:\n" << expected;
+      break;
+    }
+    EXPECT_TRUE(s.WaitQuiet(0.1));
+    const std::string bytes = s.OutputSince(mark);
+    *blinked = *blinked || s.Cell(3, 29).blink || s.Cell(16, 29).blink || s.Cell(19, 29).blink ||
+               s.Cell(22, 29).blink;
+    for (const std::string& row : PartialRows(before, s.Text(), RunsOf(bytes)))
+      faults.push_back(std::string(key) + " (after " + keys + ") " + row);
+  }
+  s.SendFKey(10);  // the tour ends in the main menu
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+  return faults;
+}
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string out;
+  for (const auto& l : v) out += l + "\n";
+  return out;
+}
+
+TEST(WholeLines, AccessibleSendsEveryChangedLineWholeAndNothingBlinks) {
+  e2e::Options o;
+  o.args = {"--accessible"};
+  bool blinked = false;
+  const std::vector<std::string> partial = PlayTour(o, &blinked);
+  EXPECT_TRUE(partial.empty()) << Joined(partial);
+  EXPECT_FALSE(blinked);
+}
+
+TEST(WholeLines, TheVariableAsksForTheSame) {
+  e2e::Options o;
+  o.env = {{"ACCESSIBLE", "1"}};
+  bool blinked = false;
+  const std::vector<std::string> partial = PlayTour(o, &blinked);
+  EXPECT_TRUE(partial.empty()) << Joined(partial);
+  EXPECT_FALSE(blinked);
+}
+
+// The check itself: without the option, lines go in pieces and the mode
+// marker blinks.
+TEST(WholeLines, WithoutItOnlyTheChangedPartsGo) {
+  e2e::Options o;
+  o.unset = {"ACCESSIBLE"};
+  bool blinked = false;
+  const std::vector<std::string> partial = PlayTour(o, &blinked);
+  EXPECT_FALSE(partial.empty());
+  EXPECT_TRUE(blinked);
+}
+
+TEST(WholeLines, AnUnknownValueIsRefusedInWords) {
+  e2e::Options o;
+  o.dir = e2e::EditionDir();
+  o.env = {{"ACCESSIBLE", "yes\x1b[2J"}};
+  e2e::Session s(o);
+  EXPECT_TRUE(s.WaitExit().Exited(2));
+  EXPECT_NE(s.Text().find("ACCESSIBLE must be"), std::string::npos) << s.Text();
+  EXPECT_EQ(s.Output().find("\x1b[2J"), std::string::npos);
+}
+
+}  // namespace
