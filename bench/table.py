@@ -60,7 +60,7 @@ class Pair:
     the budget b's share of a's work: (answer file, whole file, command of
     the least answer); b/a may then be at most QUERY_SLACK times the share
     of the bytes of the whole that b's answer holds, plus the least
-    answer's time over a's."""
+    answer's time (the most of 11 runs) over a's."""
 
     def __init__(self, name, a, b, budget=None, measure="cpu", setup=None, rss_budget_kb=None,
                  check=None, share=None):
@@ -540,7 +540,10 @@ def pairs_table(t, b, work, quick):
             answer, whole, least_cmd = pair.share
             share = os.path.getsize(os.path.join(tmp, answer)) / os.path.getsize(
                 os.path.join(tmp, whole))
-            least = statistics.median(timed(least_cmd.format(**fill), tmp)[m] for _ in range(7))
+            # The most of several runs: a run of a few milliseconds is
+            # timed in scheduler ticks, and the constant must not be the
+            # luckiest of them.
+            least = max(timed(least_cmd.format(**fill), tmp)[m] for _ in range(11))
             pair.budget = QUERY_SLACK * share + least / med("a", m)
             pair.budget_text = "b/a <= %.2f x %.4f (its bytes) + %.4f (one item)" % (
                 QUERY_SLACK, share, least / med("a", m))
