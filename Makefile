@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # What the browser, the edition tool and the sample edition need (make run),
 # and what the tests, fuzz targets and benchmarks need on top (make test).
 RUN_DEBS := build-essential cmake pkg-config libncurses-dev libdeflate-dev
-TEST_DEBS := zlib1g-dev libgtest-dev libgmock-dev libvterm-dev nlohmann-json3-dev \
+TEST_DEBS := zlib1g-dev qemu-user libgtest-dev libgmock-dev libvterm-dev nlohmann-json3-dev \
              tmux valgrind clang clang-format libclang-rt-14-dev python3 libreoffice-calc-nogui \
              python3-vobject python3-html5lib python3-selenium chromium chromium-driver \
              groff-base

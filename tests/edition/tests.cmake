@@ -19,3 +19,16 @@ target_compile_definitions(volantis_edition_tests PRIVATE
   VOLANTIS_SCALE_DIR="${CMAKE_BINARY_DIR}/scale-edition")
 add_dependencies(volantis_edition_tests volantis-edition volantis volantis-edition-bootstrap volantis_fault_shim volantis_scale_edition)
 gtest_discover_tests(volantis_edition_tests DISCOVERY_TIMEOUT 60)
+# The checksum where the processor has no carry-less multiply: the same
+# checks of its values against zlib's on a processor model without it
+# (qemu's user-mode emulator), where libdeflate takes its table path.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  find_program(VOLANTIS_QEMU_X86_64 qemu-x86_64 REQUIRED)
+  add_test(NAME Checksum.WithoutCarrylessMultiply
+           COMMAND ${VOLANTIS_QEMU_X86_64} -cpu qemu64 $<TARGET_FILE:volantis_edition_tests>
+                   --gtest_filter=Checksum.*)
+  # Passed only where the checks ran there and none failed.
+  set_tests_properties(Checksum.WithoutCarrylessMultiply PROPERTIES
+    PASS_REGULAR_EXPRESSION "OK \\] Checksum\\.AgreesWithZlibOnRandomBlocksSizesAndAlignments"
+    FAIL_REGULAR_EXPRESSION "FAILED")
+endif()
