@@ -35,7 +35,9 @@ class WordsReader {
   EditionWords Finish(Diagnostics& diag);
 
  private:
-  enum Block { kNone = -1, kTitle = 0, kCredit = 1, kFirstPage = 2 };
+  // A block: kNone, kTitle, kCredit, or kFirstPage + the page's index (its
+  // own underlying type, so that every page's value is one the enum holds).
+  enum Block : int { kNone = -1, kTitle = 0, kCredit = 1, kFirstPage = 2 };
   void End(Diagnostics& diag);
   Block block_ = kNone;
   int head_line_ = 0;
