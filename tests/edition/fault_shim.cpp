@@ -1,6 +1,6 @@
 // A fault injector for tests, loaded with LD_PRELOAD into the edition tool:
-// it counts the calls that change files (creating, writing, syncing,
-// linking, renaming, removing) and makes the Nth one fail.
+// it counts the calls that change files (creating, writing, syncing, owners,
+// modes and ACLs, linking, renaming, removing) and makes the Nth one fail.
 //
 //   FAULT_AT=N        the call to fail, counted from 1 (unset: none)
 //   FAULT_HOW=kill    the process is killed by SIGKILL at that call (default)
@@ -43,6 +43,9 @@ bool Fails() {
   return true;
 }
 
+// An open that makes a file: a named one, or one of no name (O_TMPFILE).
+bool Creates(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE; }
+
 }  // namespace
 
 extern "C" {
@@ -50,33 +53,33 @@ extern "C" {
 int open(const char* path, int flags, ...) {
   va_list ap;
   va_start(ap, flags);
-  mode_t mode = (flags & O_CREAT) ? va_arg(ap, mode_t) : 0;
+  mode_t mode = Creates(flags) ? va_arg(ap, mode_t) : 0;
   va_end(ap);
-  if ((flags & O_CREAT) && Fails()) return -1;
+  if (Creates(flags) && Fails()) return -1;
   return Next<int (*)(const char*, int, mode_t)>("open")(path, flags, mode);
 }
 int open64(const char* path, int flags, ...) {
   va_list ap;
   va_start(ap, flags);
-  mode_t mode = (flags & O_CREAT) ? va_arg(ap, mode_t) : 0;
+  mode_t mode = Creates(flags) ? va_arg(ap, mode_t) : 0;
   va_end(ap);
-  if ((flags & O_CREAT) && Fails()) return -1;
+  if (Creates(flags) && Fails()) return -1;
   return Next<int (*)(const char*, int, mode_t)>("open64")(path, flags, mode);
 }
 int openat(int dir, const char* path, int flags, ...) {
   va_list ap;
   va_start(ap, flags);
-  mode_t mode = (flags & O_CREAT) ? va_arg(ap, mode_t) : 0;
+  mode_t mode = Creates(flags) ? va_arg(ap, mode_t) : 0;
   va_end(ap);
-  if ((flags & O_CREAT) && Fails()) return -1;
+  if (Creates(flags) && Fails()) return -1;
   return Next<int (*)(int, const char*, int, mode_t)>("openat")(dir, path, flags, mode);
 }
 int openat64(int dir, const char* path, int flags, ...) {
   va_list ap;
   va_start(ap, flags);
-  mode_t mode = (flags & O_CREAT) ? va_arg(ap, mode_t) : 0;
+  mode_t mode = Creates(flags) ? va_arg(ap, mode_t) : 0;
   va_end(ap);
-  if ((flags & O_CREAT) && Fails()) return -1;
+  if (Creates(flags) && Fails()) return -1;
   return Next<int (*)(int, const char*, int, mode_t)>("openat64")(dir, path, flags, mode);
 }
 ssize_t write(int fd, const void* buf, size_t n) {
@@ -85,6 +88,14 @@ ssize_t write(int fd, const void* buf, size_t n) {
 }
 int fsync(int fd) { return Fails() ? -1 : Next<int (*)(int)>("fsync")(fd); }
 int fchmod(int fd, mode_t m) { return Fails() ? -1 : Next<int (*)(int, mode_t)>("fchmod")(fd, m); }
+int fchown(int fd, uid_t u, gid_t g) {
+  return Fails() ? -1 : Next<int (*)(int, uid_t, gid_t)>("fchown")(fd, u, g);
+}
+int fsetxattr(int fd, const char* n, const void* v, size_t s, int f) {
+  return Fails() ? -1
+                 : Next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, n, v,
+                                                                                          s, f);
+}
 int mkdir(const char* p, mode_t m) {
   return Fails() ? -1 : Next<int (*)(const char*, mode_t)>("mkdir")(p, m);
 }

@@ -369,7 +369,9 @@ TEST(Import, OutputIsWholeOrUntouched) {
   // A directory cannot be replaced; the directory stays as it was.
   fs::create_directories(dir + "/d");
   EXPECT_EQ(ImportCommand(dir + "/s.csv", dir + "/d", out, err), 1);
-  EXPECT_NE(err.str().find("Is a directory"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("/d is a directory, not a regular file; nothing was written to it\n"),
+            std::string::npos)
+      << err.str();
   EXPECT_TRUE(fs::is_empty(dir + "/d"));
   ASSERT_EQ(ImportCommand(dir + "/s.csv", dir + "/new.ved", out, err), 0) << err.str();
   EXPECT_NE(test::ReadFile(dir + "/new.ved").find("| AMHERST MA 01002\n"), std::string::npos);
@@ -379,13 +381,17 @@ TEST(Import, OutputIsWholeOrUntouched) {
   EXPECT_EQ(names, (std::vector<std::string>{"d", "new.ved", "s.csv"}));  // no temporary left
 }
 
-// Runs killed while writing leave their temporary files; the next import
-// to the same output clears them, and nothing else beside it.
+// Runs killed while writing leave at most one temporary file, complete and
+// named for the tool; the next import to the same output clears it, and
+// nothing else beside it, however like a temporary it is named.
 TEST(Import, ClearsTheTemporariesOfKilledRuns) {
   const std::string dir = test::ScratchDir("killed");
   test::WriteFile(dir + "/s.csv", kHeader + kRow);
-  const std::vector<std::string> others = {".out.ved.keep", ".out.ved.ABCDEFG", ".out.vedXABCDEF",
-                                           ".other.ved.ABCDEF", "out.ved.ABCDEF"};
+  const std::vector<std::string> others = {
+      ".out.ved.keep", ".out.ved.ABCDEFG", ".out.vedXABCDEF", ".out.ved.ABCDEF",
+      ".other.ved.ABCDEF", "out.ved.ABCDEF",
+      // The tool's own pattern, with a checksum that is not of its contents.
+      ".out.ved.volantis-edition-00000000-ABCDEF", ".out.ved.volantis-edition-3610a686-abc123"};
   for (const auto& n : others) test::WriteFile(dir + "/" + n, "mine");
   fs::create_directories(dir + "/.out.ved.DIR123");
   const std::string cmd = test::Tool() + " import " + dir + "/s.csv -o " + dir + "/out.ved";
@@ -393,7 +399,8 @@ TEST(Import, ClearsTheTemporariesOfKilledRuns) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
       const std::string name = e.path().filename().string();
-      n += name.size() == 15 && name.starts_with(".out.ved.") && e.is_regular_file();
+      n += name.starts_with(".out.ved.volantis-edition-") &&
+           std::find(others.begin(), others.end(), name) == others.end();
     }
     return n;
   };

@@ -199,7 +199,7 @@ TEST(Switch, ADirectoryWhereAFileGoesIsRefusedBeforeAnythingChanges) {
   std::string err;
   EXPECT_EQ(test::Run(test::Tool() + " build " + s.newer + " " + s.out, nullptr, &err), 1);
   EXPECT_EQ(err, "volantis-edition: " + s.out +
-                     "/VDB.KP is a directory, where build writes a file; "
+                     "/VDB.KP is a directory, where a file of that name is written; "
                      "move it away; " +
                      s.out + " is unchanged\n");
   EXPECT_EQ(Read(s.out), before);

@@ -70,7 +70,8 @@ const std::vector<ToolOption>& Options() {
        "-o SOURCE",
        "-o, --output SOURCE",
        "import: write the source to SOURCE (replaced only\n"
-       "when complete) instead of the standard output",
+       "when complete; never a link, a FIFO or a device)\n"
+       "instead of the standard output, which - names",
        "a file name",
        {},
        nullptr,

@@ -1,5 +1,6 @@
 // The commands of volantis-edition: build, import, check, export and info.
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <iostream>
@@ -316,10 +317,65 @@ bool DirectlyIn(const std::string& path, std::string dir) {
   return parent == dir;
 }
 
+// The directory `path` is in.
+std::string ParentOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the tables' C++ source is not written to `cpp`: it is no regular
+// file, it is what the build reads (the source, or the words file beside a
+// spreadsheet), or it is one of the edition's own files. "" when it may be.
+std::string TablesCppRefused(const std::string& cpp, const std::string& source,
+                             const std::string& outdir, bool inside) {
+  const std::string shown = EscapeBytes(cpp);
+  const std::string fault = OutputFileFault(cpp);
+  if (!fault.empty()) return "--tables-cpp: " + fault;
+  if (SameFile(cpp, source)) {
+    return "--tables-cpp: " + shown + " is the source being read; name another file";
+  }
+  if (IsCsvPath(source) && SameFile(cpp, WordsFileFor(source))) {
+    return "--tables-cpp: " + shown + " is the words file read with the spreadsheet; " +
+           "name another file";
+  }
+  const std::string name = BaseName(cpp);
+  const bool in_outdir = inside || SameFile(ParentOf(cpp), outdir);
+  for (int i = 0; i <= kDescribedFiles && in_outdir; ++i) {
+    if (name == "VDB" + std::string(i < kDescribedFiles ? kExtensions[i + 1] : kTablesExtension)) {
+      return "--tables-cpp: " + shown + " is a file of the edition itself; name another file";
+    }
+  }
+  return "";
+}
+
 // What a build that fails leaves of OUTDIR, as the end of its message: an
 // existing OUTDIR unchanged, a new one not made.
 std::string LeftAlone(const std::string& outdir, bool existed) {
   return existed ? "; " + EscapeBytes(outdir) + " is unchanged" : "; nothing was created";
+}
+
+// Why `target`, the source import writes, is not written: it is no regular
+// file, or it is the spreadsheet or the words file being read (then a
+// replaced file would lose what it is made from). "" when it may be.
+std::string OutputRefused(const std::string& target, const std::string& csv) {
+  const std::string fault = OutputFileFault(target);
+  if (!fault.empty()) {
+    struct stat st {};
+    const bool device = ::stat(target.c_str(), &st) == 0 &&
+                        (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode));
+    return fault + (device ? "; to send the source there, let import write it to the standard "
+                             "output (no -o, or -o -) and redirect that: > " +
+                                 EscapeBytes(target)
+                           : std::string());
+  }
+  if (SameFile(csv, target)) {
+    return EscapeBytes(target) + " is the spreadsheet being read; write the source to another file";
+  }
+  if (SameFile(WordsFileFor(csv), target)) {
+    return EscapeBytes(target) +
+           " is the words file read with the spreadsheet; write the source to another file";
+  }
+  return "";
 }
 
 std::string Errors(size_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
@@ -341,6 +397,10 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   Diagnostics diag;
   CellMap cells;
   Source src;
+  const std::string& cpp = wanted.tables_cpp;
+  const bool cpp_inside = !cpp.empty() && DirectlyIn(cpp, outdir);
+  const std::string refused = cpp.empty() ? "" : TablesCppRefused(cpp, source, outdir, cpp_inside);
+  if (!refused.empty()) err << "volantis-edition: " << refused << "\n";
   if (!ReadSource(source, options, src, diag, cells, err, IsCsvPath(source))) return 1;
   const bool existed = Exists(outdir);
   Edition ed;
@@ -349,6 +409,10 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   // files are encoded beside the items, not after.
   malloc_trim(0);
   WriteMessages(diag, err);
+  if (!refused.empty()) {
+    err << "volantis-edition: nothing was written" << LeftAlone(outdir, existed) << "\n";
+    return 1;
+  }
   if (!diag.empty()) {
     err << "volantis-edition: " << Errors(diag.count) << " in " << EscapeBytes(source)
         << LeftAlone(outdir, existed) << "\n";
@@ -363,9 +427,7 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
                                      {"VDB.KP", &files.kp},
                                      {"VDB.NP", &files.np},
                                      {"VDB.TBL", &tables_file}};
-  const std::string& cpp = wanted.tables_cpp;
   const std::string tables = cpp.empty() ? "" : TableSource(ed, BaseName(source));
-  const bool cpp_inside = !cpp.empty() && DirectlyIn(cpp, outdir);
   if (cpp_inside) outputs.push_back({BaseName(cpp), &tables});
   const WriteResult w = WriteFileSet(outdir, outputs);
   if (!w.ok) {
@@ -387,11 +449,11 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
 
 int ImportCommand(const std::string& csv, const std::string& output, std::ostream& out,
                   std::ostream& err, const SourceOptions& options) {
-  if (!output.empty() && output != "-" && SameFile(csv, output)) {
-    err << "volantis-edition: " << EscapeBytes(output)
-        << " is the spreadsheet being read; write the source to another file\n";
-    return 1;
-  }
+  const std::string target = output.empty() || output == "-" ? "" : output;
+  // The output is looked at first, and said to be wrong with whatever is
+  // wrong in the spreadsheet, which is still read.
+  const std::string refused = target.empty() ? "" : OutputRefused(target, csv);
+  if (!refused.empty()) err << "volantis-edition: " << refused << "\n";
   Diagnostics diag;
   CellMap cells;
   Source src;
@@ -399,7 +461,7 @@ int ImportCommand(const std::string& csv, const std::string& output, std::ostrea
   std::string error;
   if (diag.empty()) DeriveEdition(src, diag);  // what the browser has no room for
   WriteMessages(diag, err);
-  const std::string target = output.empty() || output == "-" ? "" : output;
+  if (!refused.empty()) return 1;
   if (!diag.empty()) {
     err << "volantis-edition: " << Errors(diag.count) << " in " << EscapeBytes(csv)
         << (target.empty() ? "; nothing written" : "; " + EscapeBytes(target) + " is unchanged")

@@ -3,6 +3,8 @@
 // temporaries that an interrupted run leaves, and reading a whole file with
 // a limit. Every message names paths with their control bytes escaped.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +40,9 @@ struct Fd {
 
 // strerror(errno).
 std::string Why();
+// What a file of mode `m` is that is not a regular file: "a FIFO", "a
+// symbolic link", "a character device".
+std::string KindOf(mode_t m);
 
 // The size of the regular file `path`, or -1 with the reason in `why`.
 int64_t FileSize(const std::string& path, std::string& why);
@@ -51,11 +56,28 @@ bool WriteAll(int fd, std::string_view data);
 // Creates the file `name` in the directory `dirfd` (never one already
 // there) with `data`, on the disk when it returns true; otherwise `why`.
 bool WriteNewFile(int dirfd, const std::string& name, std::string_view data, std::string& why);
-// Replaces `path` with `data`: written to a temporary file beside it first
-// and renamed over it only when complete, so `path` is the old file or the
-// new one, never part of either. Temporaries of earlier runs that were
-// killed are removed first.
+// Why `path` cannot be written as an output file, "" when it can: nothing
+// is there, or a regular file is. A directory, a symbolic link (to
+// anything, or to nothing), a FIFO, a socket or a device is refused, so
+// that a write never replaces or writes through what the tool was not
+// given as a file ("PATH is a FIFO, not a regular file; nothing was
+// written to it"). Paths are shown escaped.
+std::string OutputFileFault(const std::string& path);
+
+// Replaces `path` with `data`: written to a file of its own beside it
+// first and renamed over it only when complete, so `path` is the old file
+// or the new one, never part of either. What OutputFileFault refuses is
+// refused, and left as it was. A file that is replaced keeps its owner,
+// group, mode and access ACL; where they cannot be kept (another user's
+// file, for one who is not root) nothing changes and `error` says so.
+// Temporaries that earlier runs left when they were killed are removed
+// first (see IsOwnTemporary).
 bool ReplaceFile(const std::string& path, std::string_view data, std::string& error);
+
+// Gives the new file or directory `fd` the owner, group and mode of `old`
+// (what is at `oldpath`), and its POSIX ACLs where it has some (the access
+// ACL, and a directory's default ACL). "" or why not.
+std::string KeepOwnership(int fd, const std::string& oldpath, const struct ::stat& old);
 
 // The names in the directory `dirfd`, without "." and "..".
 std::vector<std::string> Names(int dirfd);
@@ -65,12 +87,19 @@ bool ExistsAt(int dirfd, const std::string& name);
 // Opens the directory `name` in `at`, not through a symbolic link.
 int OpenDirAt(int at, const std::string& name);
 
-// True when `name` is one that mkostemp or mkdtemp made of `prefix`: the
-// prefix and six letters or digits.
-bool TemporaryOf(const std::string& name, const std::string& prefix);
-// Removes the temporary files `prefix`XXXXXX in `dir` that runs killed
-// while writing left behind: regular files whose writer no longer holds
-// their lock (a run still writing holds it).
-void ClearOldTemporaries(const std::string& dir, const std::string& prefix);
+// The temporary files of ReplaceFile are named for the file they become,
+// the tool and their own contents: ".NAME.volantis-edition-CRC-XXXXXX",
+// CRC the CRC-32 of what they hold (8 hex digits), XXXXXX six random
+// letters and digits. A temporary gets its name only when it is complete
+// (until then it is a file of no name, where the file system has them),
+// and keeps the lock its writer holds on it until it is renamed.
+std::string TemporaryName(const std::string& base, std::string_view data);
+// True when the file `name` in `dirfd` is a temporary of `base` that a
+// killed run left: named so, a regular file of this user whose contents
+// have the CRC-32 its name gives, and not locked by a run still writing.
+// No file of the user's can pass all of these by chance.
+bool IsOwnTemporary(int dirfd, const std::string& name, const std::string& base);
+// Removes the temporaries of `base` in `dirfd` that killed runs left.
+void ClearOldTemporaries(int dirfd, const std::string& base);
 
 }  // namespace vol::edition

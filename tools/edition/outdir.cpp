@@ -38,6 +38,15 @@ bool OldTemporary(const std::string& n, const std::vector<OutputFile>& files) {
   return false;
 }
 
+mode_t Kind(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+std::string NotADirectory(mode_t m) {
+  return S_ISREG(m) ? "not a directory" : KindOf(m) + ", not a directory";
+}
+
 // Empties the sibling directory `name` and removes it. The edition's own
 // files and whatever OUTDIR holds under the same name go; any other entry
 // (a file or directory of the user's that the switch took out of OUTDIR)
@@ -46,13 +55,18 @@ bool Dissolve(int parentfd, const std::string& name, int outfd,
               const std::vector<OutputFile>& files) {
   Fd d(OpenDirAt(parentfd, name));
   if (d.fd < 0) return false;
-  for (const auto& n : Names(d.fd)) {
+  const std::vector<std::string> names = Names(d.fd);
+  // The user's entries first, so that they are out of sight for as short
+  // a time as can be.
+  for (const auto& n : names) {
     const bool ours = IsOutput(n, files) || OldTemporary(n, files);
-    if (!ours && !ExistsAt(outfd, n) && outfd >= 0 &&
-        ::renameat2(d.fd, n.c_str(), outfd, n.c_str(), RENAME_NOREPLACE) == 0) {
-      continue;
+    if (!ours && !ExistsAt(outfd, n) && outfd >= 0) {
+      ::renameat2(d.fd, n.c_str(), outfd, n.c_str(), RENAME_NOREPLACE);
     }
-    if (ours || ExistsAt(outfd, n)) {
+  }
+  for (const auto& n : names) {
+    const bool ours = IsOutput(n, files) || OldTemporary(n, files);
+    if (ExistsAt(d.fd, n) && (ours || ExistsAt(outfd, n))) {
       ::unlinkat(d.fd, n.c_str(),
                  IsDirAt(d.fd, n) ? AT_REMOVEDIR : 0);  // a directory only if empty
     }
@@ -90,9 +104,16 @@ class SetWriter {
   bool Locate() {
     std::string outdir = arg_;
     while (outdir.size() > 1 && outdir.back() == '/') outdir.pop_back();
+    // What is there itself: a symbolic link is not followed, nor replaced.
+    std::string fault = S_ISLNK(Kind(outdir)) ? OutputFileFault(outdir) : "";
+    if (!fault.empty()) {
+      const size_t at = fault.rfind("the file itself");
+      if (at != std::string::npos) fault.replace(at, 15, "the directory itself");
+      return Fail(fault);
+    }
     exists_ = ::stat(outdir.c_str(), &st_) == 0;
     if (!exists_ && errno != ENOENT) return Unusable(Why());
-    if (exists_ && !S_ISDIR(st_.st_mode)) return Unusable("not a directory");
+    if (exists_ && !S_ISDIR(st_.st_mode)) return Unusable(NotADirectory(st_.st_mode));
     if (exists_) {
       char* real = ::realpath(outdir.c_str(), nullptr);  // through symbolic links
       if (real == nullptr) return Unusable(Why());
@@ -103,8 +124,6 @@ class SetWriter {
       parent_ = slash == 0 ? "/" : full.substr(0, slash);
       base_ = full.substr(slash + 1);
     } else {
-      struct stat lst {};
-      if (::lstat(outdir.c_str(), &lst) == 0) return Unusable("a symbolic link to nothing");
       const size_t slash = outdir.rfind('/');
       parent_ = slash == std::string::npos ? "." : slash == 0 ? "/" : outdir.substr(0, slash);
       base_ = slash == std::string::npos ? outdir : outdir.substr(slash + 1);
@@ -145,9 +164,12 @@ class SetWriter {
     if (!exists_) return true;
     for (const auto& n : Names(ofd_.fd)) {
       if (IsOutput(n, files_)) {
-        if (IsDirAt(ofd_.fd, n)) {
-          return Fail(shown_ + "/" + EscapeBytes(n) +
-                      " is a directory, where build writes a file; move it away");
+        // Replaced only by what it is: a file. A directory, a link or a
+        // special file under an output's name stays, and nothing is written.
+        struct stat st {};
+        if (::fstatat(ofd_.fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+          return Fail(shown_ + "/" + EscapeBytes(n) + " is " + KindOf(st.st_mode) +
+                      ", where a file of that name is written; move it away");
         }
       } else if (!OldTemporary(n, files_) && !IsDirAt(ofd_.fd, n)) {
         carried_.push_back(n);
@@ -166,18 +188,23 @@ class SetWriter {
     stage_ = templ.substr(templ.rfind('/') + 1);
     Fd sfd(OpenDirAt(pfd_.fd, stage_));
     if (sfd.fd < 0) return Abandon("cannot open " + EscapeBytes(templ) + ": " + Why());
-    mode_t mode = st_.st_mode & 07777;
-    if (!exists_) {
+    // The directory that takes OUTDIR's place has its owner, group, mode
+    // and ACLs, or the build does not go on.
+    if (exists_) {
+      const std::string why = KeepOwnership(sfd.fd, InParent(base_), st_);
+      if (!why.empty()) {
+        return Abandon("cannot put a new directory in place of " + shown_ + ": " + why);
+      }
+    } else {
       const mode_t mask = ::umask(0);
       ::umask(mask);
-      mode = 0777 & ~mask;
-    }
-    if (::fchmod(sfd.fd, mode) != 0) {
-      return Abandon("cannot set the mode of " + EscapeBytes(templ) + ": " + Why());
+      if (::fchmod(sfd.fd, 0777 & ~mask) != 0) {
+        return Abandon("cannot set the mode of " + EscapeBytes(templ) + ": " + Why());
+      }
     }
     for (const auto& f : files_) {
-      std::string why;
-      if (!WriteNewFile(sfd.fd, f.name, *f.bytes, why)) {
+      const std::string why = WriteOne(sfd.fd, f);
+      if (!why.empty()) {
         return Abandon("cannot write " + EscapeBytes(f.name) + " for " + shown_ + ": " + why);
       }
     }
@@ -191,6 +218,24 @@ class SetWriter {
       return Abandon("cannot write the new directory " + EscapeBytes(templ) + ": " + Why());
     }
     return true;
+  }
+
+  // Writes the file `f` into the new directory; a file of OUTDIR that it
+  // replaces gives it its owner, group, mode and ACL. "" or why not.
+  std::string WriteOne(int sfd, const OutputFile& f) {
+    struct stat old {};
+    const bool replaces = ofd_.fd >= 0 &&
+                          ::fstatat(ofd_.fd, f.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISREG(old.st_mode);
+    Fd fd(
+        ::openat(sfd, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.fd < 0) return Why();
+    if (replaces) {
+      const std::string why = KeepOwnership(fd.fd, InParent(base_) + "/" + f.name, old);
+      if (!why.empty()) return why;
+    }
+    if (!WriteAll(fd.fd, *f.bytes) || !fd.Close()) return Why();
+    return "";
   }
 
   // The one step: the complete directory takes OUTDIR's place.
@@ -208,7 +253,6 @@ class SetWriter {
       return Abandon("cannot put the new files in place of " + shown_ + ": " + why);
     }
     r_.ok = r_.changed = true;
-    ::fsync(pfd_.fd);
     return true;
   }
 
@@ -223,6 +267,7 @@ class SetWriter {
                   "; look through it and remove it";
       }
     }
+    ::fsync(pfd_.fd);
     if (working_in_it_ && r_.note.empty()) {
       r_.note =
           "it is a new directory, so a shell working in it sees the new files only "

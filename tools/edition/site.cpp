@@ -995,6 +995,11 @@ int SiteHandler(const Invocation& in) {
            << tables.source << ")\n";
     return 1;
   }
+  if (SameFile(dir.empty() ? "." : dir, outdir)) {
+    in.err << "volantis-edition: " << EscapeBytes(outdir)
+           << " is the edition being read; write the web edition to another directory\n";
+    return 1;
+  }
   const bool existed = Exists(outdir);
   const EditionWords words = WordsOf(tables.view.words);
   const std::vector<SiteFile> site = SiteFiles(items, tables.view, words);
