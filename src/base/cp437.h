@@ -6,18 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"  // the glyphs are written and read as UTF-8
+
 namespace vol {
 
 // The Unicode code point shown for a code page 437 byte (0x00 is a blank).
 char32_t Cp437ToUnicode(uint8_t byte);
-
-// Appends the UTF-8 encoding of a code point.
-void AppendUtf8(std::string& out, char32_t cp);
-
-// Reads the UTF-8 character at s[pos] into `cp` and moves `pos` past it.
-// False for a byte that does not begin a well-formed character (overlong
-// forms and surrogates included); `pos` then moves past that one byte.
-bool NextUtf8(std::string_view s, size_t& pos, char32_t& cp);
 
 // The code page 437 byte for a code point, or -1 when it has none.
 int UnicodeToCp437(char32_t cp);

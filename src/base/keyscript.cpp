@@ -7,6 +7,7 @@
 #include "base/device.h"
 #include "base/key_codes.h"
 #include "base/shown.h"
+#include "base/utf8.h"
 
 namespace vol {
 namespace {
@@ -31,42 +32,24 @@ bool Number(std::string_view digits, int* n) {
   return true;
 }
 
-// Decodes UTF-8 text into code page 437 bytes; false on a character that has none.
+// Decodes UTF-8 text into code page 437 bytes; false on bytes that are no
+// UTF-8 character (overlong forms and surrogates included) and on a
+// character that has no key.
 bool TextToKeys(std::string_view text, KeyArrival* keys, std::string* bad) {
   for (size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    char32_t cp = b;
-    size_t len = 1;
-    if (b >= 0xF0) {
-      cp = b & 0x07;
-      len = 4;
-    } else if (b >= 0xE0) {
-      cp = b & 0x0F;
-      len = 3;
-    } else if (b >= 0xC0) {
-      cp = b & 0x1F;
-      len = 2;
-    } else if (b >= 0x80)
-      len = 0;
-    if (len == 0 || i + len > text.size()) {
-      *bad = "a broken UTF-8 character";
+    const Utf8Char c = DecodeUtf8(text.substr(i));
+    if (c.status != Utf8Char::kChar) {
+      *bad = "the bytes '" + EscapeBytes(text.substr(i, c.length)) + "', which are " +
+             Utf8Fault(c.status) + " and no UTF-8 character";
       return false;
     }
-    for (size_t k = 1; k < len; ++k) {
-      auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) {
-        *bad = "a broken UTF-8 character";
-        return false;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    int byte = UnicodeToCp437(cp);
+    const int byte = UnicodeToCp437(c.cp);
     if (byte < 0x20) {
-      *bad = "the character '" + EscapeBytes(text.substr(i, len)) + "', which has no key";
+      *bad = "the character '" + EscapeBytes(text.substr(i, c.length)) + "', which has no key";
       return false;
     }
     keys->push_back(std::string(1, static_cast<char>(byte)));
-    i += len;
+    i += c.length;
   }
   return true;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cwctype>
 
+#include "base/utf8.h"
+
 namespace vol {
 namespace {
 
@@ -13,38 +15,6 @@ void Escape(std::string& out, unsigned char b) {
   out += "\\x";
   out.push_back(kHex[b >> 4]);
   out.push_back(kHex[b & 15]);
-}
-
-// The UTF-8 character at the start of s: its length, or 0 when the bytes
-// there are no valid character (a stray or missing continuation byte, an
-// overlong form, a surrogate, past U+10FFFF).
-size_t Utf8Length(std::string_view s, char32_t* cp) {
-  const auto b = static_cast<unsigned char>(s[0]);
-  size_t len;
-  char32_t c;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-    c = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    c = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    c = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < len) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    const auto k = static_cast<unsigned char>(s[i]);
-    if ((k & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (k & 0x3F);
-  }
-  if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-      (c >= 0xD800 && c <= 0xDFFF))
-    return 0;
-  *cp = c;
-  return len;
 }
 
 // The characters that reorder the text around them (marks, embeddings,
@@ -66,8 +36,10 @@ std::string EscapeBytes(std::string_view s) {
       out.push_back(s[i++]);
       continue;
     }
-    char32_t cp = 0;
-    const size_t len = utf8 && b >= 0x80 ? Utf8Length(s.substr(i), &cp) : 0;
+    Utf8Char c;
+    if (utf8 && b >= 0x80) c = DecodeUtf8(s.substr(i));
+    const size_t len = c.status == Utf8Char::kChar ? c.length : 0;
+    const char32_t cp = c.cp;
     if (len > 0 && std::iswprint(static_cast<wint_t>(cp)) && !ReordersText(cp)) {
       out.append(s.substr(i, len));
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace vol::term {
 namespace {
@@ -258,33 +259,12 @@ size_t KeyDecoder::DecodeOne(std::vector<KeyEvent>& out) {
 }
 
 size_t KeyDecoder::DecodeUtf8(std::vector<KeyEvent>& out) {
-  auto b = static_cast<unsigned char>(buf_[0]);
-  size_t len;
-  char32_t cp;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    cp = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    cp = b & 0x07;
-  } else {
-    return 1;  // not the start of a character: dropped
-  }
-  for (size_t i = 1; i < len; ++i) {
-    if (i >= buf_.size()) return 0;  // the rest has not come yet
-    auto c = static_cast<unsigned char>(buf_[i]);
-    if ((c & 0xC0) != 0x80) return i;  // broken: drop what came so far
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  // Overlong forms and surrogates are not characters.
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return len;
-  Char(cp, out);
-  return len;
+  const Utf8Char c = vol::DecodeUtf8(buf_);
+  if (c.status == Utf8Char::kShort) return 0;  // the rest has not come yet
+  // A broken character, an overlong form or a surrogate is no key: its
+  // bytes are dropped, and what follows them is read as ever.
+  if (c.status == Utf8Char::kChar) Char(c.cp, out);
+  return c.length;
 }
 
 size_t KeyDecoder::DecodeMouse(std::vector<KeyEvent>& out) {

@@ -141,6 +141,30 @@ TEST(KeyScript, ErrorsNameTheFault) {
   EXPECT_NE(Error("'\xc3'").find("UTF-8"), std::string::npos);
 }
 
+// Text in a script is UTF-8 and nothing else: a form that only looks like
+// a character (an overlong S, a surrogate) is refused, named and quoted,
+// never read as the character it imitates.
+TEST(KeyScript, TextRefusesWhatIsNoUtf8Character) {
+  struct Case {
+    const char* script;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"F3 F6 '\xc1\x93MITH' Enter", "the bytes '\\xC1\\x93', which are an overlong form"},
+      {"'\xe0\x81\x93'", "the bytes '\\xE0\\x81\\x93', which are an overlong form"},
+      {"'\xed\xa0\x80'", "the bytes '\\xED\\xA0\\x80', which are a surrogate"},
+      {"'\xf4\x90\x80\x80'", "past U+10FFFF"},
+      {"'a\x93'", "the bytes '\\x93', which are a broken character"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = Error(c.script);
+    EXPECT_NE(error.find(c.said), std::string::npos) << c.script << ": " << error;
+  }
+  // Written as UTF-8, the same letters are keys.
+  EXPECT_EQ(Parse("'\x53MITH \xc3\xa9'"),
+            (std::vector<KeyArrival>{{"S"}, {"M"}, {"I"}, {"T"}, {"H"}, {" "}, {"\x82"}}));
+}
+
 TEST(KeyScript, QueuedArrivalsPlayInOrder) {
   ScriptDevice dev;
   std::vector<KeyArrival> a;
