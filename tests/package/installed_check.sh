@@ -2,13 +2,47 @@
 # Installs the package with dpkg, runs the installed programs from /usr/bin,
 # removes the package with dpkg -r and checks that nothing of it is left.
 # Needs root, and changes the system: .ci/run runs it, make test does not.
+#
+# It leaves the machine as it found it. Where volantis is installed already
+# (in any state dpkg knows), or any file of the package is there already
+# (make install PREFIX=/usr, a copy by hand), it refuses in words and
+# changes nothing; once it has installed the package it removes it again
+# on every way out: a failed check, an error, Ctrl-C, TERM or HUP.
 # usage: installed_check.sh PACKAGE.deb
 set -euo pipefail
-deb=$1
+deb=${1:?usage: installed_check.sh PACKAGE.deb}
 fail() { echo "installed check: $*" >&2; exit 1; }
+refuse() {
+  echo "installed check: $*; it installs and removes volantis with dpkg, so it runs only" \
+    "where volantis is not installed: nothing was changed" >&2
+  exit 1
+}
 [ "$(id -u)" -eq 0 ] || fail "needs root (dpkg -i)"
+[ -f "$deb" ] || fail "$deb: no such package file"
 work=$(mktemp -d "${TMPDIR:-/tmp}/volantis-installed-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+installed=0
+# Every way out: the package this check installed goes again, then the
+# temporary files. A signal ends the script through this trap too.
+finish() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  if [ "$installed" -eq 1 ]; then
+    dpkg -r volantis >/dev/null 2>&1 ||
+      echo "installed check: dpkg -r volantis failed on the way out; remove it by hand" >&2
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+status=$(dpkg-query -W -f '${Status} ${Version}' volantis 2>/dev/null || true)
+case $status in
+  "" | "unknown ok not-installed "* | "deinstall ok not-installed "* | "purge ok not-installed "*) ;;
+  *) refuse "volantis is on this machine already (dpkg: ${status})" ;;
+esac
 # The package's paths, directories ending in "/"; those directories that are
 # not there before it are its own and must go with it.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | grep -vx / >"$work/entries"
@@ -17,7 +51,13 @@ sed 's|/$||' "$work/entries" >"$work/paths"
 while read -r d; do
   [ -e "$d" ] || echo "$d" >>"$work/new-dirs"
 done < <(sed -n 's|/$||p' "$work/entries")
+present=""
+while read -r p; do
+  if [ -e "$p" ] || [ -L "$p" ]; then present="$present $p"; fi
+done < <(grep -v '/$' "$work/entries")
+[ -z "$present" ] || refuse "files of the package are there already, from no package of this check:$present"
 
+installed=1
 dpkg -i "$deb" >/dev/null || fail "dpkg -i $deb failed"
 version=$(dpkg-deb -f "$deb" Version)
 /usr/bin/volantis -V | grep -q "^volantis $version (" || fail "installed volantis -V"
@@ -32,6 +72,7 @@ echo "installed $version: volantis -C /usr/share/volantis/sample --print-screen 
 printf '%s\n' "$screen"
 
 dpkg -r volantis >/dev/null || fail "dpkg -r volantis failed"
+installed=0
 left=""
 while read -r p; do
   if [ -e "$p" ] || [ -L "$p" ]; then
