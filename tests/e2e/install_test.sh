@@ -16,7 +16,7 @@ for f in bin/volantis bin/volantis-edition \
          share/volantis/sample/VDB.CDB share/volantis/sample/VDB.RP \
          share/volantis/sample/VDB.KP share/volantis/sample/VDB.NP \
          share/volantis/sample/VDB.TBL \
-         share/volantis/sample/edition-source.txt share/volantis/sample/sample.ved \
+         share/volantis/sample/sample.ved share/doc/volantis/README \
          share/man/man1/volantis.1.gz share/man/man1/volantis-edition.1.gz \
          share/bash-completion/completions/volantis \
          share/bash-completion/completions/volantis-edition \
@@ -79,4 +79,13 @@ for m in volantis volantis-edition; do
   warnings=$(gzip -dc "$prefix/share/man/man1/$m.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "$m.1: $warnings"
 done
+# volantis(1) as man shows it: the keys of every mode, the rules of each
+# find, and the tables file among the files.
+page=$(gzip -dc "$prefix/share/man/man1/volantis.1.gz" | LC_ALL=C.UTF-8 MANWIDTH=80 groff -man -Tutf8 -P-cbou)
+for heading in "Main menu" "ITEM mode (F2)" "NAME mode (F3)" "KEYWORD mode (F4)" "GEO mode (F5)" \
+               "NAME find" "KEYWORD find" "GEO find"; do
+  printf '%s\n' "$page" | grep -q "^ *$heading" || fail "volantis.1 has no '$heading'"
+done
+printf '%s\n' "$page" | sed -n '/^FILES/,/^SEE ALSO/p' | grep -q "^ *VDB.TBL" ||
+  fail "volantis.1 does not name VDB.TBL among its FILES"
 echo "installed and ran from $prefix"

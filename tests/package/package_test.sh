@@ -45,15 +45,23 @@ for f in bin/volantis bin/volantis-edition \
          share/man/man1/volantis.1.gz share/man/man1/volantis-edition.1.gz \
          share/volantis/sample/VDB.CDB share/volantis/sample/VDB.RP share/volantis/sample/VDB.KP \
          share/volantis/sample/VDB.NP share/volantis/sample/VDB.TBL \
-         share/volantis/sample/sample.ved share/volantis/sample/edition-source.txt \
+         share/volantis/sample/sample.ved share/doc/volantis/README \
          share/doc/volantis/copyright share/doc/volantis/changelog.Debian.gz \
          share/bash-completion/completions/volantis \
          share/bash-completion/completions/volantis-edition; do
   grep -qx "./usr/$f" "$work/packaged" || fail "the package has no /usr/$f"
 done
 
-# lintian: an error fails; what it says is shown either way.
-lintian_out=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian: $lintian_out"
+# lintian, with its informational tags: any tag that is not overridden (with
+# its reason, packaging/lintian-overrides) fails; what it says is shown
+# either way.
+set +e
+lintian_out=$(lintian -I --fail-on error,warning,info "$deb" 2>&1)
+lintian_status=$?
+set -e
+lintian_out=$(printf '%s\n' "$lintian_out" | grep -v '^running with root privileges' || true)
+[ "$lintian_status" -eq 0 ] && [ -z "$lintian_out" ] ||
+  fail "lintian -I (status $lintian_status): $lintian_out"
 echo "lintian: ${lintian_out:-no tags}"
 
 root=$work/root
