@@ -85,7 +85,9 @@ TEST(Integrity, AByteChangedInPlaceStopsTheProgramBeforeItIsShown) {
     }
   }
   ASSERT_GT(item, 1) << "no block of VDB.CDB that start-up leaves unread";
+  // The item's first byte is the one changed, in the block found.
   const size_t at = static_cast<size_t>(vol::test::Int32At(rp, item) - 1);
+  ASSERT_TRUE(at >= block && at < block + 4096) << at << " is not in the block at " << block;
   // What the intact edition shows there.
   std::string keys = "F2";
   for (int m = 2; m <= item; ++m) keys += " F3";

@@ -92,7 +92,9 @@ TEST(MemberList, FromSeparateColumnsToTheStockBrowser) {
     ASSERT_TRUE(Shows(s, mine, keys));
     const std::string row = Trimmed(s.Row(l.box_row));
     EXPECT_NE(row.find("\u2551 " + l.shown + " "), std::string::npos) << row;
-    if (!l.count.empty()) EXPECT_TRUE(row.ends_with(" " + l.count + "    \u2551 \u2551")) << row;
+    if (!l.count.empty()) {
+      EXPECT_TRUE(row.ends_with(" " + l.count + "    \u2551 \u2551")) << row;
+    }
   }
   // The item found last is the weavers', its lines composed of their cells.
   EXPECT_NE(s.Text().find("\u2551 BANGKOK WEAVERS "), std::string::npos) << s.Text();

@@ -4,8 +4,15 @@
 // does not match ends the program with words naming the file and bytes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "base/database.h"
 #include "base/error.h"
 #include "base/files.h"
+#include "db/database.h"
+#include "db/items.h"
+#include "db/names.h"
+#include "support/edition.h"
 #include "support/files.h"
 #include "tables/tables_file.h"
 
@@ -106,7 +113,9 @@ TEST(BlockCheck, AChangedByteEndsTheReadOfItsBlockWithTheFileAndTheBytes) {
     fx.Open(f, fx.sums);
     // The blocks before it read as they are.
     const int64_t block_start = c.byte / kBlockBytes * kBlockBytes;
-    if (block_start > 0) EXPECT_NO_THROW(f.ReadText(1, 1));
+    if (block_start > 0) {
+      EXPECT_NO_THROW(f.ReadText(1, 1));
+    }
     try {
       if (c.file == kTextFile) {
         f.ReadText(c.byte + 1, 1);
@@ -158,6 +167,64 @@ TEST(BlockCheck, SumsWithoutBlocksCheckOnlyTheSizes) {
   fx.Open(f, old);
   EXPECT_EQ(f.ReadText(6, 1), changed[0].substr(5, 1));
   EXPECT_EQ(f.blocks_checked(kTextFile), 0u);
+}
+
+// Editions whose files end exactly on a block boundary: every item and
+// name reads, the last ones too, and each block is checked once. A read
+// that ends on the last byte of a block takes no byte of the next one, and
+// past the end of a file there is no block to check.
+TEST(BlockCheck, FilesOfWholeBlocksReadToTheirLastByte) {
+  struct Case {
+    const char* what;
+    int items;
+    int64_t rp_blocks;   // VDB.RP holds 4 bytes an item
+    int64_t cdb_blocks;  // VDB.CDB 8 an item, VDB.NP 2
+  } cases[] = {
+      {"1,024 items: VDB.RP exactly one block", 1024, 1, 2},
+      {"2,048 items: VDB.RP exactly two blocks", 2048, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> texts;
+    for (int m = 1; m <= c.items; ++m) {
+      char text[16];
+      std::snprintf(text, sizeof text, "N%04d*AB", (c.items + 1 - m) % 10000);  // names reversed
+      texts.push_back(text);
+    }
+    const test::EditionFiles ed = test::MakeEdition(texts, {-1});
+    ASSERT_EQ(static_cast<int64_t>(ed.rp.size()), c.rp_blocks * kBlockBytes);
+    ASSERT_EQ(static_cast<int64_t>(ed.cdb.size()), c.cdb_blocks * kBlockBytes);
+    test::TempDir dir;
+    test::WriteEdition(dir.path(), ed);
+    const std::array<std::string, 4> files = {ed.cdb, ed.rp, ed.kp, ed.np};
+    std::array<std::vector<uint32_t>, 4> blocks;
+    TablesView tables;
+    tables.files.known = true;
+    tables.files.block_size = kBlockBytes;
+    for (int i = 0; i < 4; ++i) {
+      blocks[i] = BlockSums(files[i]);
+      tables.files.sizes[i] = files[i].size();
+      tables.files.hashes[i] = ContentHash(files[i]);
+      tables.files.blocks[i] = blocks[i];
+    }
+    Database db(tables);
+    db.base_name = dir.File("VDB");
+    try {
+      OpenDatabase(db);  // reads the last name, for the alphabet's end row
+      ASSERT_EQ(db.number_of_items, c.items);
+      ItemRead read;
+      for (int m = 1; m <= c.items; ++m) ReadItemNumber(db, m, read);
+      EXPECT_EQ(read.text, texts.back());
+      std::string name;
+      for (int k = c.items; k >= 1; --k) ReadName(db, k, read, name);
+      EXPECT_EQ(name, "N0001");
+    } catch (const FatalError& e) {
+      ADD_FAILURE() << e.words;
+    }
+    EXPECT_EQ(db.files.blocks_checked(kOffsetFile), static_cast<uint64_t>(c.rp_blocks));
+    EXPECT_EQ(db.files.blocks_checked(kTextFile), static_cast<uint64_t>(c.cdb_blocks));
+    EXPECT_EQ(db.files.blocks_checked(kNameFile), 1u);
+  }
 }
 
 }  // namespace
