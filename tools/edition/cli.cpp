@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/command_line.h"
+#include "edition/book.h"
 #include "edition/chars.h"
 #include "edition/command.h"
 #include "edition/formats.h"
@@ -210,10 +211,21 @@ const std::vector<ToolOption>& Options() {
        "",
        "",
        "query: the order of the items written (default\n"
-       "storage, the browser's ITEM order)",
+       "storage, the browser's ITEM order); book: name\n"
+       "(the default) or place (state, SCF, then name)",
        "an argument",
-       {"storage", "name"},
+       {"storage", "name", "place"},
        "order",
+       nullptr},
+      {{kOptPaper, '\0', "paper", Value::kRequired},
+       "",
+       "",
+       "book: the paper (default the system's, as\n"
+       "/etc/papersize names it, else a4); two columns on\n"
+       "a4 and letter, one on a5",
+       "an argument",
+       {"a4", "letter", "a5"},
+       "paper",
        nullptr},
       {{kOptHelp, 'h', "help", Value::kNone},
        "-h | --help",
@@ -302,6 +314,15 @@ const std::vector<ToolCommand>& Commands() {
        "keyword, place and storage order, with its profile,\n"
        "a find and contact cards; nothing in OUTDIR changes\n"
        "unless all of them are complete"},
+      {"book",
+       {"DIR", "OUT.pdf"},
+       {kOptPaper, kOptOrder},
+       BookHandler,
+       "write the directory book of the edition in DIR to\n"
+       "OUT.pdf: its own words, the entries in columns,\n"
+       "a subject and a place index by page number; the\n"
+       "fonts embedded; OUT.pdf is replaced only when the\n"
+       "book is complete ('-': the standard output)"},
       {"query",
        {"DIR"},
        {kOptName, kOptKeyword, kOptState, kOptScf, kOptZip, kOptCountry, kOptNoAddress, kOptText,

@@ -36,6 +36,8 @@ enum OptionId {
   kOptItem,
   kOptNameNumber,
   kOptOrder,
+  // book: the paper.
+  kOptPaper,
 };
 
 // One run of a command: its operands, the options given (each checked

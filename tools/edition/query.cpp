@@ -741,7 +741,13 @@ int QueryHandler(const Invocation& in) {
     return 2;
   }
   q.format = format->name;
-  q.order = in.Value(kOptOrder, "storage") == "name" ? QueryOrder::kName : QueryOrder::kStorage;
+  const std::string order = in.Value(kOptOrder, "storage");
+  if (order != "storage" && order != "name") {
+    in.err << "volantis-edition: '--order " << EscapeBytes(order)
+           << "' belongs to 'book'; query writes in storage or name order\n";
+    return 2;
+  }
+  q.order = order == "name" ? QueryOrder::kName : QueryOrder::kStorage;
   const int status = QueryCommand(q, in.tables, in.out, in.err);
   // An answer that did not reach the standard output is trouble, not "none"
   // (the caller says why).

@@ -1,0 +1,1159 @@
+#include "edition/book.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <new>
+#include <ostream>
+#include <unistd.h>
+
+#include "edition/chars.h"
+#include "edition/edition_tables.h"
+#include "edition/file_io.h"
+#include "edition/states.h"
+#include "edition/text.h"
+#include "tables/words.h"
+
+namespace vol::edition {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The page: sizes in points (1/72 inch), cairo's PDF units.
+
+struct Geometry {
+  const char* name;
+  double width, height;
+  int columns;
+  double side, top, bottom;  // margins of the text block
+  double gap;                // between columns
+  double entry_size;         // the entries' type size
+  double TextWidth() const { return width - 2 * side; }
+  double ColumnWidth() const { return (TextWidth() - (columns - 1) * gap) / columns; }
+  double BodyHeight() const { return height - top - bottom; }
+};
+
+// A4 and letter: two columns of about 45 capitals at 8.5 points, the width
+// of the browser's item box (kLineWidth); A5: one column.
+Geometry GeometryOf(Paper p) {
+  switch (p) {
+    case Paper::kLetter:
+      return {"letter", 612, 792, 2, 50, 60, 54, 20, 8.5};
+    case Paper::kA5:
+      return {"A5", 419.53, 595.28, 1, 42, 54, 48, 0, 8.5};
+    case Paper::kA4:
+      break;
+  }
+  return {"A4", 595.28, 841.89, 2, 48, 62, 56, 20, 8.5};
+}
+
+constexpr const char* kSans = "DejaVu Sans";
+constexpr const char* kMono = "DejaVu Sans Mono";
+// DejaVu Sans Mono's advance: 1233 of 2048 units to the em.
+constexpr double kMonoAdvance = 1233.0 / 2048.0;
+// What the book says where a font is missing.
+constexpr const char* kFontPackage = "fonts-dejavu-core";
+
+// ---------------------------------------------------------------------------
+// Blocks: the pieces the pages are filled with, each a text of paragraphs
+// ("\n" between them) set in one size, with spans in another face.
+
+enum class Face { kRegular, kBold, kItalic, kMono };
+
+struct Span {
+  unsigned start, end;  // bytes of the block's text
+  Face face;
+};
+
+struct Block {
+  std::string text;
+  std::vector<Span> spans;
+  Face face = Face::kRegular;
+  double size = 8.5;
+  PangoAlignment align = PANGO_ALIGN_LEFT;
+  double hang = 0;          // lines after a paragraph's first are indented by this
+  double indent = 0;        // the whole block stands this far in
+  double space_before = 0;  // left out at the top of a column
+  double space_after = 0;
+  bool keep_with_next = false;  // a heading: in the column of what follows it
+  int entry = -1;               // the entry it sets (its place in book order)
+  std::string key;              // what the running head names it by
+  double height = 0;            // as measured
+};
+
+// A part of the book: it begins on a new page, under its title set across
+// the columns, and is set in `columns` columns.
+struct BookPart {
+  std::string title;        // "" for none
+  std::string head;         // its name in the running heads ("" for no head)
+  int columns = 1;
+  std::vector<Block> blocks;
+  bool folio = true;        // page numbers on its pages
+  bool balance = true;      // the columns of its last page evened out
+  double title_height = 0;  // as measured
+};
+
+// A block, or a part of one, where it stands on a page.
+struct Placed {
+  const Block* block;
+  double x, y;             // top left of what shows
+  double width;            // the column's
+  double from = 0, to = 0;  // the part of the block shown (its own y)
+};
+
+struct PageOut {
+  const BookPart* part = nullptr;
+  bool first_of_part = false;
+  std::vector<Placed> placed;
+};
+
+// Text for a page: an edition's bytes as the browser draws them (its code
+// page 437 glyph, byte 0 as the blank the browser shows).
+std::string Shown(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\0') {
+      out += ' ';
+    } else {
+      out += Glyphs(std::string_view(&c, 1));
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The typesetter: Pango layouts over one cairo PDF surface.
+
+struct CairoDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct GDeleter {
+  void operator()(void* p) const { g_object_unref(p); }
+};
+struct FontDeleter {
+  void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+class Typesetter {
+ public:
+  Typesetter(const Geometry& g, std::string& pdf) : g_(g) {
+    surface_.reset(cairo_pdf_surface_create_for_stream(AppendBytes, &pdf, g.width, g.height));
+    cairo_pdf_surface_restrict_to_version(surface_.get(), CAIRO_PDF_VERSION_1_5);
+    cr_.reset(cairo_create(surface_.get()));
+    context_.reset(pango_cairo_create_context(cr_.get()));
+    // Outlines as they are, unhinted: the widths measured are the widths
+    // set, at every size.
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context_.get(), fo);
+    cairo_font_options_destroy(fo);
+    pango_cairo_context_set_resolution(context_.get(), 72);
+    layout_.reset(pango_layout_new(context_.get()));
+  }
+
+  // "" when the book's fonts are there, else what is missing.
+  std::string MissingFont() {
+    for (const char* family : {kSans, kMono}) {
+      std::unique_ptr<PangoFontDescription, FontDeleter> d(
+          pango_font_description_from_string(family));
+      PangoFont* font = pango_context_load_font(context_.get(), d.get());
+      if (font == nullptr) return std::string("no font at all is installed");
+      std::unique_ptr<PangoFontDescription, FontDeleter> got(pango_font_describe(font));
+      g_object_unref(font);
+      const char* name = pango_font_description_get_family(got.get());
+      if (name == nullptr || std::string(name) != family) {
+        return std::string("the typeface ") + family + " is not installed (Debian package " +
+               kFontPackage + ")";
+      }
+    }
+    return "";
+  }
+
+  void SetMetadata(const std::string& title) {
+    if (!title.empty()) {
+      cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    }
+    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR,
+                                   "volantis-edition " VOLANTIS_VERSION);
+  }
+
+  // The layout of `b` set `width` wide (its hang and indent taken off).
+  PangoLayout* Layout(const Block& b, double width) {
+    PangoLayout* l = layout_.get();
+    std::unique_ptr<PangoFontDescription, FontDeleter> d(Font(b.face, b.size));
+    pango_layout_set_font_description(l, d.get());
+    pango_layout_set_width(l, Units(std::max(1.0, width - b.indent)));
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_indent(l, -Units(b.hang));
+    pango_layout_set_alignment(l, b.align);
+    pango_layout_set_text(l, b.text.data(), static_cast<int>(b.text.size()));
+    PangoAttrList* attrs = pango_attr_list_new();
+    for (const Span& s : b.spans) {
+      std::unique_ptr<PangoFontDescription, FontDeleter> f(Font(s.face, b.size));
+      PangoAttribute* a = pango_attr_font_desc_new(f.get());
+      a->start_index = s.start;
+      a->end_index = s.end;
+      pango_attr_list_insert(attrs, a);
+    }
+    pango_layout_set_attributes(l, attrs);
+    pango_attr_list_unref(attrs);
+    return l;
+  }
+
+  double Height(const Block& b, double width) {
+    PangoLayout* l = Layout(b, width);
+    PangoRectangle logical;
+    pango_layout_get_extents(l, nullptr, &logical);
+    return Points(logical.height);
+  }
+
+  // Where the block may be cut: the tops of its lines after the first, in
+  // its own y (for a block taller than a column).
+  std::vector<double> LineTops(const Block& b, double width) {
+    std::vector<double> tops;
+    PangoLayoutIter* it = pango_layout_get_iter(Layout(b, width));
+    while (pango_layout_iter_next_line(it)) {
+      int y0, y1;
+      pango_layout_iter_get_line_yrange(it, &y0, &y1);
+      tops.push_back(Points(y0));
+    }
+    pango_layout_iter_free(it);
+    return tops;
+  }
+
+  void Draw(const Placed& p) {
+    cairo_t* c = cr_.get();
+    cairo_save(c);
+    cairo_rectangle(c, p.x - 1, p.y - 0.5, p.width + 2, p.to - p.from + 1);
+    cairo_clip(c);
+    cairo_move_to(c, p.x + p.block->indent, p.y - p.from);
+    pango_cairo_show_layout(c, Layout(*p.block, p.width));
+    cairo_restore(c);
+  }
+
+  // One line of text at (x, y), cut with an ellipsis to `width`.
+  void Line(const std::string& text, Face face, double size, double x, double y, double width,
+            PangoAlignment align) {
+    Block b;
+    b.text = text;
+    b.face = face;
+    b.size = size;
+    b.align = align;
+    PangoLayout* l = Layout(b, width);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+    pango_layout_set_single_paragraph_mode(l, TRUE);
+    cairo_move_to(cr_.get(), x, y);
+    pango_cairo_show_layout(cr_.get(), l);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_single_paragraph_mode(l, FALSE);
+  }
+
+  double TextWidth(const std::string& text, Face face, double size) {
+    Block b;
+    b.text = text;
+    b.face = face;
+    b.size = size;
+    PangoLayout* l = Layout(b, 1e6);
+    pango_layout_set_width(l, -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(l, nullptr, &logical);
+    return Points(logical.width);
+  }
+
+  void Rule(double x, double y, double width) {
+    cairo_t* c = cr_.get();
+    cairo_save(c);
+    cairo_set_line_width(c, 0.5);
+    cairo_move_to(c, x, y);
+    cairo_line_to(c, x + width, y);
+    cairo_stroke(c);
+    cairo_restore(c);
+  }
+
+  void Outline(const std::string& name, int page) {
+    const std::string link = "page=" + std::to_string(page);
+    cairo_pdf_surface_add_outline(surface_.get(), CAIRO_PDF_OUTLINE_ROOT, name.c_str(),
+                                  link.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
+  }
+
+  void ShowPage() { cairo_show_page(cr_.get()); }
+
+  // Finishes the file; "" or what went wrong.
+  std::string Finish() {
+    layout_.reset();
+    context_.reset();
+    cr_.reset();
+    cairo_surface_finish(surface_.get());
+    const cairo_status_t s = cairo_surface_status(surface_.get());
+    surface_.reset();
+    return s == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(s);
+  }
+
+  const Geometry& geometry() const { return g_; }
+
+ private:
+  static int Units(double points) { return static_cast<int>(points * PANGO_SCALE); }
+  static double Points(int units) { return static_cast<double>(units) / PANGO_SCALE; }
+
+  PangoFontDescription* Font(Face face, double size) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, face == Face::kMono ? kMono : kSans);
+    pango_font_description_set_weight(d,
+                                      face == Face::kBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d,
+                                      face == Face::kItalic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+    return d;
+  }
+
+  Geometry g_;
+  std::unique_ptr<cairo_surface_t, CairoDeleter> surface_;
+  std::unique_ptr<cairo_t, CairoDeleter> cr_;
+  std::unique_ptr<PangoContext, GDeleter> context_;
+  std::unique_ptr<PangoLayout, GDeleter> layout_;
+};
+
+// ---------------------------------------------------------------------------
+// Filling the pages.
+
+constexpr double kTitleSize = 13;
+constexpr double kTitleSpace = 10;  // below a part's title
+constexpr double kHeadSize = 7.5;   // running heads and page numbers
+
+// Lays `part` out on new pages after those in `pages`. Blocks go down a
+// column until the next would pass its foot; a heading goes with what
+// follows it; a block taller than a whole column (which no entry of the
+// format's widths is) is cut between its lines.
+void Fill(Typesetter& ts, BookPart& part, std::vector<PageOut>& pages) {
+  const Geometry& g = ts.geometry();
+  const double col_w = (g.TextWidth() - (part.columns - 1) * g.gap) / part.columns;
+  for (auto& b : part.blocks) b.height = ts.Height(b, col_w);
+  if (!part.title.empty()) {
+    Block t;
+    t.text = part.title;
+    t.face = Face::kBold;
+    t.size = kTitleSize;
+    part.title_height = ts.Height(t, g.TextWidth()) + kTitleSpace;
+  }
+  const double foot = g.top + g.BodyHeight();
+  size_t first_page = pages.size();
+  int column = 0;
+  double y = 0;
+  auto new_page = [&] {
+    pages.push_back(PageOut{&part, pages.size() == first_page, {}});
+    column = 0;
+    y = g.top + (pages.size() == first_page + 1 ? part.title_height : 0);
+  };
+  auto next_column = [&] {
+    if (++column >= part.columns) {
+      new_page();
+    } else {
+      y = g.top + (pages.size() == first_page + 1 ? part.title_height : 0);
+    }
+  };
+  auto column_top = [&] {
+    return y <= g.top + (pages.size() == first_page + 1 ? part.title_height : 0) + 0.01;
+  };
+  new_page();
+  const auto& blocks = part.blocks;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const Block& b = blocks[i];
+    // What must stand in this column with it: the headings that follow it
+    // and the first block after them.
+    double need = b.height;
+    for (size_t j = i; j < blocks.size() && blocks[j].keep_with_next; ++j) {
+      if (j + 1 < blocks.size()) need += blocks[j + 1].space_before + blocks[j + 1].height;
+    }
+    double before = column_top() ? 0 : b.space_before;
+    const double room = foot - g.top - (pages.size() == first_page + 1 ? part.title_height : 0);
+    if (y + before + need > foot + 0.01 && !(column_top() && need > room)) {
+      next_column();
+      before = 0;
+    }
+    y += before;
+    const double x = g.side + column * (col_w + g.gap);
+    if (y + b.height <= foot + 0.01) {
+      pages.back().placed.push_back({&b, x, y, col_w, 0, b.height});
+      y += b.height + b.space_after;
+      continue;
+    }
+    // Taller than the room left in an empty column: cut between lines.
+    const std::vector<double> tops = ts.LineTops(b, col_w);
+    double from = 0;
+    while (from < b.height - 0.01) {
+      double to = b.height;
+      if (y + (to - from) > foot + 0.01) {
+        to = from;
+        for (double t : tops) {
+          if (t > from + 0.01 && y + (t - from) <= foot + 0.01) to = t;
+        }
+        if (to <= from + 0.01) {
+          // Not even one line fits below what stands here.
+          next_column();
+          continue;
+        }
+      }
+      pages.back().placed.push_back({&b, g.side + column * (col_w + g.gap), y, col_w, from, to});
+      y += to - from;
+      from = to;
+      if (from < b.height - 0.01) next_column();
+    }
+    y += b.space_after;
+  }
+  // The last page's columns evened out, where nothing on it was cut.
+  PageOut& last = pages.back();
+  if (!part.balance || part.columns != 2 || last.placed.empty()) return;
+  for (const auto& p : last.placed) {
+    if (p.from != 0 || p.to != p.block->height) return;
+  }
+  const double top = g.top + (pages.size() == first_page + 1 ? part.title_height : 0);
+  // The first k blocks in the first column, the rest in the second: the
+  // arrangement whose longer column is the shortest, headings kept with
+  // what follows them. As laid out when none is shorter.
+  const size_t n = last.placed.size();
+  auto column_height = [&](size_t from, size_t to) {
+    double h = 0;
+    for (size_t i = from; i < to; ++i) {
+      const Block& b = *last.placed[i].block;
+      h += (i > from ? last.placed[i - 1].block->space_after + b.space_before : 0) + b.height;
+    }
+    return h;
+  };
+  size_t best = 0;
+  while (best < n && last.placed[best].x == last.placed[0].x) ++best;
+  double best_height = std::max(column_height(0, best), column_height(best, n));
+  for (size_t k = 1; k < n; ++k) {
+    if (last.placed[k - 1].block->keep_with_next) continue;
+    const double a = column_height(0, k), c = column_height(k, n);
+    if (top + a > foot + 0.01 || top + c > foot + 0.01) continue;
+    if (std::max(a, c) < best_height - 0.01) best = k, best_height = std::max(a, c);
+  }
+  double yy = top;
+  for (size_t i = 0; i < n; ++i) {
+    Placed& p = last.placed[i];
+    if (i == best) {
+      yy = top;
+    } else if (i > 0) {
+      yy += last.placed[i - 1].block->space_after + p.block->space_before;
+    }
+    p.x = g.side + (i < best ? 0 : col_w + g.gap);
+    p.y = yy;
+    yy += p.block->height;
+  }
+}
+
+// The running head of a page: the first and last names on it and the
+// part's name; page numbers at the foot.
+void DrawPage(Typesetter& ts, const PageOut& page, int number, bool folio) {
+  const Geometry& g = ts.geometry();
+  const BookPart& part = *page.part;
+  if (!part.title.empty() && page.first_of_part) {
+    ts.Line(part.title, Face::kBold, kTitleSize, g.side, g.top, g.TextWidth(), PANGO_ALIGN_LEFT);
+  }
+  if (!part.head.empty()) {
+    std::string first, last;
+    for (const auto& p : page.placed) {
+      if (p.block->key.empty()) continue;
+      if (first.empty()) first = p.block->key;
+      last = p.block->key;
+    }
+    const double base = g.top - 26;
+    const double mid = ts.TextWidth(part.head, Face::kItalic, kHeadSize) + 24;
+    const double side_w = std::max(20.0, (g.TextWidth() - mid) / 2);
+    ts.Line(first, Face::kBold, kHeadSize, g.side, base, side_w, PANGO_ALIGN_LEFT);
+    ts.Line(part.head, Face::kItalic, kHeadSize, g.side, base, g.TextWidth(), PANGO_ALIGN_CENTER);
+    if (last != first) {
+      ts.Line(last, Face::kBold, kHeadSize, g.side + g.TextWidth() - side_w, base, side_w,
+              PANGO_ALIGN_RIGHT);
+    }
+    ts.Rule(g.side, base + 12, g.TextWidth());
+  }
+  for (const auto& p : page.placed) ts.Draw(p);
+  if (folio) {
+    ts.Line(std::to_string(number), Face::kRegular, kHeadSize + 1, g.side,
+            g.height - g.bottom + 22, g.TextWidth(), PANGO_ALIGN_CENTER);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The book's contents.
+
+Block Paragraph(std::string text, double size, Face face = Face::kRegular) {
+  Block b;
+  b.text = std::move(text);
+  b.size = size;
+  b.face = face;
+  b.space_after = size * 0.6;
+  return b;
+}
+
+Block Heading(std::string text, double size, double before) {
+  Block b;
+  b.text = std::move(text);
+  b.size = size;
+  b.face = Face::kBold;
+  b.keep_with_next = true;
+  b.space_before = before;
+  b.space_after = size * 0.35;
+  return b;
+}
+
+// A text with a span in bold: `bold` then `rest`.
+Block Pair(const std::string& bold, const std::string& rest, double size) {
+  Block b;
+  b.text = bold + rest;
+  b.spans.push_back({0, static_cast<unsigned>(bold.size()), Face::kBold});
+  b.size = size;
+  return b;
+}
+
+// The display lines as the item box shows them, the empty ones at the end
+// left out; the first in bold (the name).
+Block EntryBlock(const ExportedItem& it, const Geometry& g, int entry) {
+  std::vector<std::string> lines = it.lines;
+  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
+    lines.pop_back();
+  }
+  if (lines.empty()) lines.push_back(it.name);
+  Block b;
+  b.size = g.entry_size;
+  b.hang = g.entry_size * 1.2;
+  b.space_before = g.entry_size * 0.75;
+  b.entry = entry;
+  b.key = Shown(it.name);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) b.text += '\n';
+    const std::string line = Shown(lines[i]);
+    if (i == 0) b.spans.push_back({0, static_cast<unsigned>(line.size()), Face::kBold});
+    b.text += line;
+  }
+  return b;
+}
+
+// The letter a name is filed under in name order: A to Z, "0–9", or ""
+// for a name that begins otherwise (it stays under the heading before it).
+std::string Letter(std::string_view name) {
+  if (name.empty()) return "";
+  const char c = name[0];
+  if (c >= 'A' && c <= 'Z') return std::string(1, c);
+  if (c >= 'a' && c <= 'z') return std::string(1, static_cast<char>(c - 'a' + 'A'));
+  if (c >= '0' && c <= '9') return "0\u20139";
+  return "";
+}
+
+std::string StateTitle(const std::string& code) {
+  const std::string_view full = StateName(code);
+  return full.empty() ? Shown(code) : std::string(full) + " (" + Shown(code) + ")";
+}
+
+// Where an item stands in the geography table: the row of its SCF or its
+// country; items without an address after every row.
+std::map<std::pair<std::string, std::string>, size_t> GeoRanks(const TablesView& tables) {
+  std::map<std::pair<std::string, std::string>, size_t> rank;
+  std::string state;
+  for (size_t i = 0; i < tables.geo.size(); ++i) {
+    const std::string code(tables.geo[i].code);
+    if (code.size() == 2) {
+      state = code;
+    } else if (code.size() == 3) {
+      rank.emplace(std::make_pair(state, code), i);
+    } else if (code != ".") {
+      rank.emplace(std::make_pair(std::string(), code), i);
+    }
+  }
+  return rank;
+}
+
+std::pair<std::string, std::string> GeoKey(const ExportedItem& it) {
+  if (it.where.kind == Location::kUs) return {it.where.state, it.scf};
+  if (it.where.kind == Location::kCountry) return {"", it.where.country};
+  return {"", "."};
+}
+
+struct Book {
+  std::vector<const ExportedItem*> order;  // the entries in book order
+  std::vector<std::vector<int>> pages;     // of each entry (book order)
+};
+
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string PageList(std::vector<int> pages) {
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  std::string out;
+  for (size_t i = 0; i < pages.size();) {
+    size_t j = i;
+    while (j + 1 < pages.size() && pages[j + 1] == pages[j] + 1) ++j;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(pages[i]);
+    // No line ends inside a range: word joiners around its dash.
+    if (j > i) out += "\u2060\u2013\u2060" + std::to_string(pages[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+Paper DefaultPaper() {
+  std::ifstream in("/etc/papersize");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto b = line.find_first_not_of(" \t");
+    if (b == std::string::npos || line[b] == '#') continue;
+    std::string word = line.substr(b, line.find_first_of(" \t\r", b) - b);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "letter") return Paper::kLetter;
+    if (word == "a5") return Paper::kA5;
+    break;
+  }
+  return Paper::kA4;
+}
+
+namespace {
+
+// The front matter: the title page, the publisher's pages, and how to use
+// the book with the pages its parts begin on.
+std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& words,
+                              const BookOptions& options, const BookFacts& at, size_t entries) {
+  std::vector<BookPart> parts;
+  BookPart title;
+  title.folio = false;
+  title.balance = false;
+  {
+    const auto lines = TitleOf(words);
+    bool first = true;
+    Block space;
+    space.text = " ";
+    space.size = 60;
+    title.blocks.push_back(space);
+    for (const auto& l : lines) {
+      if (l.find_first_not_of(' ') == std::string::npos) continue;
+      std::string t = Shown(l);
+      t.erase(0, t.find_first_not_of(' '));
+      Block b = Paragraph(t, first ? 24 : 15, first ? Face::kBold : Face::kRegular);
+      b.align = PANGO_ALIGN_CENTER;
+      b.space_after = first ? 18 : 8;
+      title.blocks.push_back(b);
+      first = false;
+    }
+    Block date = Paragraph("Edition of " + Shown(tables.creation_date), 12, Face::kItalic);
+    date.align = PANGO_ALIGN_CENTER;
+    date.space_before = 30;
+    date.space_after = 6;
+    title.blocks.push_back(date);
+    Block count = Paragraph(Count(entries, "entry", "entries"), 11);
+    count.align = PANGO_ALIGN_CENTER;
+    title.blocks.push_back(count);
+    Block gap;
+    gap.text = " ";
+    gap.size = 200;
+    title.blocks.push_back(gap);
+    std::string credit = Shown(CreditOf(words));
+    credit.erase(0, credit.find_first_not_of(' '));
+    Block c = Paragraph(credit, 10);
+    c.align = PANGO_ALIGN_CENTER;
+    title.blocks.push_back(c);
+  }
+  parts.push_back(std::move(title));
+
+  // The publisher's pages as the help menu shows them: their rows and
+  // columns kept, in a fixed-width face of a size that fits 79 columns.
+  BookPart pub;
+  pub.title = "About this directory";
+  pub.balance = false;
+  for (int p = 0; p < kPublisherPages; ++p) {
+    std::vector<std::string> rows =
+        PageOf(words, static_cast<PublisherPage>(p), "VDB", tables.creation_date);
+    while (!rows.empty() && rows.back().find_first_not_of(' ') == std::string::npos) {
+      rows.pop_back();
+    }
+    while (!rows.empty() && rows.front().find_first_not_of(' ') == std::string::npos) {
+      rows.erase(rows.begin());
+    }
+    if (rows.empty()) continue;
+    pub.blocks.push_back(Heading(std::string(kPageTitles[p]), 11, 14));
+    Block b;
+    b.face = Face::kMono;
+    b.size = 0;  // set by the caller from the width
+    b.space_after = 6;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (r) b.text += '\n';
+      b.text += Shown(rows[r]);
+    }
+    pub.blocks.push_back(b);
+  }
+  parts.push_back(std::move(pub));
+
+  BookPart how;
+  how.title = "How to use this directory";
+  how.balance = false;
+  const double s = 10;
+  const bool by_place = options.order == BookOrder::kPlace;
+  how.blocks.push_back(Paragraph(
+      std::string("The ") + Count(entries, "entry", "entries") + " of this edition " +
+          (entries == 1 ? "begins" : "begin") + " on page " + std::to_string(at.entries_page) +
+          (by_place ? ", ordered by place: by state, by ZIP area (SCF, the first three digits of "
+                      "the ZIP code) and by name; then the entries of other countries, then "
+                      "those without an address."
+                    : ", in alphabetical order of their names.") +
+          " The head of each page gives the first and the last name on it.",
+      s));
+  how.blocks.push_back(Paragraph(
+      "Each entry shows the lines the directory holds for it: the name in bold, then its "
+      "address, telephone numbers and whatever else it gives, line for line as the "
+      "directory's own screen shows them. A line too long for the column goes on indented "
+      "below.",
+      s));
+  if (at.subject_page) {
+    how.blocks.push_back(
+        Pair("Subject index, page " + std::to_string(at.subject_page) + ". ",
+             "Every subject keyword of the directory in alphabetical order, with the pages of "
+             "the entries filed under it: \u201cFOOD 3, 7, 12\u201313\u201d means pages 3, 7, "
+             "12 and 13.",
+             s));
+    how.blocks.back().space_after = 6;
+  }
+  if (at.place_page) {
+    how.blocks.push_back(Pair("Place index, page " + std::to_string(at.place_page) + ". ",
+                              "Each state with the pages of its entries, and below it its ZIP "
+                              "areas (SCFs); then the other countries, and the entries without "
+                              "an address.",
+                              s));
+    how.blocks.back().space_after = 6;
+  }
+  if (at.name_index_page) {
+    how.blocks.push_back(Pair("Name index, page " + std::to_string(at.name_index_page) + ". ",
+                              "Every name in alphabetical order with the page of its entry.", s));
+    how.blocks.back().space_after = 6;
+  }
+  how.blocks.push_back(Paragraph(
+      "This edition was created " + Shown(tables.creation_date) + ". On a screen, the same "
+      "directory is walked by name, by keyword and by place with the volantis program.",
+      s));
+  parts.push_back(std::move(how));
+  return parts;
+}
+
+// The entries part, and the book order of the items.
+BookPart EntriesPart(const std::vector<ExportedItem>& items, const TablesView& tables,
+                 const BookOptions& options, const Geometry& g, Book& book) {
+  book.order.clear();
+  for (const auto& it : items) book.order.push_back(&it);
+  auto by_name = [](const ExportedItem* a, const ExportedItem* b) {
+    return a->name_number < b->name_number;
+  };
+  if (options.order == BookOrder::kPlace) {
+    const auto rank = GeoRanks(tables);
+    auto rank_of = [&](const ExportedItem* it) {
+      const auto r = rank.find(GeoKey(*it));
+      return r == rank.end() ? tables.geo.size() : r->second;
+    };
+    std::stable_sort(book.order.begin(), book.order.end(), [&](auto* a, auto* b) {
+      const size_t ra = rank_of(a), rb = rank_of(b);
+      return ra != rb ? ra < rb : by_name(a, b);
+    });
+  } else {
+    std::stable_sort(book.order.begin(), book.order.end(), by_name);
+  }
+  BookPart part;
+  part.title = options.order == BookOrder::kPlace ? "Entries by place" : "Entries";
+  part.head = options.order == BookOrder::kPlace ? "Entries by place" : "Entries";
+  part.columns = g.columns;
+  std::string letter, state, scf, country;
+  bool none = false;
+  for (size_t e = 0; e < book.order.size(); ++e) {
+    const ExportedItem& it = *book.order[e];
+    if (options.order == BookOrder::kName) {
+      const std::string l = Letter(it.name);
+      if (!l.empty() && l != letter) {
+        letter = l;
+        part.blocks.push_back(Heading(l, 12, 10));
+      }
+    } else if (it.where.kind == Location::kUs) {
+      if (it.where.state != state) {
+        state = it.where.state;
+        scf.clear();
+        part.blocks.push_back(Heading(StateTitle(state), 11, 12));
+      }
+      if (it.scf != scf) {
+        scf = it.scf;
+        part.blocks.push_back(Heading("SCF " + Shown(scf), 9, 6));
+      }
+    } else if (it.where.kind == Location::kCountry) {
+      if (it.where.country != country) {
+        country = it.where.country;
+        state.clear();
+        part.blocks.push_back(Heading(Shown(country), 11, 12));
+      }
+    } else if (!none) {
+      none = true;
+      part.blocks.push_back(Heading("Without an address", 11, 12));
+    }
+    part.blocks.push_back(EntryBlock(it, g, static_cast<int>(e)));
+  }
+  return part;
+}
+
+Block IndexEntry(const std::string& what, const std::vector<int>& pages, double size,
+                 double indent, bool bold) {
+  Block b;
+  b.text = what + "\u2002" + PageList(pages);
+  if (bold) b.spans.push_back({0, static_cast<unsigned>(what.size()), Face::kBold});
+  b.size = size;
+  b.hang = size * 1.5;
+  b.indent = indent;
+  b.space_after = size * 0.2;
+  b.key = what;
+  return b;
+}
+
+std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& options,
+                          const Geometry& g, const Book& book) {
+  std::vector<BookPart> parts;
+  const double size = g.entry_size;
+  // The pages of each item (by its item number).
+  std::map<int, std::vector<int>> of_item;
+  for (size_t e = 0; e < book.order.size(); ++e) of_item[book.order[e]->item] = book.pages[e];
+  auto pages_of = [&](const std::vector<const ExportedItem*>& items) {
+    std::vector<int> p;
+    for (const auto* it : items) {
+      const auto& q = of_item[it->item];
+      p.insert(p.end(), q.begin(), q.end());
+    }
+    return p;
+  };
+
+  BookPart subjects;
+  subjects.title = "Subject index";
+  subjects.head = "Subject index";
+  subjects.columns = g.columns;
+  std::map<std::string, std::vector<const ExportedItem*>> by_keyword;
+  for (const auto* it : book.order) {
+    for (const auto& k : it->keywords) by_keyword[k].push_back(it);
+  }
+  std::string letter;
+  for (const auto& row : tables.keywords) {
+    const auto found = by_keyword.find(std::string(row.keyword));
+    if (found == by_keyword.end()) continue;
+    const std::string l = Letter(row.keyword);
+    if (!l.empty() && l != letter) {
+      letter = l;
+      subjects.blocks.push_back(Heading(l, 11, 8));
+    }
+    subjects.blocks.push_back(IndexEntry(Shown(row.keyword), pages_of(found->second), size, 0,
+                                         false));
+    by_keyword.erase(found);
+  }
+  if (!subjects.blocks.empty()) parts.push_back(std::move(subjects));
+
+  BookPart places;
+  places.title = "Place index";
+  places.head = "Place index";
+  places.columns = g.columns;
+  std::map<std::pair<std::string, std::string>, std::vector<const ExportedItem*>> at;
+  std::map<std::string, std::vector<const ExportedItem*>> in_state;
+  for (const auto* it : book.order) {
+    at[GeoKey(*it)].push_back(it);
+    if (it->where.kind == Location::kUs) in_state[it->where.state].push_back(it);
+  }
+  std::string state;
+  bool countries = false;
+  for (const auto& row : tables.geo) {
+    const std::string code(row.code);
+    if (code.size() == 2) {
+      state = code;
+      const auto s = in_state.find(code);
+      if (s == in_state.end()) continue;
+      Block b = IndexEntry(StateTitle(code), pages_of(s->second), size, 0, true);
+      b.space_before = size * 0.5;
+      b.keep_with_next = true;  // with its first SCF
+      places.blocks.push_back(b);
+    } else if (code.size() == 3) {
+      const auto s = at.find({state, code});
+      if (s == at.end()) continue;
+      places.blocks.push_back(
+          IndexEntry("SCF " + Shown(code), pages_of(s->second), size, size * 1.5, false));
+    } else if (code != ".") {
+      const auto s = at.find({"", code});
+      if (s == at.end()) continue;
+      if (!countries) {
+        countries = true;
+        places.blocks.push_back(Heading("Other countries", size + 1.5, size));
+      }
+      places.blocks.push_back(IndexEntry(Shown(code), pages_of(s->second), size, 0, true));
+    }
+  }
+  if (const auto s = at.find({"", "."}); s != at.end()) {
+    Block b = IndexEntry("Without an address", pages_of(s->second), size, 0, true);
+    b.space_before = size;
+    places.blocks.push_back(b);
+  }
+  if (!places.blocks.empty()) parts.push_back(std::move(places));
+
+  if (options.order == BookOrder::kPlace) {
+    BookPart names;
+    names.title = "Name index";
+    names.head = "Name index";
+    names.columns = g.columns;
+    std::vector<const ExportedItem*> sorted = book.order;
+    std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
+      return a->name_number < b->name_number;
+    });
+    for (const auto* it : sorted) {
+      names.blocks.push_back(IndexEntry(Shown(it->name), of_item[it->item], size, 0, false));
+    }
+    if (!names.blocks.empty()) parts.push_back(std::move(names));
+  }
+  return parts;
+}
+
+// Every part laid out from the first page on; the pages where entries and
+// the indexes begin in `facts`.
+std::vector<PageOut> LayOut(Typesetter& ts, std::vector<BookPart>& parts) {
+  std::vector<PageOut> pages;
+  for (auto& p : parts) Fill(ts, p, pages);
+  return pages;
+}
+
+int FirstPageOf(const std::vector<PageOut>& pages, const std::string& title) {
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (pages[i].first_of_part && pages[i].part->title == title) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
+              const BookOptions& options, std::string& pdf, BookFacts& facts,
+              std::string& error) {
+  const Geometry g = GeometryOf(options.paper);
+  const EditionWords words = WordsOf(tables.words);
+  pdf.clear();
+  Typesetter ts(g, pdf);
+  if (std::string why = ts.MissingFont(); !why.empty()) {
+    error = "cannot set the book: " + why;
+    return false;
+  }
+  std::string title;
+  for (const auto& l : TitleOf(words)) {
+    std::string t = Shown(l);
+    t.erase(0, t.find_first_not_of(' '));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (!t.empty()) title += (title.empty() ? "" : " \u2013 ") + t;
+  }
+  ts.SetMetadata(title);
+
+  // The front matter comes first, but it names the pages where the parts
+  // after it begin: laid out once with every part there to count its
+  // pages, then with those numbers (their digits can take it onto one more
+  // page; then once more).
+  Book book;
+  BookPart entries = EntriesPart(items, tables, options, g, book);
+  BookFacts at;
+  at.subject_page = at.place_page = 99999;
+  at.name_index_page = options.order == BookOrder::kPlace ? 99999 : 0;
+  std::vector<BookPart> parts;
+  std::vector<PageOut> pages;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<BookPart> front = FrontMatter(tables, words, options, at, items.size());
+    const double mono = std::min(9.5, g.TextWidth() / (kPageWidth * kMonoAdvance) - 0.05);
+    for (auto& b : front[1].blocks) {
+      if (b.face == Face::kMono) b.size = mono;
+    }
+    std::vector<PageOut> front_pages;
+    for (auto& p : front) Fill(ts, p, front_pages);
+    const int front_count = static_cast<int>(front_pages.size());
+    // The entries after the front matter.
+    parts = std::move(front);
+    parts.push_back(entries);
+    pages = LayOut(ts, parts);
+    book.pages.assign(book.order.size(), {});
+    for (size_t i = 0; i < pages.size(); ++i) {
+      for (const auto& p : pages[i].placed) {
+        if (p.block->entry < 0) continue;
+        auto& list = book.pages[static_cast<size_t>(p.block->entry)];
+        if (list.empty() || list.back() != static_cast<int>(i) + 1) {
+          list.push_back(static_cast<int>(i) + 1);
+        }
+      }
+    }
+    for (auto& p : Indexes(tables, options, g, book)) parts.push_back(std::move(p));
+    // Laid out again whole: the parts hold their blocks by value, and the
+    // pages point into them.
+    pages = LayOut(ts, parts);
+    BookFacts now;
+    now.entries_page = front_count + 1;
+    now.subject_page = FirstPageOf(pages, "Subject index");
+    now.place_page = FirstPageOf(pages, "Place index");
+    now.name_index_page = FirstPageOf(pages, "Name index");
+    const bool same = now.subject_page == at.subject_page && now.place_page == at.place_page &&
+                      now.name_index_page == at.name_index_page &&
+                      now.entries_page == at.entries_page;
+    at = now;
+    if (same) break;
+  }
+  // Every entry's pages as the last layout set them (the index was made
+  // from the layout before it; they agree when the front matter kept its
+  // length, which the rounds above make sure of).
+  std::vector<std::vector<int>> placed(book.order.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    for (const auto& p : pages[i].placed) {
+      if (p.block->entry < 0) continue;
+      auto& list = placed[static_cast<size_t>(p.block->entry)];
+      if (list.empty() || list.back() != static_cast<int>(i) + 1) {
+        list.push_back(static_cast<int>(i) + 1);
+      }
+    }
+  }
+  if (placed != book.pages) {
+    error = "cannot set the book: its front matter does not keep one length";
+    return false;
+  }
+  for (size_t i = 0; i < pages.size(); ++i) {
+    DrawPage(ts, pages[i], static_cast<int>(i) + 1, pages[i].part->folio);
+    ts.ShowPage();
+  }
+  const std::pair<const char*, int> outline[] = {{"Title page", 1},
+                                                 {"How to use this directory",
+                                                  FirstPageOf(pages, "How to use this directory")},
+                                                 {"Entries", at.entries_page},
+                                                 {"Subject index", at.subject_page},
+                                                 {"Place index", at.place_page},
+                                                 {"Name index", at.name_index_page}};
+  for (const auto& [name, page] : outline) {
+    if (page > 0) ts.Outline(name, page);
+  }
+  if (std::string why = ts.Finish(); !why.empty()) {
+    error = "cannot set the book: " + why;
+    return false;
+  }
+  facts = at;
+  facts.pages = static_cast<int>(pages.size());
+  facts.entries = static_cast<int>(items.size());
+  return true;
+}
+
+namespace {
+
+// Why the book may not be written to `path`, or "": the tool writes only a
+// regular file it may take the place of (a PDF, or nothing yet), never a
+// device, a FIFO, a symbolic link or a file of the edition.
+std::string OutputFault(const std::string& path, const std::string& dir) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "";
+  const std::string shown = EscapeBytes(path);
+  if (S_ISLNK(st.st_mode)) {
+    return shown + " is a symbolic link; name the file itself, or a new one";
+  }
+  if (S_ISDIR(st.st_mode)) return shown + " is a directory; name a file for the book";
+  if (!S_ISREG(st.st_mode)) {
+    return shown + " is not a regular file (a device, FIFO or socket); name a new file";
+  }
+  for (const char* ext : {".CDB", ".RP", ".KP", ".NP", ".TBL"}) {
+    if (SameFile(path, (dir.empty() ? std::string("VDB") : dir + "/VDB") + ext)) {
+      return shown + " is a file of the edition; name a new file for the book";
+    }
+  }
+  std::ifstream in(path, std::ios::binary);
+  char head[5] = {};
+  in.read(head, 5);
+  if (st.st_size > 0 && std::string_view(head, static_cast<size_t>(in.gcount())) != "%PDF-") {
+    return shown + " exists and is not a PDF; the book replaces only a PDF: remove it or name "
+                   "another file";
+  }
+  return "";
+}
+
+}  // namespace
+
+int BookHandler(const Invocation& in) {
+  const std::string& dir = in.operands[0];
+  const std::string& out = in.operands[1];
+  BookOptions options;
+  options.paper = DefaultPaper();
+  if (in.Has(kOptPaper)) {
+    const std::string p = in.Value(kOptPaper);
+    options.paper = p == "letter" ? Paper::kLetter : p == "a5" ? Paper::kA5 : Paper::kA4;
+  }
+  const std::string order = in.Value(kOptOrder, "name");
+  if (order != "name" && order != "place") {
+    in.err << "volantis-edition: 'book' sets its entries in name or place order, not '"
+           << EscapeBytes(order) << "'\nTry 'volantis-edition --help' for more information.\n";
+    return 2;
+  }
+  options.order = order == "place" ? BookOrder::kPlace : BookOrder::kName;
+  const bool to_stdout = out == "-";
+  if (to_stdout && ::isatty(STDOUT_FILENO)) {
+    in.err << "volantis-edition: the standard output is a terminal, and a PDF is no text for "
+              "it; name a file, or send it on: 'volantis-edition book DIR - | lp'\n";
+    return 1;
+  }
+  if (!to_stdout) {
+    if (std::string why = OutputFault(out, dir); !why.empty()) {
+      in.err << "volantis-edition: " << why << "; nothing was written\n";
+      return 1;
+    }
+  }
+  EditionFiles files;
+  EditionTables tables;
+  if (!OpenEdition(dir, in.tables, files, tables, in.err)) return 1;
+  if (!tables.disagreements.empty()) {
+    in.err << "volantis-edition: " << tables.disagreements[0]
+           << "; 'check' lists what does not agree\n";
+    return 1;
+  }
+  std::vector<ExportedItem> items;
+  std::string error;
+  if (!ExportItems(files, tables.view, items, error)) {
+    in.err << "volantis-edition: " << EscapeBytes(dir) << ": " << error << " (read against "
+           << tables.source << ")\n";
+    return 1;
+  }
+  std::string pdf;
+  BookFacts facts;
+  if (!MakeBook(items, tables.view, options, pdf, facts, error)) {
+    in.err << "volantis-edition: " << error << "; nothing was written\n";
+    return 1;
+  }
+  if (to_stdout) {
+    in.out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+    return 0;
+  }
+  if (!ReplaceFile(out, pdf, error)) {
+    in.err << "volantis-edition: " << error << "\n";
+    return 1;
+  }
+  const Geometry g = GeometryOf(options.paper);
+  in.out << EscapeBytes(out) << ": " << Count(facts.entries, "entry", "entries") << " on "
+         << Count(facts.pages, "page", "pages") << " (" << g.name << ", "
+         << (options.order == BookOrder::kPlace ? "place" : "name") << " order): entries from page "
+         << facts.entries_page;
+  if (facts.subject_page) in.out << ", subject index page " << facts.subject_page;
+  if (facts.place_page) in.out << ", place index page " << facts.place_page;
+  if (facts.name_index_page) in.out << ", name index page " << facts.name_index_page;
+  in.out << "\n";
+  return 0;
+}
+
+}  // namespace vol::edition
