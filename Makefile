@@ -3,11 +3,14 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # What the browser, the edition tool and the sample edition need (make run),
 # and what the tests, fuzz targets and benchmarks need on top (make test).
-RUN_DEBS := build-essential cmake pkg-config libncurses-dev libdeflate-dev
+# The edition tool's book needs Pango and cairo to set its pages, and the
+# DejaVu fonts it embeds.
+RUN_DEBS := build-essential cmake pkg-config libncurses-dev libdeflate-dev \
+            libpango1.0-dev libcairo2-dev fonts-dejavu-core
 TEST_DEBS := zlib1g-dev qemu-user libgtest-dev libgmock-dev libvterm-dev nlohmann-json3-dev \
              tmux valgrind clang clang-format libclang-rt-14-dev python3 libreoffice-calc-nogui \
              python3-vobject python3-html5lib python3-selenium chromium chromium-driver \
-             groff-base
+             groff-base poppler-utils
 # What make deb needs on top of RUN_DEBS, and the package test with it:
 # dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), file, and lintian.
 DEB_DEBS := dpkg-dev file lintian

@@ -56,17 +56,18 @@ class Pair:
     ratios of `measure`, "cpu" or "wall"); None shows the figure only.
     `setup` (a command line, or a function of the placeholders) runs once
     before the rounds; `rss_budget_kb` bounds b's peak
-    memory; `check(tmp)` returns (ok, text) after the rounds. `share` makes
+    memory and `seconds_budget` its median wall time; `check(tmp)` returns
+    (ok, text) after the rounds. `share` makes
     the budget b's share of a's work: (answer file, whole file, command of
     the least answer); b/a may then be at most QUERY_SLACK times the share
     of the bytes of the whole that b's answer holds, plus the least
     answer's time (the most of 11 runs) over a's."""
 
     def __init__(self, name, a, b, budget=None, measure="cpu", setup=None, rss_budget_kb=None,
-                 check=None, share=None):
+                 check=None, share=None, seconds_budget=None):
         self.name, self.a, self.b, self.budget, self.measure = name, a, b, budget, measure
         self.setup, self.rss_budget_kb, self.check = setup, rss_budget_kb, check
-        self.share = share
+        self.share, self.seconds_budget = share, seconds_budget
 
 
 # Rows for other programs: add a Pair here (see BENCHMARKS.md, "Adding a
@@ -114,6 +115,20 @@ def query_pair(what, selector, share=True):
                 share=("query.txt", "all.txt", LEAST_ANSWER) if share else None)
 
 
+def book_pages(tmp):
+    """The book's pages and size, as pdfinfo reads them where it is
+    installed."""
+    import os
+    path = os.path.join(tmp, "book.pdf")
+    size = os.path.getsize(path)
+    try:
+        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True).stdout
+        pages = re.search(r"^Pages:\s+(\d+)", info, re.M).group(1) + " pages, "
+    except (OSError, AttributeError):
+        pages = ""
+    return size > 0, "%s%.1f MB" % (pages, size / 1e6)
+
+
 PAIRS = [
     Pair("check against export --format text, scale edition",
          a="{tool} export --format text {scale} > export.txt",
@@ -152,6 +167,12 @@ PAIRS = [
          a="{tool} export --format json {scale} > export.json",
          b="{tool} site {scale} site",
          check=largest_site_page),
+    # The directory book (A4, name order): every entry set, the indexes
+    # made from the pages the entries landed on, the PDF written whole.
+    Pair("book (the directory book, A4) against export --format json, scale edition",
+         a="{tool} export --format json {scale} > export.json",
+         b="{tool} book {scale} book.pdf --paper a4",
+         seconds_budget=60, rss_budget_kb=256 * 1024, check=book_pages),
     Pair("browser, blocks checked (tables file v2) against not (v1), scale edition, "
          "start-up and 600 keys",
          a="{browser} -C v1 --print-screen '" + WALK + "' > a.txt",
@@ -551,14 +572,20 @@ def pairs_table(t, b, work, quick):
             bad.append("b/a %.3f (%s), budget %.3f" % (ratio, m, pair.budget))
         if pair.rss_budget_kb is not None and peak_b > pair.rss_budget_kb:
             bad.append("b's peak %d kB, budget %d kB" % (peak_b, pair.rss_budget_kb))
+        if pair.seconds_budget is not None and med("b", "wall") > pair.seconds_budget:
+            bad.append("b took %.1f s, budget %g s" % (med("b", "wall"), pair.seconds_budget))
         note = ""
         if pair.check:
             ok, note = pair.check(tmp)
             if not ok:
                 bad.append(note)
         verdict = (t.verdict(not bad, "pair: %s: %s" % (pair.name, "; ".join(bad)))
-                   if pair.budget is not None or pair.rss_budget_kb or pair.check else "")
-        budget = ("b/a <= %g (%s)" % (pair.budget, m) if pair.budget is not None else "")
+                   if pair.budget is not None or pair.rss_budget_kb or pair.check
+                   or pair.seconds_budget else "")
+        budget = "; ".join(
+            ([("b/a <= %g (%s)" % (pair.budget, m))] if pair.budget is not None else []) +
+            ([("b <= %g s" % pair.seconds_budget)] if pair.seconds_budget is not None else []) +
+            ([("b <= %d MB" % (pair.rss_budget_kb // 1024))] if pair.rss_budget_kb else []))
         if pair.share:
             budget = pair.budget_text
         rows.append([pair.name, "%.3f" % med("a", "cpu"), "%.3f" % med("a", "wall"),

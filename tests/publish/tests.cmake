@@ -43,3 +43,22 @@ add_test(NAME site_browser
                  --axe ${CMAKE_BINARY_DIR}/node/node_modules/axe-core/axe.min.js)
 set_tests_properties(site_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
                      FIXTURES_REQUIRED hostile_edition)
+
+# The directory book read back with poppler-utils (pdftotext, pdffonts,
+# pdfinfo, pdftoppm), over the sample, the hostile edition and an edition of
+# text that typesetters take for commands; the renders of the sample's book
+# go to build/publish/book-test.
+set(VOLANTIS_BOOK_HOSTILE_DIR ${CMAKE_BINARY_DIR}/publish/book-hostile-edition)
+add_test(NAME publish_book_hostile_edition
+         COMMAND volantis_hostile_edition ${CMAKE_CURRENT_LIST_DIR}/book_hostile.ved
+                 ${VOLANTIS_BOOK_HOSTILE_DIR})
+set_tests_properties(publish_book_hostile_edition PROPERTIES FIXTURES_SETUP book_hostile_edition)
+add_test(NAME book_pdf
+         COMMAND ${VOLANTIS_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/book_test.py
+                 --tool $<TARGET_FILE:volantis-edition>
+                 --edition sample=${CMAKE_BINARY_DIR}/edition
+                 --edition hostile=${VOLANTIS_HOSTILE_DIR}
+                 --edition commands=${VOLANTIS_BOOK_HOSTILE_DIR}
+                 --out ${CMAKE_BINARY_DIR}/publish/book-test)
+set_tests_properties(book_pdf PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                     FIXTURES_REQUIRED "hostile_edition;book_hostile_edition")

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <new>
 #include <ostream>
-#include <unistd.h>
 
 #include "edition/chars.h"
 #include "edition/edition_tables.h"
@@ -90,8 +90,8 @@ struct Block {
 // A part of the book: it begins on a new page, under its title set across
 // the columns, and is set in `columns` columns.
 struct BookPart {
-  std::string title;        // "" for none
-  std::string head;         // its name in the running heads ("" for no head)
+  std::string title;  // "" for none
+  std::string head;   // its name in the running heads ("" for no head)
   int columns = 1;
   std::vector<Block> blocks;
   bool folio = true;        // page numbers on its pages
@@ -102,8 +102,8 @@ struct BookPart {
 // A block, or a part of one, where it stands on a page.
 struct Placed {
   const Block* block;
-  double x, y;             // top left of what shows
-  double width;            // the column's
+  double x, y;              // top left of what shows
+  double width;             // the column's
   double from = 0, to = 0;  // the part of the block shown (its own y)
 };
 
@@ -205,6 +205,9 @@ class Typesetter {
     pango_layout_set_alignment(l, b.align);
     pango_layout_set_text(l, b.text.data(), static_cast<int>(b.text.size()));
     PangoAttrList* attrs = pango_attr_list_new();
+    // A line broken inside a word gets no hyphen: the hyphen would stand in
+    // an address or a number as if the edition held it.
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
     for (const Span& s : b.spans) {
       std::unique_ptr<PangoFontDescription, FontDeleter> f(Font(s.face, b.size));
       PangoAttribute* a = pango_attr_font_desc_new(f.get());
@@ -315,10 +318,10 @@ class Typesetter {
   PangoFontDescription* Font(Face face, double size) {
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, face == Face::kMono ? kMono : kSans);
-    pango_font_description_set_weight(d,
-                                      face == Face::kBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d,
-                                      face == Face::kItalic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(
+        d, face == Face::kBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(
+        d, face == Face::kItalic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
     return d;
   }
@@ -337,6 +340,15 @@ constexpr double kTitleSize = 13;
 constexpr double kTitleSpace = 10;  // below a part's title
 constexpr double kHeadSize = 7.5;   // running heads and page numbers
 
+// The height of every block of `part` not yet measured.
+void Measure(Typesetter& ts, BookPart& part) {
+  const Geometry& g = ts.geometry();
+  const double col_w = (g.TextWidth() - (part.columns - 1) * g.gap) / part.columns;
+  for (auto& b : part.blocks) {
+    if (b.height <= 0) b.height = ts.Height(b, col_w);
+  }
+}
+
 // Lays `part` out on new pages after those in `pages`. Blocks go down a
 // column until the next would pass its foot; a heading goes with what
 // follows it; a block taller than a whole column (which no entry of the
@@ -344,7 +356,7 @@ constexpr double kHeadSize = 7.5;   // running heads and page numbers
 void Fill(Typesetter& ts, BookPart& part, std::vector<PageOut>& pages) {
   const Geometry& g = ts.geometry();
   const double col_w = (g.TextWidth() - (part.columns - 1) * g.gap) / part.columns;
-  for (auto& b : part.blocks) b.height = ts.Height(b, col_w);
+  Measure(ts, part);
   if (!part.title.empty()) {
     Block t;
     t.text = part.title;
@@ -487,8 +499,8 @@ void DrawPage(Typesetter& ts, const PageOut& page, int number, bool folio) {
   }
   for (const auto& p : page.placed) ts.Draw(p);
   if (folio) {
-    ts.Line(std::to_string(number), Face::kRegular, kHeadSize + 1, g.side,
-            g.height - g.bottom + 22, g.TextWidth(), PANGO_ALIGN_CENTER);
+    ts.Line(std::to_string(number), Face::kRegular, kHeadSize + 1, g.side, g.height - g.bottom + 22,
+            g.TextWidth(), PANGO_ALIGN_CENTER);
   }
 }
 
@@ -634,7 +646,7 @@ namespace {
 // The front matter: the title page, the publisher's pages, and how to use
 // the book with the pages its parts begin on.
 std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& words,
-                              const BookOptions& options, const BookFacts& at, size_t entries) {
+                                  const BookOptions& options, const BookFacts& at, size_t entries) {
   std::vector<BookPart> parts;
   BookPart title;
   title.folio = false;
@@ -747,8 +759,9 @@ std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& 
     how.blocks.back().space_after = 6;
   }
   how.blocks.push_back(Paragraph(
-      "This edition was created " + Shown(tables.creation_date) + ". On a screen, the same "
-      "directory is walked by name, by keyword and by place with the volantis program.",
+      "This edition was created " + Shown(tables.creation_date) +
+          ". On a screen, the same "
+          "directory is walked by name, by keyword and by place with the volantis program.",
       s));
   parts.push_back(std::move(how));
   return parts;
@@ -756,7 +769,7 @@ std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& 
 
 // The entries part, and the book order of the items.
 BookPart EntriesPart(const std::vector<ExportedItem>& items, const TablesView& tables,
-                 const BookOptions& options, const Geometry& g, Book& book) {
+                     const BookOptions& options, const Geometry& g, Book& book) {
   book.order.clear();
   for (const auto& it : items) book.order.push_back(&it);
   auto by_name = [](const ExportedItem* a, const ExportedItem* b) {
@@ -814,8 +827,8 @@ BookPart EntriesPart(const std::vector<ExportedItem>& items, const TablesView& t
   return part;
 }
 
-Block IndexEntry(const std::string& what, const std::vector<int>& pages, double size,
-                 double indent, bool bold) {
+Block IndexEntry(const std::string& what, const std::vector<int>& pages, double size, double indent,
+                 bool bold) {
   Block b;
   b.text = what + "\u2002" + PageList(pages);
   if (bold) b.spans.push_back({0, static_cast<unsigned>(what.size()), Face::kBold});
@@ -828,7 +841,7 @@ Block IndexEntry(const std::string& what, const std::vector<int>& pages, double 
 }
 
 std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& options,
-                          const Geometry& g, const Book& book) {
+                              const Geometry& g, const Book& book) {
   std::vector<BookPart> parts;
   const double size = g.entry_size;
   // The pages of each item (by its item number).
@@ -860,8 +873,8 @@ std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& optio
       letter = l;
       subjects.blocks.push_back(Heading(l, 11, 8));
     }
-    subjects.blocks.push_back(IndexEntry(Shown(row.keyword), pages_of(found->second), size, 0,
-                                         false));
+    subjects.blocks.push_back(
+        IndexEntry(Shown(row.keyword), pages_of(found->second), size, 0, false));
     by_keyword.erase(found);
   }
   if (!subjects.blocks.empty()) parts.push_back(std::move(subjects));
@@ -916,9 +929,8 @@ std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& optio
     names.head = "Name index";
     names.columns = g.columns;
     std::vector<const ExportedItem*> sorted = book.order;
-    std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
-      return a->name_number < b->name_number;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](auto* a, auto* b) { return a->name_number < b->name_number; });
     for (const auto* it : sorted) {
       names.blocks.push_back(IndexEntry(Shown(it->name), of_item[it->item], size, 0, false));
     }
@@ -945,8 +957,7 @@ int FirstPageOf(const std::vector<PageOut>& pages, const std::string& title) {
 }  // namespace
 
 bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
-              const BookOptions& options, std::string& pdf, BookFacts& facts,
-              std::string& error) {
+              const BookOptions& options, std::string& pdf, BookFacts& facts, std::string& error) {
   const Geometry g = GeometryOf(options.paper);
   const EditionWords words = WordsOf(tables.words);
   pdf.clear();
@@ -970,6 +981,7 @@ bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
   // page; then once more).
   Book book;
   BookPart entries = EntriesPart(items, tables, options, g, book);
+  Measure(ts, entries);
   BookFacts at;
   at.subject_page = at.place_page = 99999;
   at.name_index_page = options.order == BookOrder::kPlace ? 99999 : 0;
@@ -1034,13 +1046,13 @@ bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
     DrawPage(ts, pages[i], static_cast<int>(i) + 1, pages[i].part->folio);
     ts.ShowPage();
   }
-  const std::pair<const char*, int> outline[] = {{"Title page", 1},
-                                                 {"How to use this directory",
-                                                  FirstPageOf(pages, "How to use this directory")},
-                                                 {"Entries", at.entries_page},
-                                                 {"Subject index", at.subject_page},
-                                                 {"Place index", at.place_page},
-                                                 {"Name index", at.name_index_page}};
+  const std::pair<const char*, int> outline[] = {
+      {"Title page", 1},
+      {"How to use this directory", FirstPageOf(pages, "How to use this directory")},
+      {"Entries", at.entries_page},
+      {"Subject index", at.subject_page},
+      {"Place index", at.place_page},
+      {"Name index", at.name_index_page}};
   for (const auto& [name, page] : outline) {
     if (page > 0) ts.Outline(name, page);
   }
@@ -1079,8 +1091,9 @@ std::string OutputFault(const std::string& path, const std::string& dir) {
   char head[5] = {};
   in.read(head, 5);
   if (st.st_size > 0 && std::string_view(head, static_cast<size_t>(in.gcount())) != "%PDF-") {
-    return shown + " exists and is not a PDF; the book replaces only a PDF: remove it or name "
-                   "another file";
+    return shown +
+           " exists and is not a PDF; the book replaces only a PDF: remove it or name "
+           "another file";
   }
   return "";
 }

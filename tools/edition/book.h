@@ -32,7 +32,7 @@ struct BookOptions {
 struct BookFacts {
   int pages = 0;
   int entries = 0;
-  int entries_page = 0;      // where each part begins (0: it has none)
+  int entries_page = 0;  // where each part begins (0: it has none)
   int subject_page = 0;
   int place_page = 0;
   int name_index_page = 0;
@@ -41,8 +41,7 @@ struct BookFacts {
 // The PDF of the edition. `items` as ExportItems gives them. False with
 // `error` when the typesetting fails (no font found, out of memory).
 bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
-              const BookOptions& options, std::string& pdf, BookFacts& facts,
-              std::string& error);
+              const BookOptions& options, std::string& pdf, BookFacts& facts, std::string& error);
 
 // The pages of an index entry as it prints them: in order, each once, runs
 // of two or more pages merged: {3, 7, 12, 13} gives "3, 7, 12–13".
