@@ -130,7 +130,8 @@ TEST(ToolCommandLine, HelpFitsAndNamesEverything) {
         "\n  check DIR             read", "\n  export DIR            write",
         "\n  info DIR              show", "\n  query DIR             write",
         "\n  --format text|json|csv|ved|vcard|count|words  the", "\n  site DIR OUTDIR       write",
-        "\n  --name TEXT             query:", "\n  --order storage|name    query:",
+        "\n  --name TEXT             query:", "\n  --order storage|name|place  query:",
+        "\n  --paper a4|letter|a5    book:", "\n  book DIR OUT.pdf      write",
         "\n  -o, --output SOURCE     import:", "\n  --upper                 build",
         "\n  --ascii                 build", "\n  -h, --help              show",
         "\n       volantis-edition -h | --help | -V | --version\n"}) {

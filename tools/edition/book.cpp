@@ -69,6 +69,7 @@ enum class Face { kRegular, kBold, kItalic, kMono };
 struct Span {
   unsigned start, end;  // bytes of the block's text
   Face face;
+  double size = 0;  // points; 0: the block's
 };
 
 struct Block {
@@ -96,6 +97,7 @@ struct BookPart {
   std::vector<Block> blocks;
   bool folio = true;        // page numbers on its pages
   bool balance = true;      // the columns of its last page evened out
+  std::string foot;         // a line set at the foot of its first page
   double title_height = 0;  // as measured
 };
 
@@ -209,7 +211,8 @@ class Typesetter {
     // an address or a number as if the edition held it.
     pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
     for (const Span& s : b.spans) {
-      std::unique_ptr<PangoFontDescription, FontDeleter> f(Font(s.face, b.size));
+      std::unique_ptr<PangoFontDescription, FontDeleter> f(
+          Font(s.face, s.size > 0 ? s.size : b.size));
       PangoAttribute* a = pango_attr_font_desc_new(f.get());
       a->start_index = s.start;
       a->end_index = s.end;
@@ -393,7 +396,9 @@ void Fill(Typesetter& ts, BookPart& part, std::vector<PageOut>& pages) {
     for (size_t j = i; j < blocks.size() && blocks[j].keep_with_next; ++j) {
       if (j + 1 < blocks.size()) need += blocks[j + 1].space_before + blocks[j + 1].height;
     }
-    double before = column_top() ? 0 : b.space_before;
+    // No gap at a column's top, nor between a heading and what it heads.
+    const bool headed = i > 0 && blocks[i - 1].keep_with_next;
+    double before = column_top() || headed ? 0 : b.space_before;
     const double room = foot - g.top - (pages.size() == first_page + 1 ? part.title_height : 0);
     if (y + before + need > foot + 0.01 && !(column_top() && need > room)) {
       next_column();
@@ -444,7 +449,11 @@ void Fill(Typesetter& ts, BookPart& part, std::vector<PageOut>& pages) {
     double h = 0;
     for (size_t i = from; i < to; ++i) {
       const Block& b = *last.placed[i].block;
-      h += (i > from ? last.placed[i - 1].block->space_after + b.space_before : 0) + b.height;
+      if (i > from) {
+        const Block& prev = *last.placed[i - 1].block;
+        h += prev.space_after + (prev.keep_with_next ? 0 : b.space_before);
+      }
+      h += b.height;
     }
     return h;
   };
@@ -463,13 +472,16 @@ void Fill(Typesetter& ts, BookPart& part, std::vector<PageOut>& pages) {
     if (i == best) {
       yy = top;
     } else if (i > 0) {
-      yy += last.placed[i - 1].block->space_after + p.block->space_before;
+      const Block& prev = *last.placed[i - 1].block;
+      yy += prev.space_after + (prev.keep_with_next ? 0 : p.block->space_before);
     }
     p.x = g.side + (i < best ? 0 : col_w + g.gap);
     p.y = yy;
     yy += p.block->height;
   }
 }
+
+Block Paragraph(std::string text, double size, Face face = Face::kRegular);
 
 // The running head of a page: the first and last names on it and the
 // part's name; page numbers at the foot.
@@ -498,6 +510,12 @@ void DrawPage(Typesetter& ts, const PageOut& page, int number, bool folio) {
     ts.Rule(g.side, base + 12, g.TextWidth());
   }
   for (const auto& p : page.placed) ts.Draw(p);
+  if (!part.foot.empty() && page.first_of_part) {
+    Block foot = Paragraph(part.foot, 10);
+    foot.align = PANGO_ALIGN_CENTER;
+    foot.height = ts.Height(foot, g.TextWidth());
+    ts.Draw({&foot, g.side, g.height - g.bottom - foot.height, g.TextWidth(), 0, foot.height});
+  }
   if (folio) {
     ts.Line(std::to_string(number), Face::kRegular, kHeadSize + 1, g.side, g.height - g.bottom + 22,
             g.TextWidth(), PANGO_ALIGN_CENTER);
@@ -507,7 +525,7 @@ void DrawPage(Typesetter& ts, const PageOut& page, int number, bool folio) {
 // ---------------------------------------------------------------------------
 // The book's contents.
 
-Block Paragraph(std::string text, double size, Face face = Face::kRegular) {
+Block Paragraph(std::string text, double size, Face face) {
   Block b;
   b.text = std::move(text);
   b.size = size;
@@ -537,7 +555,9 @@ Block Pair(const std::string& bold, const std::string& rest, double size) {
 }
 
 // The display lines as the item box shows them, the empty ones at the end
-// left out; the first in bold (the name).
+// left out; the first in bold (the name). An empty line inside stands as
+// a gap of less than a line, so that the gap between entries stays the
+// wider one.
 Block EntryBlock(const ExportedItem& it, const Geometry& g, int entry) {
   std::vector<std::string> lines = it.lines;
   while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
@@ -547,13 +567,19 @@ Block EntryBlock(const ExportedItem& it, const Geometry& g, int entry) {
   Block b;
   b.size = g.entry_size;
   b.hang = g.entry_size * 1.2;
-  b.space_before = g.entry_size * 0.75;
+  b.space_before = g.entry_size * 0.9;
   b.entry = entry;
   b.key = Shown(it.name);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) b.text += '\n';
     const std::string line = Shown(lines[i]);
-    if (i == 0) b.spans.push_back({0, static_cast<unsigned>(line.size()), Face::kBold});
+    const auto at = static_cast<unsigned>(b.text.size());
+    if (line.find_first_not_of(' ') == std::string::npos && i > 0) {
+      b.text += ' ';
+      b.spans.push_back({at, at + 1, Face::kRegular, g.entry_size * 0.4});
+      continue;
+    }
+    if (i == 0) b.spans.push_back({at, at + static_cast<unsigned>(line.size()), Face::kBold});
     b.text += line;
   }
   return b;
@@ -652,21 +678,19 @@ std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& 
   title.folio = false;
   title.balance = false;
   {
-    const auto lines = TitleOf(words);
-    bool first = true;
+    // The start screen's title lines, each as one line of the title.
     Block space;
     space.text = " ";
-    space.size = 60;
+    space.size = 80;
     title.blocks.push_back(space);
-    for (const auto& l : lines) {
+    for (const auto& l : TitleOf(words)) {
       if (l.find_first_not_of(' ') == std::string::npos) continue;
       std::string t = Shown(l);
       t.erase(0, t.find_first_not_of(' '));
-      Block b = Paragraph(t, first ? 24 : 15, first ? Face::kBold : Face::kRegular);
+      Block b = Paragraph(t, 22, Face::kBold);
       b.align = PANGO_ALIGN_CENTER;
-      b.space_after = first ? 18 : 8;
+      b.space_after = 6;
       title.blocks.push_back(b);
-      first = false;
     }
     Block date = Paragraph("Edition of " + Shown(tables.creation_date), 12, Face::kItalic);
     date.align = PANGO_ALIGN_CENTER;
@@ -676,15 +700,10 @@ std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& 
     Block count = Paragraph(Count(entries, "entry", "entries"), 11);
     count.align = PANGO_ALIGN_CENTER;
     title.blocks.push_back(count);
-    Block gap;
-    gap.text = " ";
-    gap.size = 200;
-    title.blocks.push_back(gap);
     std::string credit = Shown(CreditOf(words));
     credit.erase(0, credit.find_first_not_of(' '));
-    Block c = Paragraph(credit, 10);
-    c.align = PANGO_ALIGN_CENTER;
-    title.blocks.push_back(c);
+    while (!credit.empty() && credit.back() == ' ') credit.pop_back();
+    title.foot = credit;
   }
   parts.push_back(std::move(title));
 
