@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,40 @@ TEST(ToolCommandLine, HelpFitsAndNamesEverything) {
         "\n       volantis-edition -h | --help | -V | --version\n"}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
+}
+
+// Every format the usage lists for export and for query is one that
+// command writes, and query's list leaves out what it refuses.
+TEST(ToolCommandLine, TheUsageListsTheFormatsEachCommandWrites) {
+  const std::string dir = test::ScratchDir("formats");
+  ASSERT_EQ(test::Run(test::Tool() + " build " + test::SourceDir() + "/tests/fixtures/twenty.ved " +
+                      dir + "/ed"),
+            0);
+  const std::string usage = RunArgs({"--help"}).out;
+  for (const std::string command : {"export", "query"}) {
+    SCOPED_TRACE(command);
+    const size_t at = usage.find("volantis-edition " + command + " DIR");
+    ASSERT_NE(at, std::string::npos);
+    const size_t from = usage.find("[--format ", at);
+    ASSERT_LT(from, usage.find("volantis-edition", at + 1));
+    const std::string list = usage.substr(from + 10, usage.find(']', from) - from - 10);
+    std::vector<std::string> formats;
+    for (size_t b = 0, e; b <= list.size(); b = e + 1) {
+      e = std::min(list.find('|', b), list.size());
+      formats.push_back(list.substr(b, e - b));
+    }
+    EXPECT_EQ(std::count(formats.begin(), formats.end(), "words"), command == "export");
+    for (const auto& f : formats) {
+      std::string err;
+      EXPECT_EQ(test::Run(test::Tool() + " " + command + " " + dir + "/ed --format " + f +
+                              " >/dev/null",
+                          nullptr, &err),
+                0)
+          << f << ": " << err;
+    }
+  }
+  std::string err;
+  EXPECT_EQ(test::Run(test::Tool() + " query " + dir + "/ed --format words", nullptr, &err), 2);
 }
 
 }  // namespace

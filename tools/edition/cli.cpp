@@ -381,7 +381,13 @@ std::string UsageText() {
     const size_t indent = 7 + line.size() + 1;  // options that do not fit go below
     size_t width = 7 + line.size();
     for (OptionId id : c.options) {
-      const std::string form = " [" + UsageForm(OptionRow(id)) + "]";
+      // query writes fewer formats than export: its own are listed.
+      const bool query_format = id == kOptFormat && std::string_view(c.name) == "query";
+      const std::string form =
+          " [" +
+          (query_format ? "--format " + Listed(FormatNames(true), "", "|", "|")
+                        : UsageForm(OptionRow(id))) +
+          "]";
       if (width + form.size() > 79) {
         // Below the operands, or further left when even there it would
         // pass the 80th column.
