@@ -210,6 +210,44 @@ TEST(EditionTables, InfoTellsWhatTheEditionIs) {
 namespace vol::edition {
 namespace {
 
+// A tables file whose checksum of one block is wrong while the whole
+// file's checksum is right (and its own made to fit): the browser stops at
+// that block, so check and info name it too.
+TEST(EditionTables, ABlockChecksumThatDisagreesIsNamedAsTheBrowserStopsAtIt) {
+  const std::string dir = BuildTwenty("block-sum");
+  const std::string rp = test::ReadFile(dir + "/VDB.RP");
+  std::string tbl = test::ReadFile(dir + "/VDB.TBL");
+  // VDB.RP is one block: its block checksum is the last copy of its CRC-32
+  // (the first is the whole file's, among the sizes).
+  std::string sum;
+  AppendU32(sum, ContentHash(rp));
+  const size_t at = tbl.rfind(sum);
+  ASSERT_GT(at, tbl.find(sum));
+  tbl[at] ^= 1;
+  std::string seal;
+  AppendU32(seal, ContentHash(std::string_view(tbl).substr(20)));
+  tbl.replace(16, 4, seal);
+  test::WriteFile(dir + "/VDB.TBL", tbl);
+  const std::string last = std::to_string(rp.size() - 1);
+  std::string out, err;
+  EXPECT_EQ(test::Run(test::Tool() + " check " + dir, &out, &err), 1) << out << err;
+  EXPECT_NE(out.find(dir + "/VDB.TBL: the contents of VDB.RP are those it was written for"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(": bytes 0 to " + last + " differ (counted from 0)\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("consistent"), std::string::npos) << out;
+  EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 1) << out << err;
+  EXPECT_NE(out.find("file contents:    differ\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bytes 0 to " + last + " differ"), std::string::npos) << out;
+  // The browser's words for the same block.
+  EXPECT_EQ(test::Run(std::string(VOLANTIS_BROWSER) + " -C " + dir + " --print-screen F10", &out,
+                      &err),
+            1);
+  EXPECT_NE((out + err).find("VDB.RP is damaged: its bytes 0 to " + last), std::string::npos)
+      << out << err;
+}
+
 // A tables file of format version 1 (no block checksums), as an older tool
 // wrote it: still read; info and check say to build again for full
 // checking, and a change at the same size is still found by the whole

@@ -56,8 +56,10 @@ std::vector<std::string> SumDisagreements(const FileSums& sums, const EditionFil
     for (int i = 0; i < kDescribedFiles; ++i) actual[i] = static_cast<int64_t>(contents[i]->size());
     std::string why = CompiledMismatch(sums, actual);
     for (int i = 0; i < kDescribedFiles && why.empty(); ++i) {
-      if (ContentHash(*contents[i]) == sums.hashes[i]) continue;
+      // The blocks too, whatever the whole checksum says: the browser
+      // checks them.
       const std::vector<std::string> ranges = DamagedBlocks(sums, i, *contents[i]);
+      if (ContentHash(*contents[i]) == sums.hashes[i] && ranges.empty()) continue;
       why = std::string("VDB") + kExtensions[i + 1] + " differs from that edition's" +
             (ranges.empty() ? std::string() : " in bytes " + ranges.front()) +
             (ranges.size() > 1 ? " and " + std::to_string(ranges.size() - 1) + " more blocks"
@@ -76,12 +78,18 @@ std::vector<std::string> SumDisagreements(const FileSums& sums, const EditionFil
       continue;
     }
     const uint32_t hash = ContentHash(bytes);
-    if (hash == sums.hashes[i]) continue;
-    std::string line = who + ": the contents of " + name +
-                       " are not those it was written for (CRC-32 " + Hex(hash) + ", written for " +
-                       Hex(sums.hashes[i]) + ")";
-    // Where: each damaged block, counted from byte 0.
+    // Where: each damaged block, counted from byte 0. They are looked at
+    // whatever the whole checksum says, since the browser stops on a block
+    // whose checksum differs.
     const std::vector<std::string> ranges = DamagedBlocks(sums, i, bytes);
+    if (hash == sums.hashes[i] && ranges.empty()) continue;
+    std::string line =
+        hash == sums.hashes[i]
+            ? who + ": the contents of " + name + " are those it was written for (CRC-32 " +
+                  Hex(hash) + "), but not its checksums of " + name +
+                  "'s blocks, so the browser stops at them"
+            : who + ": the contents of " + name + " are not those it was written for (CRC-32 " +
+                  Hex(hash) + ", written for " + Hex(sums.hashes[i]) + ")";
     constexpr size_t kShown = 8;
     for (size_t r = 0; r < ranges.size() && r < kShown; ++r) {
       line += (r == 0 ? ": bytes " : ", ") + ranges[r];
