@@ -325,9 +325,18 @@ bool ReadTablesFile(const std::string& base, TablesFile* out, TablesFault* fault
   // Without blocking: a named pipe in the file's place is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return false;
+    const int error = errno;
+    struct stat link {};
+    // A symbolic link to nothing is a tables file gone astray, not an
+    // edition without one.
+    if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      *fault = TablesFault::kUnreadable;
+      *what = "cannot be read: it is a symbolic link to nothing";
+      return true;
+    }
+    if (error == ENOENT) return false;
     *fault = TablesFault::kUnreadable;
-    *what = std::string("cannot be read: ") + std::strerror(errno);
+    *what = std::string("cannot be read: ") + std::strerror(error);
     return true;
   }
   struct stat st {};
@@ -373,6 +382,10 @@ std::string TablesRemedy(TablesFault fault) {
     case TablesFault::kSizes:
       return "the files are not of one build: build the edition again with "
              "'volantis-edition build SOURCE DIR'";
+    case TablesFault::kUnreadable:
+      // The file is whole, only out of reach: a new build is not needed.
+      return "make it a file this user can read (or put the edition's own VDB.TBL in its "
+             "place), then try again";
     default:
       return "build the edition again with 'volantis-edition build SOURCE DIR'";
   }

@@ -5,6 +5,8 @@
 #include "tables/tables_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -246,6 +248,51 @@ TEST(EditionTables, ABlockChecksumThatDisagreesIsNamedAsTheBrowserStopsAtIt) {
             1);
   EXPECT_NE((out + err).find("VDB.RP is damaged: its bytes 0 to " + last), std::string::npos)
       << out << err;
+}
+
+// A VDB.TBL that is there but out of reach (a link to nothing, a file this
+// user may not read) is not an edition without one, and needs no new build:
+// the browser, query, info and check say so alike.
+TEST(EditionTables, ATablesFileOutOfReachIsSaidToBeSo) {
+  const bool root = ::geteuid() == 0;
+  for (const bool unreadable : {false, true}) {
+    SCOPED_TRACE(unreadable ? "a file this user may not read" : "a link to nothing");
+    if (unreadable && !root) continue;  // needs another user to be refused
+    test::TempDir parent;
+    ASSERT_EQ(::chmod(parent.path().c_str(), 0755), 0);
+    const std::string dir = parent.path() + "/ed";
+    std::string out, err;
+    ASSERT_EQ(test::Run(test::Tool() + " build " + kTwenty + " " + dir), 0);
+    if (unreadable) {
+      ASSERT_EQ(::chmod((dir + "/VDB.TBL").c_str(), 0600), 0);
+    } else {
+      fs::remove(dir + "/VDB.TBL");
+      fs::create_symlink("../gone/VDB.TBL", dir + "/VDB.TBL");
+    }
+    const std::string as = unreadable ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string why = unreadable ? "Permission denied" : "it is a symbolic link to nothing";
+    const struct {
+      std::string command;
+      int status;
+    } runs[] = {
+        {std::string(VOLANTIS_BROWSER) + " -C " + dir + " --print-screen F10", 1},
+        {test::Tool() + " query " + dir + " --format count", 2},
+        {test::Tool() + " info " + dir, 1},
+        {test::Tool() + " check " + dir, 1},
+        {test::Tool() + " export " + dir, 1},
+    };
+    for (const auto& r : runs) {
+      SCOPED_TRACE(r.command);
+      EXPECT_EQ(test::Run(as + r.command, &out, &err), r.status) << out << err;
+      EXPECT_NE(err.find("VDB.TBL: cannot "), std::string::npos) << err;
+      EXPECT_NE(err.find(why), std::string::npos) << err;
+      EXPECT_NE(err.find("make it a file this user can read (or put the edition's own VDB.TBL in "
+                         "its place), then try again\n"),
+                std::string::npos)
+          << err;
+      EXPECT_EQ(err.find("build the edition again"), std::string::npos) << err;
+    }
+  }
 }
 
 // A tables file of format version 1 (no block checksums), as an older tool

@@ -126,7 +126,25 @@ bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
     return true;
   }
   std::string bytes;
-  if (!ReadWholeFile(path, bytes, error, kTablesFileLimit)) return false;
+  if (!ReadWholeFile(path, bytes, error, kTablesFileLimit)) {
+    // Too long is damage; anything else keeps a whole file out of reach.
+    const bool too_long = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          st.st_size > kTablesFileLimit.bytes;
+    if (too_long) {
+      error += "; " + TablesRemedy(TablesFault::kDamaged);
+      return false;
+    }
+    // In the browser's words: "DIR/VDB.TBL: cannot be read: why; what to do".
+    const size_t at = error.rfind(shown + ": ");
+    const std::string why = at == std::string::npos ? error : error.substr(at + shown.size() + 2);
+    struct stat link {};
+    const bool dangling = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                          ::stat(path.c_str(), &st) != 0;
+    error = shown + ": cannot be read: " +
+            (dangling ? std::string("it is a symbolic link to nothing") : why) + "; " +
+            TablesRemedy(TablesFault::kUnreadable);
+    return false;
+  }
   std::string what;
   const TablesFault fault = DecodeTablesFile(bytes, &out.file, &what);
   if (fault != TablesFault::kNone) {
