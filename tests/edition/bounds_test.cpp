@@ -119,6 +119,31 @@ TEST(Bounds, CheckListsTheFirstFaultsAndCountsTheRest) {
   EXPECT_EQ(total, kFaultsKept + more);
 }
 
+// A spreadsheet whose header names a column the tool does not know
+// 100,000 times: the notes are listed as the faults are, the first ones
+// and a count of the rest, and the build goes on.
+TEST(Bounds, NotesListTheFirstOnesAndCountTheRest) {
+  const std::string dir = test::ScratchDir("notes");
+  std::string header = "name,date,city,state,zip", row = "ACME,June 1 1993,AMHERST,MA,01002";
+  for (int i = 0; i < 100000; ++i) {
+    header += ",q";
+    row += ",";
+  }
+  test::WriteFile(dir + "/wide.csv", header + "\n" + row + "\n");
+  std::string out, err;
+  EXPECT_EQ(Tool("build " + dir + "/wide.csv " + dir + "/ed", &out, &err, 300000), 0) << err;
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), Diagnostics::kKept + 1) << err.substr(0, 400);
+  EXPECT_NE(lines[0].find("wide.csv:1:6: cell F1: the column \"q\" is not one the tool knows"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_EQ(lines.back(), "volantis-edition: ... and " +
+                              std::to_string(100000 - Diagnostics::kKept) + " more notes");
+  EXPECT_NE(out.find(": 1 item,"), std::string::npos) << out;
+}
+
 // Files the format allows that do not fit the memory there is: one line, status 1.
 TEST(Bounds, OutOfMemoryIsAMessageAndStatusOne) {
   const std::string ed = SampleCopy("oom");

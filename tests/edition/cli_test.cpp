@@ -163,10 +163,10 @@ TEST(ToolCommandLine, TheUsageListsTheFormatsEachCommandWrites) {
     EXPECT_EQ(std::count(formats.begin(), formats.end(), "words"), command == "export");
     for (const auto& f : formats) {
       std::string err;
-      EXPECT_EQ(test::Run(test::Tool() + " " + command + " " + dir + "/ed --format " + f +
-                              " >/dev/null",
-                          nullptr, &err),
-                0)
+      EXPECT_EQ(
+          test::Run(test::Tool() + " " + command + " " + dir + "/ed --format " + f + " >/dev/null",
+                    nullptr, &err),
+          0)
           << f << ": " << err;
     }
   }

@@ -243,9 +243,9 @@ TEST(EditionTables, ABlockChecksumThatDisagreesIsNamedAsTheBrowserStopsAtIt) {
   EXPECT_NE(out.find("file contents:    differ\n"), std::string::npos) << out;
   EXPECT_NE(out.find("bytes 0 to " + last + " differ"), std::string::npos) << out;
   // The browser's words for the same block.
-  EXPECT_EQ(test::Run(std::string(VOLANTIS_BROWSER) + " -C " + dir + " --print-screen F10", &out,
-                      &err),
-            1);
+  EXPECT_EQ(
+      test::Run(std::string(VOLANTIS_BROWSER) + " -C " + dir + " --print-screen F10", &out, &err),
+      1);
   EXPECT_NE((out + err).find("VDB.RP is damaged: its bytes 0 to " + last), std::string::npos)
       << out << err;
 }

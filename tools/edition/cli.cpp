@@ -383,11 +383,10 @@ std::string UsageText() {
     for (OptionId id : c.options) {
       // query writes fewer formats than export: its own are listed.
       const bool query_format = id == kOptFormat && std::string_view(c.name) == "query";
-      const std::string form =
-          " [" +
-          (query_format ? "--format " + Listed(FormatNames(true), "", "|", "|")
-                        : UsageForm(OptionRow(id))) +
-          "]";
+      const std::string form = " [" +
+                               (query_format ? "--format " + Listed(FormatNames(true), "", "|", "|")
+                                             : UsageForm(OptionRow(id))) +
+                               "]";
       if (width + form.size() > 79) {
         // Below the operands, or further left when even there it would
         // pass the 80th column.

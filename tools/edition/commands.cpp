@@ -386,6 +386,11 @@ std::string Errors(size_t n) { return std::to_string(n) + (n == 1 ? " error" : "
 
 void WriteMessages(const Diagnostics& diag, std::ostream& err) {
   for (const auto& n : diag.notes) err << "volantis-edition: " << n << "\n";
+  if (diag.note_count > diag.notes.size()) {
+    const size_t more = diag.note_count - diag.notes.size();
+    err << "volantis-edition: ... and " << more << " more " << (more == 1 ? "note" : "notes")
+        << "\n";
+  }
   for (const auto& m : diag.messages) err << "volantis-edition: " << m << "\n";
   if (diag.count > diag.messages.size()) {
     err << "volantis-edition: ... and " << diag.count - diag.messages.size() << " more\n";

@@ -220,9 +220,9 @@ void Importer::TakeColumn(const std::string& cell, int column, int row) {
     if (options_.strict) {
       return diag_.AddCell(row, column, words + "; the columns are " + kColumnList);
     }
-    diag_.notes.push_back(diag_.FormatCell(
+    diag_.NoteCell(
         row, column,
-        words + " and is left out (--strict refuses it); the columns are " + kColumnList));
+        words + " and is left out (--strict refuses it); the columns are " + kColumnList);
     return;
   }
   const Kind k = known->kind;
@@ -594,13 +594,13 @@ bool Importer::Row(const CsvRow& row) {
 
 void Importer::Notes(char separator) {
   if (separator == ';' || separator == '\t') {
-    diag_.notes.push_back(diag_.FormatCell(
-        header_row_, 0,
-        std::string("the cells are separated by ") + (separator == ';' ? "semicolons" : "tabs") +
-            ", as spreadsheets save CSV in many countries; read so"));
+    diag_.Note(diag_.FormatCell(header_row_, 0,
+                                std::string("the cells are separated by ") +
+                                    (separator == ';' ? "semicolons" : "tabs") +
+                                    ", as spreadsheets save CSV in many countries; read so"));
   }
   if (restored_ > 0) {
-    diag_.notes.push_back(diag_.Format(
+    diag_.Note(diag_.Format(
         0, 0, Part::kLine,
         std::to_string(restored_) +
             (restored_ == 1 ? " cell of a ZIP or SCF column"
@@ -610,7 +610,7 @@ void Importer::Notes(char separator) {
             first_restored_ + "); format those columns as text to keep the zeros"));
   }
   if (found_ > 0) {
-    diag_.notes.push_back(diag_.Format(
+    diag_.Note(diag_.Format(
         0, 0, Part::kLine,
         std::to_string(found_) + (found_ == 1 ? " item takes its" : " items take their") +
             " location from a display line (a state and a ZIP code at the end of a line, or a "

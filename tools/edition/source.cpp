@@ -89,12 +89,11 @@ struct Changes {
   void Report(Diagnostics& diag) const {
     for (size_t i = 0; i < list.size() && i < Diagnostics::kKept; ++i) {
       const Change& c = list[i];
-      diag.notes.push_back(c.place +
-                           (c.times > 1 ? " (" + std::to_string(c.times) + " times)" : ""));
+      diag.Note(c.place + (c.times > 1 ? " (" + std::to_string(c.times) + " times)" : ""));
     }
     if (list.size() > Diagnostics::kKept) {
-      diag.notes.push_back("... and " + std::to_string(list.size() - Diagnostics::kKept) +
-                           " more characters written differently");
+      diag.Note("... and " + std::to_string(list.size() - Diagnostics::kKept) +
+                " more characters written differently");
     }
   }
 };
@@ -539,9 +538,9 @@ void SourceReader::Impl::CheckGivenOnce(const SourceItem& item) {
                               " (the same lines, keywords and location)";
     if (options.strict) return diag.Add(item.line, words + "; delete one of them");
     if (twice++ < Diagnostics::kKept) {
-      diag.notes.push_back(diag.Format(item.line, 0, Part::kLine,
-                                       words + ": the edition holds it twice; delete one of "
-                                               "them unless that is meant (--strict refuses it)"));
+      diag.Note(diag.Format(item.line, 0, Part::kLine,
+                            words + ": the edition holds it twice; delete one of "
+                                    "them unless that is meant (--strict refuses it)"));
     }
     return;
   }
@@ -618,14 +617,14 @@ Source SourceReader::Finish() {
   r.src.words = r.words.Finish(r.diag);
   r.changes.Report(r.diag);
   if (r.names_trimmed > 0) {
-    r.diag.notes.push_back(
-        r.first_trimmed + "the blanks before the name were dropped: a name that begins with a " +
-        "blank sorts before every other and the NAME find never reaches it" +
-        (r.names_trimmed > 1 ? " (" + std::to_string(r.names_trimmed) + " names)" : ""));
+    r.diag.Note(r.first_trimmed +
+                "the blanks before the name were dropped: a name that begins with a " +
+                "blank sorts before every other and the NAME find never reaches it" +
+                (r.names_trimmed > 1 ? " (" + std::to_string(r.names_trimmed) + " names)" : ""));
   }
   if (r.twice > Diagnostics::kKept) {
-    r.diag.notes.push_back("... and " + std::to_string(r.twice - Diagnostics::kKept) +
-                           " more items given twice");
+    r.diag.Note("... and " + std::to_string(r.twice - Diagnostics::kKept) +
+                " more items given twice");
   }
   if (!r.date_given) r.diag.Add(0, "no \"date:\" line; the edition needs its creation date");
   if (r.src.items.empty() && r.diag.empty()) r.diag.Add(0, "the edition has no items");
@@ -667,6 +666,14 @@ void Diagnostics::AddAt(int line, int column, Part part, const std::string& word
 
 void Diagnostics::AddCell(int row, int column, const std::string& words) {
   if (count++ < kKept) messages.push_back(FormatCell(row, column, words));
+}
+
+void Diagnostics::Note(std::string text) {
+  if (note_count++ < kKept) notes.push_back(std::move(text));
+}
+
+void Diagnostics::NoteCell(int row, int column, const std::string& words) {
+  if (note_count++ < kKept) notes.push_back(FormatCell(row, column, words));
 }
 
 std::string Diagnostics::FormatCell(int row, int column, const std::string& words) const {

@@ -88,7 +88,11 @@ struct Diagnostics {
   std::string path;
   std::vector<std::string> messages;
   size_t count = 0;
-  std::vector<std::string> notes;  // what `ascii` wrote differently
+  // What was read differently from how it stands, or left out (what
+  // `ascii` wrote differently, a column not known): the first kKept kept,
+  // all of them counted, as the faults are.
+  std::vector<std::string> notes;
+  size_t note_count = 0;
   const CellMap* cells = nullptr;  // set for a source made from a spreadsheet
 
   void Add(int line, const std::string& words) { AddAt(line, 0, Part::kLine, words); }
@@ -96,6 +100,9 @@ struct Diagnostics {
   void AddAt(int line, int column, Part part, const std::string& words);
   // A message about a spreadsheet cell of its own.
   void AddCell(int row, int column, const std::string& words);
+  // A note, and one about a cell (made into words only when it is kept).
+  void Note(std::string text);
+  void NoteCell(int row, int column, const std::string& words);
   // "FILE:ROW:COLUMN: cell C2: words" (column 0: "FILE:ROW: words").
   std::string FormatCell(int row, int column, const std::string& words) const;
   // "FILE:LINE:COLUMN: words", for a message or a note; for a spreadsheet
