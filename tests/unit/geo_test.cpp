@@ -411,3 +411,43 @@ TEST(GeoSample, EveryRowShownAndFound) {
 
 }  // namespace
 }  // namespace vol
+
+namespace vol {
+namespace {
+
+// The items of each row of a stored geography table, as the edition tool's
+// export, check, site and query take them.
+TEST(GeoRows, TheItemsOfEachRow) {
+  const std::vector<GeoRow> rows = {{"MA", 1},  {"010", 1}, {"017", 3},      {"NY", 5},
+                                    {"100", 5}, {"120", 7}, {"THAILAND", 8}, {".", 10}};
+  struct Case {
+    size_t row;
+    bool with_scfs;
+    RowItems items;
+  } cases[] = {
+      {0, false, {1, 1}},  // a state row holds none itself
+      {0, true, {1, 5}},   // with its SCFs, up to the next state
+      {1, false, {1, 3}}, {2, false, {3, 5}},  {3, true, {5, 8}},  // up to the country
+      {5, false, {7, 8}}, {6, false, {8, 10}},                     // up to the sentinel's item
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rows[c.row].code);
+    const RowItems got = ItemsOfRow(rows, c.row, 12, c.with_scfs);
+    EXPECT_EQ(got.first, c.items.first);
+    EXPECT_EQ(got.end, c.items.end);
+  }
+  EXPECT_EQ(LocationRows(rows), 7u);
+  EXPECT_EQ(FirstWithoutAddress(rows, 12), 10);
+  // Without a sentinel the last row runs to the last item.
+  const std::vector<GeoRow> no_sentinel(rows.begin(), rows.end() - 1);
+  EXPECT_EQ(LocationRows(no_sentinel), 7u);
+  EXPECT_EQ(FirstWithoutAddress(no_sentinel, 12), 13);
+  EXPECT_EQ(ItemsOfRow(no_sentinel, 6, 12).end, 13);
+  // First items beyond the edition hold nothing: no item past the last.
+  const std::vector<GeoRow> beyond = {{"THAILAND", 20}, {".", 30}};
+  const RowItems none = ItemsOfRow(beyond, 0, 12);
+  EXPECT_EQ(none.first, none.end);
+}
+
+}  // namespace
+}  // namespace vol

@@ -16,6 +16,7 @@
 
 #include "edition/states.h"
 #include "edition/text.h"
+#include "tables/locations.h"
 
 namespace vol::edition {
 namespace {
@@ -423,39 +424,11 @@ class Checker {
     }
   }
 
-  // The items each geography row covers, from the table alone: a state
-  // row runs past its own SCF rows to the next state or country, the last
-  // location to the sentinel's first item.
-  struct GeographyBounds {
-    size_t locations;
-    int first_none;
-  };
-  GeographyBounds Bounds() const {
-    const auto& rows = t_.geo;
-    GeographyBounds b{rows.size(), count_ + 1};
-    if (!rows.empty() && rows.back().code == ".") {
-      --b.locations;
-      b.first_none = rows.back().first_item;
-    }
-    return b;
-  }
-  int RowEnd(size_t i, const GeographyBounds& b) const {
-    const auto& rows = t_.geo;
-    int end = b.first_none;
-    for (size_t j = i + 1; j < b.locations; ++j) {
-      if (rows[i].code.size() == 2 && rows[j].code.size() == 3) continue;  // the state's own SCFs
-      end = rows[j].first_item;
-      break;
-    }
-    if (i + 1 >= b.locations) end = b.first_none;
-    return end;
-  }
   void PlanGeography() {
     const auto& rows = t_.geo;
     geo_range_of_.assign(rows.size(), -1);
     geo_ranges_.clear();
     if (rows.empty()) return;
-    const GeographyBounds b = Bounds();
     std::string state;
     for (size_t i = 0; i < rows.size(); ++i) {
       const std::string code(rows[i].code);
@@ -464,8 +437,9 @@ class Checker {
         state = code;
       else if (code.size() < 2)
         continue;
-      const int lo = std::max(rows[i].first_item, 1);
-      const int hi = std::min(RowEnd(i, b), count_ + 1);
+      // The items the row covers, from the table alone: a state row runs
+      // past its own SCF rows to the next state or country.
+      const auto [lo, hi] = ItemsOfRow(rows, i, count_, true);
       if (lo >= hi) continue;
       geo_range_of_[i] = static_cast<int>(geo_ranges_.size());
       geo_ranges_.push_back({lo, hi, code, code.size() == 3 ? state : std::string(),
@@ -488,11 +462,9 @@ class Checker {
       Add("geography table: " + N(rows.size()) + " rows; the browser has room for " +
           N(kGeoCapacity));
     }
-    size_t locations = rows.size();
-    int first_none = n + 1;
-    if (rows.back().code == ".") {
-      --locations;
-      first_none = rows.back().first_item;
+    const size_t locations = LocationRows(rows);
+    const int first_none = FirstWithoutAddress(rows, n);
+    if (locations < rows.size()) {
       if (first_none < 1 || first_none > n + 1) {
         Add("geography table: the sentinel row's first item " + N(first_none) + " is not 1 to " +
             N(n + 1));
@@ -681,16 +653,15 @@ class Checker {
   // otherwise the first address or country of its text that keeps that
   // order, otherwise none.
   void CheckDerivedGeography() {
-    const GeographyBounds b = Bounds();
     // The location the table gives each item, as the browser walks it.
     std::vector<std::optional<Place>> claimed(static_cast<size_t>(count_) + 1);
     std::string state;
-    for (size_t i = 0; i < b.locations; ++i) {
+    for (size_t i = 0; i < LocationRows(t_.geo); ++i) {
       const GeoRow& row = t_.geo[i];
       if (row.code.size() == 2) state = row.code;
       if (row.code.size() < 3) continue;
-      const int end = i + 1 < b.locations ? t_.geo[i + 1].first_item : b.first_none;
-      for (int m = std::max(row.first_item, 1); m < end && m <= count_; ++m) {
+      const RowItems under = ItemsOfRow(t_.geo, i, count_);
+      for (int m = under.first; m < under.end; ++m) {
         Place p;
         if (row.code.size() == 3) {
           p.where.kind = Location::kUs;
@@ -703,7 +674,7 @@ class Checker {
         claimed[static_cast<size_t>(m)] = p;
       }
     }
-    for (int m = std::max(b.first_none, 1); m <= count_; ++m) {
+    for (int m = std::max(FirstWithoutAddress(t_.geo, count_), 1); m <= count_; ++m) {
       claimed[static_cast<size_t>(m)] = Place{};
     }
     std::vector<Location> where(static_cast<size_t>(count_));

@@ -9,6 +9,7 @@
 #include "edition/source.h"
 #include "edition/text.h"
 #include "edition/words_source.h"
+#include "tables/locations.h"
 
 namespace vol::edition {
 namespace {
@@ -121,21 +122,15 @@ void AddKeywords(const EditionFiles& files, const TablesView& tables,
 // an item is its SCF (or its country); the state row before that its state.
 void AddLocations(const DecodedItems& d, const TablesView& tables,
                   std::vector<ExportedItem>& items) {
-  int first_none = d.count + 1;
-  size_t locations = tables.geo.size();
-  if (!tables.geo.empty() && tables.geo.back().code == ".") {
-    first_none = tables.geo.back().first_item;
-    --locations;
-  }
   std::string state;
-  for (size_t i = 0; i < locations; ++i) {
+  for (size_t i = 0; i < LocationRows(tables.geo); ++i) {
     const auto& row = tables.geo[i];
-    int end = i + 1 < locations ? tables.geo[i + 1].first_item : first_none;
     if (row.code.size() == 2) {
       state = std::string(row.code);
       continue;
     }
-    for (int m = row.first_item; m < end && m <= d.count; ++m) {
+    const RowItems under = ItemsOfRow(tables.geo, i, d.count);
+    for (int m = under.first; m < under.end; ++m) {
       ExportedItem& it = items[m - 1];
       if (row.code.size() == 3) {
         it.where.kind = Location::kUs;

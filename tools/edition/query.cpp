@@ -379,12 +379,11 @@ class Reader {
 // first item without an address; its state the state row before it; the
 // ZIP code the first of the item's addresses in that state and SCF.
 void Locate(const Database& db, int m, std::string_view text, ExportedItem& it) {
-  const int rows = db.geo_row_count;
-  const int first_none = db.first_non_address > 0 ? db.first_non_address : db.number_of_items + 1;
-  for (int r = rows; r >= 1; --r) {
-    const GeoRow& row = db.geo[r];
-    const int end = r < rows ? db.geo[r + 1].first_item : first_none;
-    if (row.code.size() == 2 || m < row.first_item || m >= end) continue;
+  const std::span<const GeoRow> rows = StoredGeoRows(db);
+  for (size_t r = LocationRows(rows); r-- > 0;) {
+    const GeoRow& row = rows[r];
+    const RowItems under = ItemsOfRow(rows, r, db.number_of_items);
+    if (m < under.first || m >= under.end) continue;  // a state row holds none itself
     if (row.code.size() != 3) {
       it.where.kind = Location::kCountry;
       it.where.country = row.code;
@@ -392,9 +391,9 @@ void Locate(const Database& db, int m, std::string_view text, ExportedItem& it) 
     }
     it.where.kind = Location::kUs;
     it.scf = row.code;
-    for (int b = r - 1; b >= 1; --b) {
-      if (db.geo[b].code.size() == 2) {
-        it.where.state = db.geo[b].code;
+    for (size_t b = r; b-- > 0;) {
+      if (rows[b].code.size() == 2) {
+        it.where.state = rows[b].code;
         break;
       }
     }

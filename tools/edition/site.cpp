@@ -11,6 +11,7 @@
 #include "edition/outdir.h"
 #include "edition/text.h"
 #include "edition/vcard.h"
+#include "tables/locations.h"
 
 namespace vol::edition {
 namespace {
@@ -461,14 +462,9 @@ class SiteWriter {
 
   // The geography rows: the items of each, and each item's place.
   void GeoRanges() {
-    int first_none = count_ + 1;
-    size_t rows = tables_.geo.size();
-    if (rows > 0 && tables_.geo.back().code == ".") {
-      first_none = tables_.geo.back().first_item;
-      --rows;
-    }
+    const size_t rows = LocationRows(tables_.geo);
     geo_rows_ = rows;
-    first_none_ = std::clamp(first_none, 1, count_ + 1);
+    first_none_ = std::clamp(FirstWithoutAddress(tables_.geo, count_), 1, count_ + 1);
     item_geo_.assign(items_.size() + 1, -1);
     item_state_.assign(items_.size() + 1, -1);
     geo_items_.assign(rows, {});
@@ -483,8 +479,8 @@ class SiteWriter {
       }
       if (row.code.size() != 3) state = -1;
       geo_state_[i] = state;
-      const int end = i + 1 < rows ? tables_.geo[i + 1].first_item : first_none_;
-      for (int m = std::max(row.first_item, 1); m < end && m <= count_; ++m) {
+      const RowItems under = ItemsOfRow(tables_.geo, i, count_);
+      for (int m = under.first; m < under.end; ++m) {
         item_geo_[m] = g;
         item_state_[m] = state;
         geo_items_[i].push_back(m);
