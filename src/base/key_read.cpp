@@ -11,8 +11,10 @@ void BuildKeyTable(State& s) {
 void ReadKey(State& s, const KeyLines* lines) {
   s.key.clear();
   s.con.WaitForKey();
+  // One key at a time: keys that arrived together (typed faster than they
+  // are read, a held key's repeat, a slow link that delivers them at once)
+  // wait for the reads after this one, in the order they came.
   s.key = s.con.TakeKey();
-  s.key += s.con.TakeKey();
   if (!lines) return;
   int key = 0, row = 0, col = 0;
   if (IsClick(s.key, &row, &col)) {

@@ -14,12 +14,12 @@ constexpr FunctionKey kReturn = kF10;
 
 // Fills the ten function-key codes (FunctionKeyCode).
 void BuildKeyTable(State& s);
-// Empties the key variable, waits for a key, takes it and appends a second
-// TakeKey (empty unless a further key was already waiting). A mouse event
-// read alone is then made the key it stands for on `lines`: a click on a
-// line that line's function key, a step of the wheel the key it is given;
-// any other stays a code that is no key of any loop. Without lines, the
-// mouse does nothing.
+// Empties the key variable, waits for a key and takes that one key; keys
+// that were waiting with it stay waiting, in order, for the reads after
+// this one. A mouse event is then made the key it stands for on `lines`: a
+// click on a line that line's function key, a step of the wheel the key it
+// is given; any other stays a code that is no key of any loop. Without
+// lines, the mouse does nothing.
 void ReadKey(State& s, const KeyLines* lines = nullptr);
 
 // True when the key variable holds function key `key`.

@@ -11,6 +11,8 @@ namespace {
 constexpr char kEsc = 0x1B;
 // An escape sequence longer than this is junk, not a key.
 constexpr size_t kMaxSequence = 32;
+// No string a terminal sends (a title, a colour) is longer than this.
+constexpr size_t kMaxString = 4096;
 
 using Mod = KeyMod;
 
@@ -180,17 +182,60 @@ KeyDecoder::KeyDecoder(KeyFamily family, bool utf8) : family_(family), utf8_(utf
 void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyEvent>& out) {
   buf_.append(bytes);
   while (!buf_.empty()) {
+    if (skip_ != Skip::kNone) {
+      buf_.erase(0, SkipJunk());
+      continue;
+    }
     size_t used = DecodeOne(out);
     if (used == 0) {
       // Unfinished: wait for more, unless the buffer has grown past any key.
       if (buf_.size() <= kMaxSequence) return;
-      used = buf_.size();  // longer than any key: junk, dropped
+      // Longer than any key: junk, dropped up to its end, however many
+      // reads it takes to come.
+      skip_ = buf_.size() > 1 && buf_[1] == 'O' ? Skip::kSs3 : Skip::kCsi;
+      used = buf_.size();
     }
     buf_.erase(0, used);
   }
 }
 
+size_t KeyDecoder::SkipJunk() {
+  for (size_t i = 0; i < buf_.size(); ++i) {
+    const auto c = static_cast<unsigned char>(buf_[i]);
+    if (skip_ == Skip::kString) {
+      // A string ends with BEL or with ESC and a backslash; an Esc followed
+      // by anything else cut it short and begins what comes next.
+      if (string_esc_) {
+        string_esc_ = false;
+        skip_ = Skip::kNone;
+        if (c == '\\') return i + 1;
+        buf_.insert(i, 1, kEsc);
+        return i;
+      }
+      if (c == 0x07) {
+        skip_ = Skip::kNone;
+        return i + 1;
+      }
+      if (c == kEsc) string_esc_ = true;
+      if (++skipped_ > kMaxString) skip_ = Skip::kNone;  // no string is this long: keys again
+      if (skip_ == Skip::kNone) return i + 1;
+      continue;
+    }
+    const bool more =
+        skip_ == Skip::kCsi ? c >= 0x20 && c <= 0x3F : IsDigit(static_cast<char>(c)) || c == ';';
+    if (more) continue;
+    skip_ = Skip::kNone;
+    // The final byte ends the junk; a control byte or a character that can
+    // end no sequence is a key of its own.
+    return c >= 0x40 && c <= 0x7E ? i + 1 : i;
+  }
+  return buf_.size();
+}
+
 void KeyDecoder::Flush(std::vector<KeyEvent>& out) {
+  // Junk that has stopped coming is over; what comes next is keys.
+  skip_ = Skip::kNone;
+  string_esc_ = false;
   if (buf_.empty()) return;
   if (buf_[0] == kEsc) {
     out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
@@ -219,6 +264,13 @@ size_t KeyDecoder::DecodeOne(std::vector<KeyEvent>& out) {
     char c = buf_[1];
     if (c == '[') return DecodeCsi(out);
     if (c == 'O') return DecodeSs3(out);
+    if (c == ']') {
+      // An operating system command (a title, a colour the terminal
+      // reports): no key, and nothing in it is typed.
+      skip_ = Skip::kString;
+      skipped_ = 0;
+      return 2;
+    }
     if (c == kEsc || line_) {
       // Esc pressed twice, or Esc then a sequence: the first is the Esc key.
       // In a line, Esc then a character is the two of them.
@@ -274,12 +326,17 @@ size_t KeyDecoder::DecodeMouse(std::vector<KeyEvent>& out) {
     // ESC [ M b x y, each byte 32 more than its number; a release names no
     // button (3), a wheel step no release.
     if (buf_.size() < 6) return 0;
+    // xterm sends NUL for a number past the form's reach (a column or row
+    // beyond 223); any other control byte means this was no report: what
+    // came before it is dropped, and the control byte is a key of its own.
+    auto at = [&](size_t i) { return static_cast<unsigned char>(buf_[i]); };
     for (size_t i = 3; i < 6; ++i)
-      if (static_cast<unsigned char>(buf_[i]) < 32) return 3;  // no report: ESC [ M is no key
-    e.button = static_cast<unsigned char>(buf_[3]) - 32;
+      if (at(i) < 32 && at(i) != 0) return i;
+    if (at(3) == 0) return 6;  // a report, but of no button it can name
+    e.button = at(3) - 32;
     e.release = (e.button & 3) == 3 && (e.button & 64) == 0;
-    e.x = static_cast<unsigned char>(buf_[4]) - 32;
-    e.y = static_cast<unsigned char>(buf_[5]) - 32;
+    e.x = at(4) == 0 ? 0 : at(4) - 32;  // 0: beyond the reach, on no cell
+    e.y = at(5) == 0 ? 0 : at(5) - 32;
     out.push_back(e);
     return 6;
   }
@@ -308,9 +365,9 @@ size_t KeyDecoder::DecodeMouse(std::vector<KeyEvent>& out) {
     } else if (c >= 0x20 && c <= 0x3F) {
       valid = false;
     } else {
-      // A control byte inside: it was no sequence. The Esc stands alone.
-      out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
-      return 2;
+      // A control byte inside: it was no report. What came before it is
+      // dropped; the control byte is a key of its own.
+      return i;
     }
   }
   return 0;
@@ -352,6 +409,7 @@ Csi ReadCsi(std::string_view buf) {
       csi.marked = true;  // private-parameter markers (<=>?) and intermediates
     } else {
       csi.broken = true;
+      csi.used = i;  // up to the control byte
       return csi;
     }
   }
@@ -370,13 +428,12 @@ size_t KeyDecoder::DecodeCsi(std::vector<KeyEvent>& out) {
     return 4;
   }
   const Csi csi = ReadCsi(buf_);
-  if (csi.broken) {
-    // It was not a sequence. The Esc stands alone; decoding goes on after the "[".
-    out.push_back({KeyEvent::kKey, std::string(1, kEsc)});
-    return 2;
-  }
+  // A control byte inside the sequence: it was not a key. What came before
+  // it is dropped, so that none of it is typed; the control byte is a key
+  // of its own.
+  if (csi.broken) return csi.used;
   if (csi.final == 0) return 0;
-  if (csi.marked) return csi.used;
+  if (csi.marked || csi.used > kMaxSequence) return csi.used;  // a reply, or junk: no key
   const Mod mod = XtermMod(csi.Param(1, 1));
   std::string key;
   if (csi.final == '~') key = TildeKey(csi.Param(0, 0), mod, family_);
@@ -412,6 +469,7 @@ size_t KeyDecoder::DecodeSs3(std::vector<KeyEvent>& out) {
   if (i >= buf_.size()) return 0;
   char final = buf_[i];
   size_t used = i + 1;
+  if (used > kMaxSequence) return used;  // longer than any key: junk
   // rxvt sends Ctrl+cursor keys as SS3 with a small letter.
   std::string key = FinalKey(final, XtermMod(mod_param), Mod::kCtrl);
   for (const Ss3Row& r : kKeypad) {

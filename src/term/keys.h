@@ -61,12 +61,13 @@ class KeyDecoder {
 
   // True when buffered bytes wait for more (a lone Esc, an unfinished
   // escape sequence or UTF-8 character).
-  bool Pending() const { return !buf_.empty(); }
+  bool Pending() const { return !buf_.empty() || skip_ != Skip::kNone; }
   // True when the only byte waiting is one Esc.
   bool LoneEsc() const { return buf_.size() == 1 && buf_[0] == '\x1b'; }
   // The escape delay has passed: a lone Esc is the Esc key; an unfinished
   // sequence is Esc followed by its characters typed; an unfinished UTF-8
-  // character is dropped.
+  // character is dropped, and so is the rest of junk or of a string that
+  // stopped coming.
   void Flush(std::vector<KeyEvent>& out);
 
  private:
@@ -78,6 +79,17 @@ class KeyDecoder {
   size_t DecodeSs3(std::vector<KeyEvent>& out);
   size_t DecodeUtf8(std::vector<KeyEvent>& out);
   void Char(char32_t cp, std::vector<KeyEvent>& out);
+  // Drops the junk at the start of buf_ while skip_ says what it is;
+  // returns the bytes dropped.
+  size_t SkipJunk();
+
+  // What is being dropped: a control sequence too long for any key (to its
+  // final byte), an SS3 one (to its final), an operating system command
+  // string (to BEL or ESC and a backslash).
+  enum class Skip { kNone, kCsi, kSs3, kString };
+  Skip skip_ = Skip::kNone;
+  bool string_esc_ = false;  // the string's last byte was an Esc
+  size_t skipped_ = 0;       // bytes of the string so far
 
   KeyFamily family_;
   bool utf8_;

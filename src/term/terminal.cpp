@@ -396,15 +396,8 @@ void Terminal::HandleSignals() {
   if (signals::TakeContinue() || resized) Resize();
 }
 
-void Terminal::TakeEvents(std::vector<KeyEvent>& events, bool esc_alone) {
+void Terminal::TakeEvents(std::vector<KeyEvent>& events) {
   bool too_small = rows_ < kRows - 1 || cols_ < kCols;
-  // Keys join the last arrival that waits, unless it is closed: an Esc on
-  // its own, a mouse event.
-  auto add = [&](std::string code, bool alone) {
-    if (alone || waiting_.empty() || closed_) waiting_.emplace_back();
-    waiting_.back().push_back(std::move(code));
-    closed_ = alone;
-  };
   for (auto& e : events) {
     if (e.kind == KeyEvent::kRepaint) {
       Repaint();
@@ -418,13 +411,13 @@ void Terminal::TakeEvents(std::vector<KeyEvent>& events, bool esc_alone) {
       continue;
     }
     if (e.kind == KeyEvent::kMouse) {
-      // Each click and each step of the wheel is an arrival of its own: a
-      // turn of the wheel moves once per step.
-      if (std::string code = MouseKey(e); !code.empty()) add(std::move(code), true);
+      // A click, or one step of the wheel: a turn of the wheel moves once
+      // per step.
+      if (std::string code = MouseKey(e); !code.empty()) keys_.push_back(std::move(code));
       continue;
     }
-    add(std::move(e.code), esc_alone);
-    esc_alone = false;
+    // Every key waits its turn, however many came in one read.
+    keys_.push_back(std::move(e.code));
   }
   events.clear();
 }
@@ -457,15 +450,6 @@ std::string Terminal::MouseKey(const KeyEvent& e) {
   return "";
 }
 
-bool Terminal::NextArrival() {
-  if (keys_.empty() && !waiting_.empty()) {
-    keys_ = std::move(waiting_.front());
-    waiting_.pop_front();
-    if (waiting_.empty()) closed_ = false;
-  }
-  return !keys_.empty();
-}
-
 void Terminal::MouseReporting(bool on) {
   if (on == mouse_on_ || (on && !mouse_wanted_)) return;
   mouse_on_ = on;
@@ -478,9 +462,12 @@ void Terminal::MouseReporting(bool on) {
 long long Terminal::PendingDeadline() const {
   int wait = esc_delay_ms_;
   if (decoder_.LoneEsc()) {
-    // Where any key closes the page, or in a line, Esc is taken at the
-    // escape delay; elsewhere a digit may follow within the window.
-    if (!decoder_.line_mode() && !any_key_) wait = std::max(wait, fkey_window_ms_);
+    // Where any key closes the page, Esc is taken at the escape delay (the
+    // rest of a key it began is dropped when it comes, see Service);
+    // elsewhere a digit, or the rest of a key that comes in pieces, may
+    // follow within the window. In a line too: the Esc that clears it
+    // must not be the first piece of a cursor or function key.
+    if (!any_key_) wait = std::max(wait, fkey_window_ms_);
   } else {
     // A key whose bytes come in pieces (a slow line, ssh): the rest may
     // come within the same window.
@@ -500,7 +487,6 @@ void Terminal::Show(const Console& con) { Present(con); }
 void Terminal::Service(int timeout_ms) {
   HandleSignals();
   std::vector<KeyEvent> events;
-  bool esc_alone = false;
   int t = timeout_ms;
   if (decoder_.Pending()) {
     long long left = PendingDeadline() - NowMs();
@@ -516,26 +502,29 @@ void Terminal::Service(int timeout_ms) {
     char buf[4096];
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     std::string_view bytes(buf, n > 0 ? static_cast<size_t>(n) : 0);
-    // A digit within the window after an Esc that closed a page belongs to
-    // that Esc: the two were one key (F1..F10), which has closed the page.
+    // What comes within the window after an Esc that closed a page belongs
+    // to that Esc: a digit made it F1..F10, a "[" or an "O" begins the rest
+    // of a cursor or function key whose first byte came alone. That key
+    // has closed the page; the rest of it is read and dropped.
     if (!bytes.empty() && esc_closed_ms_ >= 0 && !decoder_.Pending() &&
-        NowMs() - esc_closed_ms_ <= fkey_window_ms_ && bytes[0] >= '0' && bytes[0] <= '9')
-      bytes.remove_prefix(1);
+        NowMs() - esc_closed_ms_ <= fkey_window_ms_) {
+      if (bytes[0] >= '0' && bytes[0] <= '9') {
+        bytes.remove_prefix(1);
+      } else if (bytes[0] == '[' || bytes[0] == 'O') {
+        decoder_.Feed("\x1b", events);
+        drop_resumed_ = true;
+      }
+    }
     if (n > 0) esc_closed_ms_ = -1;
     if (n > 0) {
-      // An Esc that has waited for a digit and is followed by another key
-      // arrives on its own, as it would have after a short delay: a key read
-      // takes it alone, and the key after it is read next, not lost with it.
-      esc_alone = decoder_.LoneEsc() && !decoder_.line_mode();
       // Typed after a wait, a character other than a digit makes no Alt
       // key with the Esc: the Esc is Esc. A sequence may come in pieces.
+      const bool esc_waiting = decoder_.LoneEsc() && !decoder_.line_mode();
       const char first = bytes.empty() ? '\0' : bytes[0];
-      if (esc_alone && (first < '0' || first > '9') && first != '[' && first != 'O' &&
+      if (esc_waiting && (first < '0' || first > '9') && first != '[' && first != 'O' &&
           first != '\x1b')
         decoder_.Flush(events);
       decoder_.Feed(bytes, events);
-      esc_alone = esc_alone && events.size() > 1 && events[0].kind == KeyEvent::kKey &&
-                  events[0].code == "\x1b";
       // Each piece of a key that comes in pieces gives the rest a new window.
       if (decoder_.Pending()) pending_since_ms_ = NowMs();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -546,13 +535,18 @@ void Terminal::Service(int timeout_ms) {
     if (decoder_.LoneEsc() && any_key_) esc_closed_ms_ = pending_since_ms_;
     decoder_.Flush(events);
   }
-  TakeEvents(events, esc_alone);
+  if (drop_resumed_ && !events.empty()) {
+    // The first key decoded is the one whose Esc closed a page.
+    events.erase(events.begin());
+    drop_resumed_ = false;
+  }
+  TakeEvents(events);
 }
 
 bool Terminal::KeyWaiting() {
-  if (NextArrival()) return true;
+  if (!keys_.empty()) return true;
   if (started_) Service(0);
-  return NextArrival();
+  return !keys_.empty();
 }
 
 std::string Terminal::TakeKey() {
@@ -564,7 +558,7 @@ std::string Terminal::TakeKey() {
 
 void Terminal::WaitForKey(const Console& con) {
   Present(con);
-  while (!NextArrival()) Service(-1);
+  while (keys_.empty()) Service(-1);
 }
 
 void Terminal::Beep(const Console& con) {

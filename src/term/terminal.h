@@ -80,12 +80,8 @@ class Terminal : public Device {
   void Suspend();
   void Resize();
   void Repaint();
-  // Queues the decoded keys; with esc_alone the first (an Esc) arrives by
-  // itself and the others with the next arrival.
-  void TakeEvents(std::vector<KeyEvent>& events, bool esc_alone = false);
-  // Makes the next arrival waiting once the keys before it are taken; true
-  // when a key waits.
-  bool NextArrival();
+  // Queues the decoded keys, each to be read on its own, in order.
+  void TakeEvents(std::vector<KeyEvent>& events);
   // The key code of a mouse event: a click when it ends a press on the
   // same line, a step of the wheel; "" for every other.
   std::string MouseKey(const KeyEvent& e);
@@ -106,11 +102,10 @@ class Terminal : public Device {
   int fkey_window_ms_ = kFKeyWindowMs;
   bool any_key_ = false;  // reading the key that closes a page
   KeyDecoder decoder_;
-  long long pending_since_ms_ = 0;               // when the decoder's pending bytes came
-  long long esc_closed_ms_ = -1;                 // when a lone Esc came that closed a page
-  std::deque<std::string> keys_;                 // the keys waiting now
-  std::deque<std::deque<std::string>> waiting_;  // the arrivals after them
-  bool closed_ = false;                          // the last of them takes no further keys
+  long long pending_since_ms_ = 0;  // when the decoder's pending bytes came
+  long long esc_closed_ms_ = -1;    // when a lone Esc came that closed a page
+  bool drop_resumed_ = false;       // the next key decoded closed a page already
+  std::deque<std::string> keys_;    // the keys waiting, in the order they came
   bool mouse_wanted_ = true;
   bool whole_lines_ = false;
   bool mouse_on_ = false;                // the terminal reports the mouse now

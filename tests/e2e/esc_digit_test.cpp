@@ -141,13 +141,14 @@ TEST(EscDigitWindow, TheVariableSetsTheWindow) {
   }
 }
 
-// In a find, Esc clears the line at once, well inside a window of five
-// seconds, and a digit after it is typed, however soon it follows. The
-// cursor shows at the entry point while the line is read and hides again
-// after it; afterwards Esc and a digit are a function key again.
-TEST(EscInAFind, ClearsAtOnceAndTheDigitAfterItIsTyped) {
+// In a find, Esc clears the line as soon as a key follows it, or when the
+// window has passed without one (until then it may be the first piece of a
+// cursor or function key), and a digit after it is typed, however soon it
+// follows. The cursor shows at the entry point while the line is read and
+// hides again after it; afterwards Esc and a digit are a function key again.
+TEST(EscInAFind, ClearsWhenTheWindowPassesAndTheDigitAfterItIsTyped) {
   Options o = InEdition();
-  o.env = {{"VOLANTIS_ESC_WINDOW", "5000"}};
+  o.env = {{"VOLANTIS_ESC_WINDOW", "1500"}};
   Session s(o);
   ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
   s.SendFKey(3);
@@ -167,7 +168,7 @@ TEST(EscInAFind, ClearsAtOnceAndTheDigitAfterItIsTyped) {
   s.SendBytes("\x1b");
   const std::string cleared = ScreenAfter("F3 F6 'ab' Esc");
   ASSERT_NE(cleared, ScreenAfter("F3 F6 'ab'"));
-  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == cleared; }, 3.0))
+  ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == cleared; }, 10.0))
       << s.Text();
   EXPECT_TRUE(s.CursorVisible());
   EXPECT_EQ(s.CursorCol(), col - 2);

@@ -202,10 +202,10 @@ TEST(TerminalSafety, FindsTypedWithControlCharacters) {
   ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
   const std::string typed = std::string("\x01\x02\x07\x0b\x0e\x0f\x10\x1f", 8) + "\x1b[2J" +
                             "a\tb" + "\x1b]0;X\x07" + std::string("\x00", 1) + "\x1b[6n" + "c";
-  // What reaches the find entry: the control characters are ignored, the
-  // commands decode as no key, and the Esc that starts an OSC empties the
-  // entry; what follows it is typed.
-  const std::u32string echoed = U"]0;Xc";
+  // What reaches the find entry: the control characters are ignored, and
+  // the commands, the OSC string with them, decode as no key: none of their
+  // bytes is typed.
+  const std::u32string echoed = U"abc";
   struct Mode {
     int fkey;
     const char* menu;  // a menu line that shows the mode is up

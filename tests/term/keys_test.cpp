@@ -286,6 +286,40 @@ TEST(KeyDecoder, JunkNeverGrowsTheBuffer) {
   }
 }
 
+// What is no key never types a character: an operating system command (a
+// title, a colour the terminal reports), a sequence too long for any key
+// however many reads it comes in, a control byte that cuts a sequence.
+TEST(KeyDecoder, NoByteOfJunkOrAStringIsTyped) {
+  const std::string digits(1000, '7');
+  const std::vector<Case> cases = {
+      {"OSC ended by BEL", "\x1b]0;title\x07x", {"x"}},
+      {"OSC ended by ESC \\", "\x1b]11;rgb:0000/0000/0000\x1b\\x", {"x"}},
+      {"OSC cut by a key", "\x1b]0;ti\x1bOPx", {F(1), "x"}},
+      {"OSC that never ends: dropped at the delay", "\x1b]0;title", {}},
+      {"CSI with a thousand digits", "\x1b[" + digits + "~x", {"x"}},
+      {"CSI cut by a control byte", "\x1b[12\rx", {"\r", "x"}},
+      {"SS3 with a thousand digits", "\x1bO" + digits + "Px", {"x"}},
+      {"a cursor key's final after a thousand digits", "\x1b[" + digits + "Ax", {"x"}},
+      {"a thousand digits that stop coming", "\x1b[" + digits, {}},
+  };
+  for (const auto& c : cases) {
+    for (bool line : {false, true}) {
+      for (size_t piece : {c.bytes.size(), size_t{400}, size_t{1}}) {
+        KeyDecoder d;
+        d.SetLineMode(line);
+        std::vector<KeyEvent> ev;
+        for (size_t i = 0; i < c.bytes.size(); i += piece)
+          d.Feed(std::string_view(c.bytes).substr(i, piece), ev);
+        d.Flush(ev);
+        EXPECT_FALSE(d.Pending());
+        std::vector<std::string> keys;
+        for (const auto& e : ev) keys.push_back(e.code);
+        EXPECT_EQ(keys, c.keys) << c.what << (line ? " in a line" : "") << ", pieces of " << piece;
+      }
+    }
+  }
+}
+
 TEST(KeyDecoder, SingleByteLocaleUsesItsTable) {
   KeyDecoder d(KeyFamily::kXterm, false);
   std::array<char32_t, 128> latin1{};
@@ -326,16 +360,18 @@ TEST(KeyDecoder, MouseReports) {
       {"older wheel up", "\x1b[M`0(", true, {m(64, false, 16, 8)}},
       {"older form, then a key", "\x1b[M !!\x1bOP", true, {m(0, false, 1, 1), key(F(1))}},
       {"ESC [ M is no key without the mouse", "\x1b[M !!", false, {key(" "), key("!"), key("!")}},
-      {"older form with a control byte: no report",
+      {"older form with a control byte: no report, and nothing of it typed",
        "\x1b[M \r!",
        true,
-       {key(" "), key("\r"), key("!")}},
+       {key("\r"), key("!")}},
+      {"older form, a column past its reach (xterm sends NUL)",
+       std::string("\x1b[M \0%", 6),
+       true,
+       {m(0, false, 0, 5)}},
+      {"older form with NUL for the button: nothing", std::string("\x1b[M\0#%", 6), true, {}},
       {"a private reply is swallowed", "\x1b[<1;2c", true, {}},
       {"too many numbers", "\x1b[<1;2;3;4M", true, {}},
-      {"a control byte inside",
-       "\x1b[<1;\r",
-       true,
-       {key("\x1b"), key("<"), key("1"), key(";"), key("\r")}},
+      {"a control byte inside: what came before it is dropped", "\x1b[<1;\r", true, {key("\r")}},
   };
   for (const Mouse& c : cases) {
     KeyDecoder d;

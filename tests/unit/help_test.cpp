@@ -73,9 +73,8 @@ TEST(HelpMenu, IgnoresF1AndKeysOtherThanF2ToF10) {
   const std::string menu = test::ReadScreenFile("help_menu.screen");
   const std::string main_screen = ScreenAfter({});
   const std::vector<std::vector<std::string>> arrivals = {
-      {F(1)},         {"x"}, {test::kEnter}, {test::kEsc}, {FunctionKeyCode(11)},
-      {F(2), F(3)},  // two at once
-      {F(10), F(10)},
+      {F(1)},      {"x"}, {test::kEnter}, {test::kEsc}, {FunctionKeyCode(11)},
+      {F(1), "x"},  // two at once: each is read and ignored
   };
   for (const auto& keys : arrivals) {
     Headless h;

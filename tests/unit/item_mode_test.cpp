@@ -138,14 +138,24 @@ TEST_F(ItemModeTest, F1ShowsTwoPagesThenRepaintsTheWholeScreen) {
   EXPECT_EQ(s.current_item, 42);
 }
 
-TEST_F(ItemModeTest, TwoKeysArrivingTogetherAreIgnored) {
+// Keys that arrive together are read one at a time, in order: each acts
+// as it would alone, and the keys after the F10 that ends the mode wait
+// for the next read.
+TEST_F(ItemModeTest, KeysArrivingTogetherAreReadInTurn) {
   ShowAt(10);
-  r.device.PushTogether({F(3), F(3)});
-  r.device.PushTogether({F(10), F(10)});  // not even F10 acts
-  r.Push({F(3), F(10)});
+  r.device.PushTogether({F(3), F(3), F(4), F(3), F(3)});
+  r.device.PushTogether({F(10), F(3), F(10)});
   ItemMode(s);
-  EXPECT_EQ(s.current_item, 11);
-  EXPECT_EQ(r.device.shots.size(), 4u);
+  EXPECT_EQ(s.current_item, 13);
+  EXPECT_EQ(r.device.pending(), 2u);
+  // The same screen as the keys one by one give.
+  test::Recorded one;
+  test::OpenScreenEdition(one.s, dir.path());
+  one.s.current_item = 10;
+  DrawScreen(one.s);
+  one.Push({F(3), F(3), F(4), F(3), F(3), F(10)});
+  ItemMode(one.s);
+  EXPECT_EQ(r.con.Dump(), one.con.Dump());
 }
 
 }  // namespace

@@ -38,9 +38,8 @@ TEST(MainLoop, KeysThatChangeNothing) {
     const char* what;
     std::vector<Arrival> arrivals;
   } cases[] = {
-      {"two F-keys together", {{{F(2), F(3)}}}},
-      {"F10 twice together", {{{F(10), F(10)}}}},
-      {"F1 and F9 together", {{{F(1), F(9)}}}},
+      {"F2 and F10 together", {{{F(2), F(10)}}}},
+      {"F6, F7 and F8 together", {{{F(6), F(7), F(8)}}}},
       {"a letter", {{{"a"}}}},
       {"Enter", {{{"\r"}}}},
       {"Esc", {{{"\x1b"}}}},
@@ -58,6 +57,40 @@ TEST(MainLoop, KeysThatChangeNothing) {
     EXPECT_EQ(run.shots().back(), run.shots().front()) << c.what;
     EXPECT_EQ(run.r.device.beeps(), 0) << c.what;
   }
+}
+
+// Keys that arrive together, in one read, are read one at a time in every
+// loop: the main menu, a mode, the help menu, a page, a find line. The
+// screens are those of the same keys arriving one by one.
+TEST(MainLoop, KeysArrivingTogetherActAsTheyDoOneByOne) {
+  const struct {
+    const char* what;
+    std::vector<std::deque<std::string>> together;
+  } cases[] = {
+      {"a mode and a move", {{F(2), F(3)}}},
+      {"a move held down", {{F(3)}, {F(3), F(3), F(3), F(3), F(3)}}},
+      {"F10 twice: out of a mode and the end", {{F(4)}, {F(10), F(10)}}},
+      {"the help menu, a page and the key that closes it", {{F(1), F(3), test::kEnter, F(10)}}},
+      {"a find and its text", {{F(3)}, {F(6), "s", "m", "i", test::kEnter}}},
+      {"a find typed with the text and a move after it",
+       {{F(4), F(6), "c", "o", test::kEnter, F(9)}}},
+      {"the profile and the key that closes it", {{F(9), "x", F(5), F(3)}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Arrival> bunched, single;
+    for (const auto& keys : c.together) {
+      bunched.push_back({keys});
+      for (const auto& k : keys) single.push_back({{k}});
+    }
+    ProgramRun a(bunched), b(single);
+    EXPECT_EQ(a.status, b.status) << c.what;
+    EXPECT_EQ(a.r.con.Dump(), b.r.con.Dump()) << c.what;
+    EXPECT_EQ(a.r.device.pending(), 0u) << c.what;
+    EXPECT_EQ(a.r.device.beeps(), b.r.device.beeps()) << c.what;
+  }
+  // And they act: the moves are made.
+  ProgramRun held({{{F(2)}}, {{F(3), F(3), F(3), F(3), F(3)}}});
+  EXPECT_EQ(held.r.s.current_item, 6);
 }
 
 TEST(MainLoop, F10InAModeReturnsAndASecondF10EndsTheProgram) {
