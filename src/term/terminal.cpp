@@ -423,8 +423,11 @@ void Terminal::TakeEvents(std::vector<KeyEvent>& events) {
 }
 
 std::string Terminal::MouseKey(const KeyEvent& e) {
-  if (!mouse_on_ || decoder_.line_mode()) {
-    press_row_ = 0;  // a line takes no mouse input at all
+  // A click or a step of the wheel is made here whatever reads it: the
+  // keys read with it may be read in another loop than the one that reads
+  // now, and a line ignores them when it reads them.
+  if (!mouse_on_) {
+    press_row_ = 0;
     return "";
   }
   int row = 0, col = 0;

@@ -263,6 +263,29 @@ void Session::SendBytes(std::string_view bytes) {
   if (!pty_closed_) WriteAll(master_, bytes);
 }
 
+void Session::StreamBytes(std::string_view bytes) {
+  Flush();
+  while (!bytes.empty() && !pty_closed_) {
+    pollfd p{master_, POLLIN | POLLOUT, 0};
+    if (poll(&p, 1, 1000) < 0 && errno != EINTR) return;
+    if (p.revents & POLLIN) {
+      if (!Pump(Clock::now())) return;
+    }
+    if (p.revents & POLLOUT) {
+      const ssize_t n = write(master_, bytes.data(), std::min<size_t>(bytes.size(), 1024));
+      if (n > 0) bytes.remove_prefix(static_cast<size_t>(n));
+      if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+    }
+    if (p.revents & (POLLERR | POLLHUP)) return;
+  }
+}
+
+void Session::Gap(double seconds) {
+  const auto deadline = After(seconds);
+  while (Remaining(deadline) > 0 && Pump(deadline)) {
+  }
+}
+
 std::string Session::ExpandRep(const char* bytes, size_t n) {
   std::string data = carry_ + std::string(bytes, n);
   carry_.clear();

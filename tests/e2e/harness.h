@@ -121,6 +121,13 @@ class Session {
   void SendText(std::string_view utf8);
   // Bytes written to the pty unchanged (escape sequences, control bytes).
   void SendBytes(std::string_view bytes);
+  // The same for more bytes than the pty holds: its output is read and
+  // emulated while they go, so that a program that answers as it reads
+  // never waits on a full terminal.
+  void StreamBytes(std::string_view bytes);
+  // A gap in what is sent, as a slow link leaves one: output is read and
+  // emulated meanwhile, for `seconds`.
+  void Gap(double seconds);
 
   // ---- waiting (each returns false / timed_out when the deadline passes)
   // Waits until pred(*this) holds; output is read and emulated meanwhile.
