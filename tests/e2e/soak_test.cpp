@@ -130,8 +130,7 @@ class RecordingDevice : public vol::ScriptDevice {
 
 // The screens headless, in the build's edition: the one before the first
 // arrival, then one after each but the last when that ends the program.
-// Keys read together count as none, so a burst may leave a mode that the
-// tour meant to leave, and the program may still run when the keys run out.
+// Keys read together are read one after the other, as they are one by one.
 void Headless(const std::vector<Arrival>& arrivals, std::vector<std::string>* screens,
               std::vector<vol::Reading>* readings) {
   RecordingDevice device;
@@ -228,6 +227,131 @@ long PlayTour(const std::vector<std::string>& keys, std::mt19937& rng) {
   const e2e::ExitStatus st = s.WaitExit();
   EXPECT_TRUE(st.Exited(0)) << st.Describe();
   return st.Exited(0) ? played : -1;
+}
+
+// ---- a long walk in large writes
+
+// The bytes xterm sends for a key of the walk: a name, a click, a step of
+// the wheel, or one character.
+std::string WalkBytes(const std::string& key) {
+  if (IsText(key)) return key;
+  if (key.rfind("Click(", 0) == 0) {
+    const int row = std::stoi(key.substr(6)), col = std::stoi(key.substr(key.find(',') + 1));
+    const std::string at = ";" + std::to_string(col) + ";" + std::to_string(row);
+    return "\x1b[<0" + at + "M\x1b[<0" + at + "m";
+  }
+  if (key == "WheelDown") return "\x1b[<65;40;10M";
+  if (key == "WheelUp") return "\x1b[<64;40;10M";
+  return XtermBytes(key);
+}
+
+// A random walk through every loop that never ends the program: a visit to
+// a mode (moves, the help page and the keys that close it, finds typed and
+// edited, clicks on menu lines, the wheel) and back, the help menu and its
+// pages, the profile, the main menu's empty keys. An Esc is followed by a
+// key that is no character (an Esc with a character at once is Alt with it).
+std::vector<std::string> Walk(long at_least, std::mt19937& rng) {
+  std::vector<std::string> k;
+  auto pick = [&](std::initializer_list<const char*> keys) {
+    return std::string(keys.begin()[rng() % keys.size()]);
+  };
+  auto closer = [&] { return pick({"Enter", "x", "Bksp", "F4", "Click(12,40)", "F10"}); };
+  auto find = [&] {
+    k.push_back("F6");
+    const int n = 1 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < n; ++i)
+      k.push_back(std::string(1, "abcdeghilmnrstuwy0123456789"[rng() % 27]));
+    if (rng() % 4 == 0) k.push_back(pick({"Bksp", "Left"}));
+    if (rng() % 8 == 0) k.insert(k.end(), {"Esc", pick({"Bksp", "Enter"})});
+    k.push_back("Enter");
+  };
+  while (static_cast<long>(k.size()) < at_least) {
+    const unsigned r = rng() % 10;
+    if (r < 7) {
+      const std::string mode = pick({"F2", "F3", "F4", "F5"});
+      k.push_back(mode);
+      for (int n = 5 + static_cast<int>(rng() % 50); n > 0; --n) {
+        const unsigned m = rng() % 20;
+        if (m < 10) {
+          k.push_back(pick({"F2", "F3", "F3", "F4", "F5", "F7", "F8", "F9", "F9"}));
+        } else if (m < 12) {
+          find();
+        } else if (m < 13) {
+          k.push_back("F1");
+          k.push_back(closer());
+          if (mode == "F2") k.push_back(closer());  // ITEM mode shows two pages
+        } else if (m < 16) {
+          k.push_back(pick({"Click(7,5)", "Click(9,5)", "Click(19,5)", "WheelDown", "WheelUp"}));
+        } else {
+          k.push_back(pick({"Enter", "x", "Bksp"}));  // nothing in a mode
+        }
+      }
+      k.push_back("F10");
+    } else if (r < 8) {
+      k.push_back("F1");
+      for (int n = static_cast<int>(rng() % 5); n > 0; --n) {
+        k.push_back(pick({"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"}));
+        k.push_back(closer());
+      }
+      k.push_back("F10");
+    } else if (r < 9) {
+      k.push_back("F9");
+      k.push_back(closer());
+    } else {
+      k.push_back(pick({"F6", "F7", "F8", "Enter", "x"}));
+    }
+  }
+  return k;
+}
+
+// A hundred thousand keys (VOLANTIS_SOAK_WALK_KEYS sets another number)
+// written to the terminal as fast as it takes them, in writes of a
+// kilobyte that cut keys anywhere, end on the screen that the same keys
+// give read one at a time, headless.
+TEST(Soak, AHundredThousandKeysInLargeWritesEndOnTheScreenOfTheKeysOneByOne) {
+  std::mt19937 rng(static_cast<unsigned>(EnvNumber("VOLANTIS_SOAK_SEED", 27)));
+  const std::vector<std::string> keys = Walk(EnvNumber("VOLANTIS_SOAK_WALK_KEYS", 100000), rng);
+  std::string bytes;
+  vol::ScriptDevice device;
+  for (const std::string& key : keys) {
+    bytes += WalkBytes(key);
+    device.Push(IsText(key) ? key : vol::KeyCodeForName(key));
+  }
+  vol::Console con(&device);
+  vol::TablesFile file;
+  vol::TablesView tables;
+  std::string message;
+  ASSERT_TRUE(
+      vol::ChooseTables(e2e::EditionDir() + "/VDB", vol::CompiledTables, &file, &tables, &message))
+      << message;
+  vol::State st(con, tables);
+  std::string report;
+  EXPECT_THROW(vol::test::RunIn(e2e::EditionDir(), st, &report), vol::KeysExhausted) << report;
+  const std::string want = con.DumpText();
+
+  e2e::Options o;
+  o.dir = e2e::EditionDir();
+  Session s(o);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
+  const auto start = std::chrono::steady_clock::now();
+  s.StreamBytes(bytes);
+  // A repaint asked for when the first one is seen is read only once every
+  // key before it has been read and acted on: the screen then is the last.
+  for (int i = 0; i < 2; ++i) {
+    const size_t mark = s.BytesReceived();
+    s.SendBytes("\x0c");
+    ASSERT_TRUE(s.WaitFor(
+        [&](const Session& t) { return t.OutputSince(mark).find("\x1b[2J") != std::string::npos; },
+        60.0));
+  }
+  EXPECT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == want; }))
+      << "expected\n"
+      << want << "shown:\n"
+      << s.Text();
+  EXPECT_TRUE(s.Running());
+  std::printf("soak: %zu keys, %zu bytes, through the terminal in %.1f s\n", keys.size(),
+              bytes.size(),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 TEST(Soak, EveryKeyInPiecesOrInBurstsGivesTheHeadlessScreen) {
