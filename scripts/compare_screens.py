@@ -33,6 +33,16 @@ Usage:
                  copy gets a third as many
   --seed         seed of the random lists (default 1); a run is repeatable
   --show         how many differing lists to print in full (default 3)
+  --joined-in-turn
+                 the old binary plays keys joined by + (F2+F3) one after the
+                 other (F2 F3): for a new browser that reads keys arriving
+                 together one at a time, against one that did not
+  --old-sealed   the old binary, too, runs each sealed copy with its VDB.TBL:
+                 for an old browser that already checks its files
+  --leave-out NAMES
+                 key names (separated by blanks, as the key notation writes
+                 them: "Up Down 'q'") that no list holds: keys whose meaning
+                 the new browser changes on purpose
 
 Exit status: 0 when every screen of the intact edition and of the sealed
 copies is identical and every difference on a damaged copy is an intended
@@ -90,7 +100,7 @@ def random_find(rng):
     return keys
 
 
-def random_keys(rng):
+def random_keys(rng, plain=PLAIN):
     """One key list: mostly function keys, weighted so that the lists go deep
     into each mode, its finds and its help, and leave it now and then."""
     keys = []
@@ -110,7 +120,7 @@ def random_keys(rng):
         elif r < 0.72:
             keys.append(rng.choice(["F5", "F2", "F6"]))
         elif r < 0.80:
-            keys.append(rng.choice(PLAIN))
+            keys.append(rng.choice(plain))
         elif r < 0.85:
             a, b = rng.choice(["F2", "F3", "F4", "F9"]), rng.choice(["F3", "F7", "F8", "Enter"])
             keys.append(a + "+" + b)
@@ -287,6 +297,11 @@ def intended(old, new):
     return None
 
 
+def in_turn(keys):
+    """The keys of a list with those joined by + played one after the other."""
+    return " ".join(w.replace("+", " ") if w[:1] not in "'\"" else w for w in keys.split(" "))
+
+
 def play(binary, directory, keys):
     r = subprocess.run([binary, "-C", directory, "--print-screen", keys],
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
@@ -302,7 +317,15 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--show", type=int, default=3)
+    ap.add_argument("--joined-in-turn", action="store_true")
+    ap.add_argument("--old-sealed", action="store_true")
+    ap.add_argument("--leave-out", default="")
     a = ap.parse_args()
+    left_out = set(a.leave_out.split())
+    plain = [k for k in PLAIN if k not in left_out]
+    if not plain:
+        print("compare_screens.py: --leave-out leaves no key of the lists' own", file=sys.stderr)
+        return 2
     for b in (a.old, a.new):
         if not (os.path.isfile(b) and os.access(b, os.X_OK)):
             print(f"compare_screens.py: {b}: not an executable file", file=sys.stderr)
@@ -323,14 +346,16 @@ def main():
             count = a.lists if name == "intact" else max(1, a.lists // 3)
             lists += count
             for _ in range(count):
-                runs += [(name, d, k) for k in cuts(rng, random_keys(rng))]
+                runs += [(name, d, k) for k in cuts(rng, random_keys(rng, plain))]
 
         def both(run):
             name, d, keys = run
             # A sealed copy: the old browser on the copy as it is, the new
             # one on the same files with their VDB.TBL.
             new_dir = d + "+sealed" if name.endswith("+sealed") else d
-            return run, play(a.old, d, keys), play(a.new, new_dir, keys)
+            old_keys = in_turn(keys) if a.joined_in_turn else keys
+            old_dir = new_dir if a.old_sealed else d
+            return run, play(a.old, old_dir, old_keys), play(a.new, new_dir, keys)
 
         same, differ, explained = 0, [], 0
         per = {name: [0, 0, set(), {}, {}] for name, _ in editions}

@@ -40,7 +40,7 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 // Sends a typed character with Ctrl-L and waits for the repaint, which shows
 // that the character has been read on its own: the next key is not read
-// together with it (two keys read together count as neither).
+// together with it (after an Esc, a character read with it is Alt with it).
 bool TypeAlone(Session& s, const std::string& ch) {
   size_t mark = s.BytesReceived();
   s.SendBytes(ch + "\x0c");

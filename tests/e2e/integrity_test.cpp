@@ -156,8 +156,7 @@ TEST(Integrity, AnEditionWithoutKeywordsOrLocationsIsBrowsedSanely) {
   s.SendText(" ");
   ASSERT_TRUE(s.WaitForText("F9  Database profile")) << s.Text();
   // KEYWORD mode: its keys keep the words and item 1; F9 walks nothing.
-  // Each key waits for the last one's output (two keys that arrive together
-  // are one key code).
+  // Each key waits for the last one's output, so that each screen is read.
   auto words_and_item_one = [](const Session& t) {
     return t.Span(19, 33, 77) == "(this edition has no keywords)" &&
            t.Span(22, 33, 77) == "(this edition has no locations)" &&

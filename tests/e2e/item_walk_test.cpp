@@ -37,7 +37,7 @@ TEST(ItemWalk, F3WalksEveryItemAndStopsAtTheLast) {
     s.SendFKey(3);
   }
   // F3 at the last item changes nothing. F10 back to the main menu, then
-  // F10 again (sent together the two would be one key code, and ignored).
+  // F10 again.
   ASSERT_TRUE(s.WaitQuiet(0.3));
   EXPECT_EQ(s.DumpText(), ScreenAfter(keys));
   s.SendFKey(10);

@@ -71,9 +71,8 @@ class NameModeE2e : public ::testing::Test {
     return Span(t, 19, 3, 29) == "F9  Database profile";
   }
 
-  // Two function keys that arrive together form one key code that the
-  // program ignores, so a key whose effect may not show waits for the
-  // program to have gone quiet before the next key is sent.
+  // A key whose effect may not show waits for the program to have gone
+  // quiet before the next key is sent, so that each key's screen is read.
   void Settle() { session_->WaitQuiet(0.1); }
 
   // Sends F-key n and waits until the NAME box shows `expected`.

@@ -102,8 +102,8 @@ TEST(TerminalSafety, EveryLiteralByteShowsItsGlyphAndNoneActs) {
   ExpectGlyphs(s, 16, lines[0]);
 
   // NAME mode, next name: the commands item in the NAME and ITEM boxes.
-  // (Each key waits for the screen of the one before: keys that arrive
-  // together are read as one code and ignored.)
+  // (Each key waits for the screen of the one before, so that each screen
+  // is read.)
   s.SendFKey(3);
   ASSERT_TRUE(s.WaitForText("F6  Find Name")) << s.Text();
   s.SendFKey(3);
