@@ -1,8 +1,11 @@
 // volantis: the browser's command line.
 //
 //   volantis [-C DIR] [--no-mouse] [--accessible]  the full screen on this terminal
-//   volantis [-C DIR] --print-screen KEYS  no terminal: play KEYS, print the screen
+//   volantis [-C DIR] --plain              plain lines for screen readers
+//   volantis [-C DIR] [--plain] --print-screen KEYS  no terminal: play KEYS,
+//                                          print the screen (or the lines)
 //   volantis -h | --help | -V | --version
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,8 +28,11 @@
 #include "base/keyscript.h"
 #include "base/shown.h"
 #include "base/state.h"
+#include "base/view.h"
+#include "screen/plain.h"
 #include "tables/compiled.h"
 #include "tables/tables_file.h"
+#include "term/glyphs.h"
 #include "term/terminal.h"
 
 namespace {
@@ -47,7 +53,7 @@ int OutputWritten(int status) {
 }
 
 constexpr const char* kUsage =
-    "Usage: volantis [-C DIR] [--no-mouse] [--accessible] [--print-screen KEYS]\n"
+    "Usage: volantis [-C DIR] [--no-mouse] [--accessible | --plain] [--print-screen KEYS]\n"
     "                [-h|--help] [-V|--version]\n";
 
 void PrintHelp() {
@@ -64,6 +70,12 @@ void PrintHelp() {
       "  --accessible             for a screen reader: every line that changes is\n"
       "                           sent whole, and nothing blinks (so does\n"
       "                           ACCESSIBLE=1)\n"
+      "  --plain                  for a screen reader or a braille display: no full\n"
+      "                           screen; after each key plain lines in the\n"
+      "                           terminal's own scrolling (the menu, the item's\n"
+      "                           lines, Name:, Keyword:, Geo:), with the same keys\n"
+      "                           (so does ACCESSIBLE=plain); with --print-screen,\n"
+      "                           the lines the keys wrote\n"
       "  --print-screen KEYS      run without a terminal: play the keys KEYS, then\n"
       "                           print the screen as text on standard output\n"
       "  -h, --help               show this help and exit\n"
@@ -186,8 +198,31 @@ void PrintFatal(const std::string& report) {
 
 // The screen of --print-screen on the standard output, then the report of a
 // fatal-error stop on stderr; the exit status.
+// The lines of --plain --print-screen, as a terminal would show them.
+class Transcript : public vol::LineOut {
+ public:
+  Transcript() : utf8_(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {}
+  void Text(std::string_view cp437) override { vol::term::AppendPlainText(text_, cp437, utf8_); }
+  void EndLine() override { text_ += '\n'; }
+  void TakeBack(int n) override {
+    // n characters, each one byte or a UTF-8 sequence, from the line's end.
+    for (int i = 0; i < n && !text_.empty() && text_.back() != '\n'; ++i) {
+      while (!text_.empty() && (static_cast<unsigned char>(text_.back()) & 0xC0) == 0x80)
+        text_.pop_back();
+      if (!text_.empty()) text_.pop_back();
+    }
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  bool utf8_;
+  std::string text_;
+};
+Transcript* g_transcript = nullptr;  // --plain --print-screen
+
 int PrintFinalScreen(const vol::Console& con, int status, const std::string& report) {
-  std::string text = con.DumpText();
+  if (con.view()) con.view()->Flush();
+  std::string text = g_transcript ? g_transcript->text() : con.DumpText();
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (status == 1) PrintFatal(report);
   return OutputWritten(status);
@@ -215,29 +250,38 @@ class PrintDevice : public vol::ScriptDevice {
   }
 };
 
-int PrintScreen(const std::string& script, const vol::TablesView& tables) {
+int PrintScreen(const std::string& script, const vol::TablesView& tables, bool plain) {
   std::vector<vol::KeyArrival> arrivals;
   std::string error;
   if (!vol::ParseKeyScript(script, &arrivals, &error)) return Usage("--print-screen: " + error);
   PrintDevice device;
   vol::QueueKeys(device, arrivals);
   vol::Console con(&device);
+  static Transcript transcript;
+  static vol::PlainView view(transcript);
+  if (plain) {
+    g_transcript = &transcript;
+    con.set_view(&view);
+  }
   vol::State state(con, tables);
   std::string report;
   const int status = vol::RunProgram(state, &report);
   return PrintFinalScreen(con, status, report);
 }
 
-int RunOnTerminal(const vol::TablesView& tables, bool mouse, bool whole_lines) {
+int RunOnTerminal(const vol::TablesView& tables, bool mouse, bool whole_lines, bool plain) {
   vol::term::Terminal terminal;
   terminal.set_mouse(mouse);
   terminal.set_whole_lines(whole_lines);
+  terminal.set_plain(plain);
   std::string error;
   if (!terminal.Start(&error)) {
     Err("volantis: " + error + "\n");
     return 2;
   }
   vol::Console con(&terminal);
+  vol::PlainView view(terminal);
+  if (plain) con.set_view(&view);
   vol::State state(con, tables);
   std::string report;
   int status;
@@ -257,7 +301,7 @@ int RunOnTerminal(const vol::TablesView& tables, bool mouse, bool whole_lines) {
   return status;
 }
 
-enum Opt { kHelp, kVersion, kDirectory, kPrintScreen, kNoMouse, kAccessible };
+enum Opt { kHelp, kVersion, kDirectory, kPrintScreen, kNoMouse, kAccessible, kPlain };
 constexpr vol::OptionSpec kOptions[] = {
     {kHelp, 'h', "help"},
     {kVersion, 'V', "version"},
@@ -265,21 +309,25 @@ constexpr vol::OptionSpec kOptions[] = {
     {kPrintScreen, '\0', "print-screen", vol::OptionSpec::Value::kRequired},
     {kNoMouse, '\0', "no-mouse"},
     {kAccessible, '\0', "accessible"},
+    {kPlain, '\0', "plain"},
 };
 
 // What ACCESSIBLE asks for, the variable programs read for their form for
-// screen readers: 1 the full screen sent a whole line at a time, 0 (or
-// unset, or empty) the usual one. False with words for any other value.
-enum class Form { kUsual, kWholeLines };
+// screen readers: 1 the full screen sent a whole line at a time, plain the
+// plain line mode, 0 (or unset, or empty) the usual one. False with words
+// for any other value.
+enum class Form { kUsual, kWholeLines, kPlain };
 bool ReadAccessibleVariable(Form* form, std::string* error) {
   const char* v = std::getenv("ACCESSIBLE");
   if (!v || !*v || std::strcmp(v, "0") == 0) return true;
-  if (std::strcmp(v, "1") == 0) {
-    *form = Form::kWholeLines;
+  if (std::strcmp(v, "1") == 0 || std::strcmp(v, "plain") == 0) {
+    *form = v[0] == '1' ? Form::kWholeLines : Form::kPlain;
     return true;
   }
-  *error = "ACCESSIBLE must be 1 (every changed line sent whole) or 0 (it is '" +
-           vol::EscapeBytes(v) + "')";
+  *error =
+      "ACCESSIBLE must be 1 (every changed line sent whole), plain (plain lines, as --plain) or "
+      "0 (it is '" +
+      vol::EscapeBytes(v) + "')";
   return false;
 }
 
@@ -315,7 +363,7 @@ int main(int argc, char** argv) {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &pipe_given);
   std::string dir;
-  bool have_dir = false, print = false, mouse = true, accessible = false;
+  bool have_dir = false, print = false, mouse = true, accessible = false, plain = false;
   std::string keys;
   // The options in order: --help or --version before anything wrong wins.
   const vol::ParsedArgs args = vol::ParseArgs(argc, argv, kOptions);
@@ -344,14 +392,18 @@ int main(int argc, char** argv) {
       mouse = false;
     } else if (w.id == kAccessible) {
       accessible = true;
+    } else if (w.id == kPlain) {
+      plain = true;
     } else {
       keys = *w.value;
       print = true;
     }
   }
   if (!args.ok()) return BadOption(args.fault);
-  Form form = accessible ? Form::kWholeLines : Form::kUsual;
-  if (std::string error; !accessible && !print && !ReadAccessibleVariable(&form, &error)) {
+  if (accessible && plain) return Usage("--accessible and --plain cannot be used together");
+  Form form = plain ? Form::kPlain : accessible ? Form::kWholeLines : Form::kUsual;
+  if (std::string error;
+      !accessible && !plain && !print && !ReadAccessibleVariable(&form, &error)) {
     Err("volantis: " + error + "\n");
     return 2;
   }
@@ -373,7 +425,7 @@ int main(int argc, char** argv) {
     Err("volantis: " + vol::EscapeBytes(message) + "\n");
     return 1;
   }
-  if (print) return PrintScreen(keys, tables);
+  if (print) return PrintScreen(keys, tables, plain);
   sigaction(SIGPIPE, &pipe_given, nullptr);
-  return RunOnTerminal(tables, mouse, form == Form::kWholeLines);
+  return RunOnTerminal(tables, mouse, form == Form::kWholeLines, form == Form::kPlain);
 }

@@ -40,6 +40,15 @@ void ShowStartScreen(State& s) {
   // the fatal-error stop during the opening starts in column 1.
   c.EndLine();
   c.SetFocus(kTitleRow[0], kTitleColumn);
+  if (View* v = c.view()) {
+    // The same words as lines of text.
+    v->Page();
+    const auto title = TitleOf(WordsOf(s.db.tables.words));
+    for (int i = 0; i < kTitleLines; ++i) v->PageLine(kTitleRow[i], title[i]);
+    v->PageLine(14, "Press  F1  for help.");
+    v->PageLine(18, "Press  F10  to return to the previous screen.");
+    v->PageLine(kCreditRow, CreditOf(WordsOf(s.db.tables.words)));
+  }
   // On the terminal now: it stands there while the database is opened.
   c.Show();
 }

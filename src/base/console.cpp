@@ -104,6 +104,7 @@ std::string Console::TakeKey() {
   return std::exchange(held_, std::string());
 }
 void Console::WaitForKey() {
+  if (view_) view_->Flush();
   while (!KeyWaiting()) device_->WaitForKey(*this);
 }
 void Console::WaitForAnyKey() {
@@ -120,11 +121,20 @@ void Console::WaitForAnyKey() {
     held_.clear();
   }
 }
-void Console::Pause(double seconds) { device_->Pause(*this, seconds); }
-void Console::Beep() { device_->Beep(*this); }
+void Console::Pause(double seconds) {
+  if (view_) view_->Flush();
+  device_->Pause(*this, seconds);
+}
+void Console::Beep() {
+  if (view_) view_->Flush();
+  device_->Beep(*this);
+}
 std::string Console::TimeText() { return device_->TimeText(); }
 
-void Console::Show() { device_->Show(*this); }
+void Console::Show() {
+  if (view_) view_->Flush();
+  device_->Show(*this);
+}
 
 std::string Console::ReadLine() {
   // Keys again when the line ends, however it ends.
@@ -146,7 +156,9 @@ std::string Console::ReadLine() {
     PutChar(' ');
     MoveCursor(r, c);
   };
+  std::string told;  // the text as the view was last told it
   for (;;) {
+    if (view_ && text != told) view_->Typed(told = text);
     WaitForKey();
     std::string key = TakeKey();
     if (key.empty()) continue;
@@ -157,6 +169,7 @@ std::string Console::ReadLine() {
     uint8_t ch = static_cast<uint8_t>(key[0]);
     if (ch == 13) {
       EndLine();
+      if (view_) view_->LineDone();
       return text;
     }
     if (ch == 8) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/device.h"
+#include "base/view.h"
 
 namespace vol {
 
@@ -78,6 +79,10 @@ class Console {
   const Grid& grid() const { return grid_; }
   const Cell& cell(int row, int col) const { return grid_[row - 1][col - 1]; }
   Device* device() const { return device_; }
+  // The presenter that takes the painted values besides the grid (the
+  // plain line mode), or null.
+  View* view() const { return view_; }
+  void set_view(View* view) { view_ = view; }
   // Counts every change to the grid, so a presenter can skip unchanged frames.
   uint64_t generation() const { return generation_; }
 
@@ -93,6 +98,7 @@ class Console {
   void Scroll();
 
   Device* device_;
+  View* view_ = nullptr;
   std::string held_;  // a key taken from the device to look at, not yet taken here
   Grid grid_{};
   int row_ = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace vol {
 
@@ -15,26 +16,27 @@ void ShowProfile(State& s) {
     if (len == 2) ++states;
     if (len > 3) ++countries;
   }
-  auto line = [&](int row, const char* label) {
+  View* view = c.view();
+  if (view) view->Page();
+  // A label at column 5 and what follows it, as text for a view too.
+  auto line = [&](int row, std::string_view label, const std::string& value) {
     c.MoveCursor(row, 5);
     c.WriteText(label);
+    c.WriteText(value);
+    if (view) view->PageLine(row, std::string(label) + value);
   };
-  line(2, "Name of database: ");
-  c.WriteText(s.db.base_name);
-  line(3, "Date created: ");
-  c.WriteText(s.db.creation_date);
-  line(4, "Number of records:");
-  c.WriteNumber(s.db.number_of_items);
-  line(5, "Number of keywords:");
-  c.WriteNumber(s.db.number_of_keywords);
-  line(6, "Number of GEO's:");
-  c.WriteNumber(s.db.geo_row_count);
-  line(7, "Number of SCF's:");
-  c.WriteNumber(scf);
-  line(8, "Number of states:");
-  c.WriteNumber(states);
-  line(9, "Number of countries:");
-  c.WriteNumber(countries);
+  // A count as the console's number format writes it (WriteNumber).
+  auto number = [](long n) {
+    return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -static_cast<long long>(n) : n) + " ";
+  };
+  line(2, "Name of database: ", s.db.base_name);
+  line(3, "Date created: ", s.db.creation_date);
+  line(4, "Number of records:", number(s.db.number_of_items));
+  line(5, "Number of keywords:", number(s.db.number_of_keywords));
+  line(6, "Number of GEO's:", number(s.db.geo_row_count));
+  line(7, "Number of SCF's:", number(scf));
+  line(8, "Number of states:", number(states));
+  line(9, "Number of countries:", number(countries));
   // Held to 0 to the number of records: a first non-address item beyond
   // the items (tables that are not the files', which check names) gives no
   // count below 0 or above the records.
@@ -42,13 +44,12 @@ void ShowProfile(State& s) {
   const int with =
       none ? s.db.number_of_items
            : std::clamp(s.db.first_non_address - 1, 0, std::max(s.db.number_of_items, 0));
-  line(10, "Records with an address:");
-  c.WriteNumber(with);
-  line(11, "Records with no address:");
-  c.WriteNumber(std::max(s.db.number_of_items, 0) - with);
+  line(10, "Records with an address:", number(with));
+  line(11, "Records with no address:", number(std::max(s.db.number_of_items, 0) - with));
   c.SetFocus(2, 5);  // the page's first line
   c.MoveCursor(23, 3);
   c.WriteText("Press any key to return to the previous screen...");
+  if (view) view->Prompt("Press any key to return to the previous screen...");
   c.WaitForAnyKey();
   s.key = c.TakeKey();
   s.key.clear();

@@ -1,5 +1,6 @@
 #include "screen/boxes.h"
 
+#include <optional>
 #include <string>
 
 namespace vol {
@@ -10,6 +11,11 @@ void ShowBoxLine(Console& con, const Layout& layout, int row, std::string_view t
   con.WriteText(std::string(width, ' '));
   con.MoveCursor(row, layout.TextColumn);
   con.WriteText(text.substr(0, width));
+  if (View* v = con.view()) {
+    if (row == layout.NameRow) v->Box(BoxKind::kName, text, std::nullopt);
+    if (row == layout.KeywordRow) v->Box(BoxKind::kKeyword, text, std::nullopt);
+    if (row == layout.GeoRow) v->Box(BoxKind::kGeo, text, std::nullopt);
+  }
 }
 
 void ShowNameBox(Console& con, const Layout& layout, std::string_view name) {
@@ -20,6 +26,7 @@ void ShowKeywordBox(Console& con, const Layout& layout, std::string_view keyword
   ShowBoxLine(con, layout, layout.KeywordRow, keyword);
   con.MoveCursor(layout.KeywordRow, layout.CountColumn);
   con.WriteNumber(count);
+  if (View* v = con.view()) v->Box(BoxKind::kKeyword, keyword, count);
 }
 
 }  // namespace vol

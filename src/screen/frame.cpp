@@ -33,6 +33,7 @@ void DrawBox(Console& c, int top, int left, int bottom, int right) {
 
 void DrawFrame(Console& con) {
   con.ClearScreen();
+  if (View* v = con.view()) v->Frame();
   DrawBox(con, 1, 1, 25, 80);
   DrawBox(con, 2, 31, 14, 78);
   DrawBox(con, 15, 31, 17, 78);

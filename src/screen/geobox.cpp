@@ -11,6 +11,7 @@ void ShowGeoBox(Console& con, const Layout& layout, std::string_view code,
     con.MoveCursor(layout.GeoRow, layout.CountColumn);
     con.WriteNumber(*count);
   }
+  if (View* v = con.view()) v->Box(BoxKind::kGeo, code, count);
 }
 
 }  // namespace vol

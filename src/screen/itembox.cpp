@@ -9,6 +9,7 @@ namespace vol {
 
 void ShowItemLines(Console& con, const Layout& layout, const std::vector<std::string>& lines) {
   ClearItemArea(con, layout);
+  if (View* v = con.view()) v->ItemLines(lines);
   const int n = std::min(static_cast<int>(lines.size()), layout.ItemLines);
   for (int i = 1; i <= n; ++i) {
     con.MoveCursor(layout.ItemTextRow + i - 1, layout.TextColumn);

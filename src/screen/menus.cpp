@@ -1,7 +1,9 @@
 #include "screen/menus.h"
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/console.h"
 #include "base/find_text.h"
@@ -10,33 +12,39 @@ namespace vol {
 namespace {
 
 struct Menu {
+  std::string_view title;  // what a view calls it
   std::array<std::string_view, 10> lines;
   std::string_view continuation;
   int continuation_column;
 };
 
 constexpr Menu kMainMenu{
+    "Main menu",
     {"F1  Help", "F2  Item", "F3  Name", "F4  Keyword", "F5  Geo (State/SCF/Country)", "F6  ",
      "F7  ", "F8  ", "F9  Database profile", "F10 Exit from this"},
     "program",
     9};
 constexpr Menu kItemMenu{
+    "ITEM mode",
     {"F1  Help", "F2  First Item", "F3  Next Item", "F4  Previous Item", "F5  Last Item", "F6  ",
      "F7  Skip 10 Items", "F8  Skip 100 Items", "F9  ", "F10 Return to the"},
     "previous screen",
     6};
-constexpr Menu kNameMenu{{"F1  Help", "F2  First Name", "F3  Next Name", "F4  Previous Name",
+constexpr Menu kNameMenu{"NAME mode",
+                         {"F1  Help", "F2  First Name", "F3  Next Name", "F4  Previous Name",
                           "F5  Last Name", "F6  Find Name", "F7  Skip 10 Names",
                           "F8  Skip 100 Names", "F9  Next Alphabet Letter", "F10 Return to the"},
                          "previous screen",
                          6};
 constexpr Menu kKeywordMenu{
+    "KEYWORD mode",
     {"F1  Help", "F2  First Keyword", "F3  Next Keyword", "F4  Previous Keyword",
      "F5  Last Keyword", "F6  Find Keyword", "F7  Skip 10 Keywords", "F8  Skip 100 Keywords",
      "F9  Next Item<--Keyword", "F10 Return to the"},
     "previous screen",
     6};
-constexpr Menu kGeoMenu{{"F1  Help", "F2  First Geo", "F3  Next Geo", "F4  Previous Geo",
+constexpr Menu kGeoMenu{"GEO mode",
+                        {"F1  Help", "F2  First Geo", "F3  Next Geo", "F4  Previous Geo",
                          "F5  Last Geo", "F6  Find Geo", "F7  Next State", "F8  Next Country",
                          "F9  First Non-Address Item", "F10 Return to the"},
                         "previous screen",
@@ -50,6 +58,14 @@ void ShowMenu(Console& con, const Layout& layout, const Menu& m) {
   }
   con.MoveCursor(layout.MenuRow + 19, m.continuation_column);
   con.WriteText(m.continuation);
+  if (View* v = con.view()) {
+    // The lines that name a key's use, F10's with its continuation.
+    std::vector<std::string> lines;
+    for (std::string_view l : m.lines)
+      if (l.find_first_not_of(' ', 3) != std::string_view::npos) lines.emplace_back(l);
+    lines.back() += " " + std::string(m.continuation);
+    v->Menu(m.title, lines);
+  }
 }
 
 }  // namespace
@@ -102,6 +118,7 @@ void ClearItemArea(Console& con, const Layout& layout) {
 void WaitAnyKey(Console& con) {
   con.MoveCursor(23, 7);
   con.WriteText("Press any key to continue...");
+  if (View* v = con.view()) v->Prompt("Press any key to continue...");
   con.WaitForAnyKey();
   con.TakeKey();
 }
@@ -117,6 +134,9 @@ void ShowFindPrompt(Console& con, const Layout& layout, int kind) {
   con.WriteText("few characters) you want to find,");
   con.MoveCursor(row + 2, col);
   con.WriteText("then PRESS the Enter<-- key!");
+  if (View* v = con.view())
+    v->FindPrompt("Enter the " + std::string(word) +
+                  " (or the first few characters) you want to find: ");
 }
 
 std::string FindEntry(Console& con, const Layout& layout, int row, int kind, bool write_back) {

@@ -1,5 +1,7 @@
 #include "term/glyphs.h"
 
+#include "base/cp437.h"
+
 namespace vol::term {
 
 char AcsLetter(uint8_t b) {
@@ -62,6 +64,19 @@ char AsciiStandIn(uint8_t b) {
   if (b < 0x20) return kLow[b];
   if (b == 0x7F) return '^';  // ⌂
   return kHigh[b - 0x80];
+}
+
+void AppendPlainText(std::string& out, std::string_view cp437, bool utf8) {
+  for (char ch : cp437) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b >= 0x20 && b < 0x7F) {
+      out.push_back(ch);
+    } else if (utf8) {
+      AppendUtf8(out, b == 0 ? U' ' : Cp437ToUnicode(b));
+    } else {
+      out.push_back(AsciiStandIn(b));
+    }
+  }
 }
 
 }  // namespace vol::term

@@ -3,6 +3,8 @@
 // alternate character set, or a plain ASCII stand-in.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vol::term {
 
@@ -13,5 +15,10 @@ char AcsLetter(uint8_t byte);
 
 // A printable ASCII character (0x20-0x7E) that stands in for the byte's glyph.
 char AsciiStandIn(uint8_t byte);
+
+// Appends code page text as characters a terminal shows as text: printable
+// ASCII as it is, every other byte its glyph in UTF-8 (utf8) or its ASCII
+// stand-in; no control byte ever.
+void AppendPlainText(std::string& out, std::string_view cp437, bool utf8);
 
 }  // namespace vol::term

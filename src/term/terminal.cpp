@@ -28,6 +28,7 @@
 
 #include "base/console.h"
 #include "base/shown.h"
+#include "term/glyphs.h"
 #include "term/output.h"
 #include "term/signals.h"
 
@@ -183,7 +184,7 @@ void SetCursesModes() {
 // Key bytes pass unchanged: no flow control (Ctrl-S, Ctrl-Q), no literal
 // next (Ctrl-V), no CR/LF translation, eight bits. Ctrl-C, Ctrl-Z and
 // Ctrl-\ still raise their signals. Returns the modes set.
-termios SetKeyModes() {
+termios SetKeyModes(bool curses = true) {
   termios t;
   tcgetattr(STDIN_FILENO, &t);
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
@@ -193,7 +194,7 @@ termios SetKeyModes() {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
-  def_prog_mode();
+  if (curses) def_prog_mode();
   return t;
 }
 
@@ -237,9 +238,37 @@ KeyDecoder MakeDecoder(const char* term, bool utf8) {
 
 }  // namespace
 
+bool Terminal::StartPlain(std::string* error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *error = "standard input and output must be a terminal (or use --print-screen)";
+    return false;
+  }
+  const char* term = getenv("TERM");
+  utf8_ = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (!signals::SaveShellModes()) {
+    *error = std::string("cannot read the terminal's modes: ") + strerror(errno);
+    return false;
+  }
+  if (!signals::OpenPipe()) {
+    *error = std::string("cannot create a pipe: ") + strerror(errno);
+    return false;
+  }
+  signals::Install();
+  // An ending signal gives back the tty modes; nothing else was changed.
+  signals::ArmRestore("");
+  prog_termios_ = SetKeyModes(false);
+  ReadEscDelay(&esc_delay_ms_);
+  decoder_ = MakeDecoder(term && *term ? term : "dumb", utf8_);
+  mouse_wanted_ = false;
+  decoder_.SetMouse(false);
+  started_ = true;
+  return true;
+}
+
 bool Terminal::Start(std::string* error) {
   if (started_) return true;
   if (!ReadFKeyWindow(&fkey_window_ms_, error)) return false;
+  if (plain_) return StartPlain(error);
   if (!ReadMouseVariable(&mouse_wanted_, error)) return false;
   // The description is read once, by curses; TerminalUsable reads it again
   // only to tell what is wrong with it.
@@ -316,6 +345,13 @@ void Terminal::Stop() {
   if (!started_) return;
   started_ = false;
   signals::Disarm();
+  if (plain_) {
+    SendPlain();
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &signals::ShellModes());
+    signals::Remove();
+    signals::ClosePipe();
+    return;
+  }
   MouseReporting(false);
   GiveBack(output_.fd());
   output_.Send();
@@ -332,6 +368,10 @@ void Terminal::Stop() {
 void Terminal::Present(const Console& con, bool send) {
   con_ = &con;
   if (!started_) return;
+  if (plain_) {
+    SendPlain();
+    return;
+  }
   presenter_.Present(con, rows_, cols_, *sink_);
   // While the notice of a small terminal stands, the mouse is the
   // terminal's; it is ours again with the screen.
@@ -340,12 +380,14 @@ void Terminal::Present(const Console& con, bool send) {
 }
 
 void Terminal::Repaint() {
+  if (plain_) return;  // what was written stays in the terminal's scrolling
   presenter_.Invalidate();
   clearok(curscr, TRUE);
   if (con_) Present(*con_);
 }
 
 void Terminal::Resize() {
+  if (plain_) return;  // lines fit any width: the terminal wraps them
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     int rows = ws.ws_row, cols = ws.ws_col;
@@ -360,9 +402,11 @@ void Terminal::Suspend() {
   // Give the terminal back, stop, and on SIGCONT take it again (the mouse
   // with it, at the repaint).
   signals::Disarm();
-  MouseReporting(false);
-  GiveBack(output_.fd());
-  output_.Send();
+  if (!plain_) {
+    MouseReporting(false);
+    GiveBack(output_.fd());
+    output_.Send();
+  }
   tcsetattr(STDIN_FILENO, TCSADRAIN, &signals::ShellModes());
   struct sigaction dfl {
   }, mine{};
@@ -378,6 +422,11 @@ void Terminal::Suspend() {
   // sets the modes), then its output is collected again.
   sigaction(SIGTSTP, &mine, nullptr);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &prog_termios_);
+  if (plain_) {
+    signals::Rearm();
+    signals::TakeContinue();
+    return;
+  }
   output_.Capture(false);
   reset_prog_mode();
   curs_set(0);
@@ -565,6 +614,12 @@ void Terminal::WaitForKey(const Console& con) {
 }
 
 void Terminal::Beep(const Console& con) {
+  if (plain_) {
+    Present(con);
+    plain_out_ = "\a";
+    SendPlain();
+    return;
+  }
   Present(con, false);
   beep();
   output_.Send();  // the frame and the bell in one write
@@ -585,6 +640,34 @@ std::string Terminal::TimeText() {
   char buf[16];
   snprintf(buf, sizeof buf, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
   return buf;
+}
+
+void Terminal::Text(std::string_view cp437) { AppendPlainText(plain_out_, cp437, utf8_); }
+
+// The terminal's own output processing makes it a new line (as for any
+// program that writes lines).
+void Terminal::EndLine() { plain_out_ += '\n'; }
+
+void Terminal::TakeBack(int n) {
+  for (int i = 0; i < n; ++i) plain_out_ += "\b \b";
+}
+
+void Terminal::SendPlain() {
+  size_t off = 0;
+  while (off < plain_out_.size()) {
+    const ssize_t n = write(STDOUT_FILENO, plain_out_.data() + off, plain_out_.size() - off);
+    if (n > 0) {
+      off += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else {
+      break;  // the terminal has gone; the next read of a key notices
+    }
+  }
+  plain_out_.clear();
 }
 
 }  // namespace vol::term

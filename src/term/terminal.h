@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/device.h"
+#include "base/view.h"
 #include "term/keys.h"
 #include "term/output.h"
 #include "term/presenter.h"
@@ -41,7 +42,7 @@ constexpr const char* kFKeyWindowVariable = "VOLANTIS_ESC_WINDOW";
 // VOLANTIS_MOUSE=0 leaves the mouse to the terminal, as --no-mouse does.
 constexpr const char* kMouseVariable = "VOLANTIS_MOUSE";
 
-class Terminal : public Device {
+class Terminal : public Device, public LineOut {
  public:
   Terminal();
   ~Terminal() override;
@@ -54,6 +55,11 @@ class Terminal : public Device {
   // For a screen reader: every line that changes is sent whole, and
   // nothing blinks; before Start.
   void set_whole_lines(bool on) { whole_lines_ = on; }
+  // The plain line mode: no full screen, no curses, no cursor addressing
+  // and no mouse; the keys are read as ever, and what the console's view
+  // writes (LineOut) goes to the terminal as lines of text, in its own
+  // scrolling. Any TERM will do, or none. Before Start.
+  void set_plain(bool on) { plain_ = on; }
   // Takes over the terminal (alternate screen, raw keys, signal handlers,
   // the mouse).
   // On failure returns false with words in *error; the terminal is untouched.
@@ -69,6 +75,12 @@ class Terminal : public Device {
   void Beep(const Console& con) override;
   void Pause(const Console& con, double seconds) override;
   std::string TimeText() override;
+
+  // The plain line mode's text: code page bytes as the locale's
+  // characters (outside UTF-8 their ASCII stand-ins), never a control byte.
+  void Text(std::string_view cp437) override;
+  void EndLine() override;
+  void TakeBack(int n) override;
 
  private:
   // Sends a frame; with send false it stays collected for the next Send.
@@ -108,6 +120,11 @@ class Terminal : public Device {
   std::deque<std::string> keys_;    // the keys waiting, in the order they came
   bool mouse_wanted_ = true;
   bool whole_lines_ = false;
+  bool plain_ = false;
+  std::string plain_out_;  // the plain mode's text not yet written
+  // Writes plain_out_ to the terminal.
+  void SendPlain();
+  bool StartPlain(std::string* error);
   bool mouse_on_ = false;                // the terminal reports the mouse now
   std::string mouse_start_, mouse_end_;  // what asks for the reports and ends them
   int press_row_ = 0, press_col_ = 0;    // where the first button went down

@@ -558,4 +558,10 @@ void Session::Signal(int sig) {
   if (!reaped_ && pid_ > 0) kill(pid_, sig);
 }
 
+void Session::CloseTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  pty_closed_ = true;
+}
+
 }  // namespace e2e

@@ -184,6 +184,9 @@ class Session {
   void Resize(int rows, int cols);
   // Sends a signal to the child by its pid.
   void Signal(int sig);
+  // Closes the terminal's other side, as a closed terminal window does: the
+  // child's terminal hangs up. Output after it is not read.
+  void CloseTerminal();
 
  private:
   // Reads what the pty has, waiting at most until `deadline`; returns false

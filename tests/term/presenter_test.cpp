@@ -284,6 +284,34 @@ TEST(Glyphs, EveryByteHasAPrintableStandIn) {
   EXPECT_EQ(AsciiStandIn(0xFF), ' ');
 }
 
+// The plain line mode's text: no byte of any value reaches the terminal as
+// a control byte; in UTF-8 a code page byte is its glyph, outside it ASCII.
+TEST(Glyphs, PlainTextHasNoControlByte) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  std::string utf8, ascii;
+  AppendPlainText(utf8, all, true);
+  AppendPlainText(ascii, all, false);
+  for (unsigned char c : utf8) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << int(c);
+  ASSERT_EQ(ascii.size(), 256u);
+  for (unsigned char c : ascii) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(c);
+  struct Case {
+    std::string bytes, utf8, ascii;
+  } cases[] = {
+      {"CAF\x90", "CAF\u00c9", "CAFE"},  // É
+      {"\x1b[2J", "\u2190[2J", "<[2J"},   // Esc is its glyph, an arrow
+      {"\x10 A\x07", "\u25ba A\u2022", "> A*"},
+      {std::string(1, '\0'), " ", " "},
+  };
+  for (const Case& c : cases) {
+    std::string u, a;
+    AppendPlainText(u, c.bytes, true);
+    AppendPlainText(a, c.bytes, false);
+    EXPECT_EQ(u, c.utf8);
+    EXPECT_EQ(a, c.ascii);
+  }
+}
+
 TEST(Glyphs, BoxDrawingUsesTheLineSet) {
   struct Case {
     uint8_t byte;
