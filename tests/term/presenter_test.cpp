@@ -299,7 +299,7 @@ TEST(Glyphs, PlainTextHasNoControlByte) {
     std::string bytes, utf8, ascii;
   } cases[] = {
       {"CAF\x90", "CAF\u00c9", "CAFE"},  // É
-      {"\x1b[2J", "\u2190[2J", "<[2J"},   // Esc is its glyph, an arrow
+      {"\x1b[2J", "\u2190[2J", "<[2J"},  // Esc is its glyph, an arrow
       {"\x10 A\x07", "\u25ba A\u2022", "> A*"},
       {std::string(1, '\0'), " ", " "},
   };
