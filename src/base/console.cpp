@@ -187,7 +187,7 @@ std::string Console::ReadLine() {
 }
 
 char ColourLetter(int fg, int bg) {
-  if (bg != 0) return '?';
+  if (bg != kNormalBg) return '?';
   switch (fg) {
     case kNormalFg:
       return '.';

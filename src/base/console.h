@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/device.h"
+#include "base/palette.h"
 #include "base/view.h"
 
 namespace vol {
@@ -19,15 +20,10 @@ namespace vol {
 constexpr int kRows = 25;
 constexpr int kCols = 80;
 
-// Colours: foreground 0-15, plus 16 for blinking; background 0-7.
-constexpr int kNormalFg = 2;
-constexpr int kHighlightFg = 26;
-constexpr int kInitialFg = 7;
-
 struct Cell {
   uint8_t ch = ' ';
   uint8_t fg = kInitialFg;
-  uint8_t bg = 0;
+  uint8_t bg = kInitialBg;
   bool operator==(const Cell&) const = default;
 };
 

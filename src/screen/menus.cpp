@@ -101,10 +101,10 @@ void ClearMenuArea(Console& con, const Layout& layout) {
 
 void ShowModeMarker(Console& con, int row, int column) {
   con.MoveCursor(row, column);
-  con.SetColour(kHighlightFg, 0);
+  con.SetColour(kHighlightFg, kNormalBg);
   con.WriteText(std::string(1, '\x10'));
   con.EndLine();
-  con.SetColour(kNormalFg, 0);
+  con.SetColour(kNormalFg, kNormalBg);
 }
 
 void ClearItemArea(Console& con, const Layout& layout) {
@@ -141,9 +141,9 @@ void ShowFindPrompt(Console& con, const Layout& layout, int kind) {
 
 std::string FindEntry(Console& con, const Layout& layout, int row, int kind, bool write_back) {
   con.MoveCursor(row, layout.TextColumn);
-  con.SetColour(kHighlightFg, 0);
+  con.SetColour(kHighlightFg, kNormalBg);
   con.WriteText(std::string(static_cast<size_t>(layout.TextWidth), static_cast<char>(219)));
-  con.SetColour(kNormalFg, 0);
+  con.SetColour(kNormalFg, kNormalBg);
   ShowFindPrompt(con, layout, kind);
   con.MoveCursor(row, layout.TextColumn);
   std::string text = FindText(con.ReadLine());

@@ -23,10 +23,6 @@
 namespace vol::term {
 namespace {
 
-// PC colour numbers (blue = 1, red = 4) to curses colour numbers.
-constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 // For each line-drawing letter, the byte the terminal is sent for it inside
 // its alternate character set (terminfo acsc: pairs of letter and byte), or 0.
 std::array<unsigned char, 128> AcsBytes() {
@@ -180,19 +176,20 @@ class Sink final : public CursesSink {
       *pair = 0;
       return a;
     }
-    short cf = kPcToCurses[fg & 7];
+    short cf = CursesColour(fg & 7);
     if (fg >= 8) {
       if (colours16_)
         cf = static_cast<short>(cf + 8);
       else
         a |= A_BOLD;  // eight colours: bright is bold
     }
-    *pair = Pair(cf, kPcToCurses[c.bg & 7]);
+    *pair = Pair(cf, CursesColour(c.bg & 7));
     return a;
   }
 
   short Pair(short fg, short bg) {
-    if (fg == COLOR_GREEN && bg == COLOR_BLACK) return 0;  // see assume_default_colors
+    // The normal colours are pair 0 (StartColour).
+    if (fg == CursesColour(kNormalFg) && bg == CursesColour(kNormalBg)) return 0;
     int key = fg * 16 + bg;
     auto it = pairs_.find(key);
     if (it != pairs_.end()) return it->second;
@@ -326,7 +323,7 @@ class WholeLineSink final : public CursesSink {
     if (!cup_.empty()) Add(tiparm(cup_.c_str(), y, x));
   }
   // The normal colour, as curses leaves the terminal after each update.
-  void Normal() { SetLook(Cell{' ', kNormalFg, 0}); }
+  void Normal() { SetLook(Cell{' ', kNormalFg, kNormalBg}); }
   // A cell's colours, without blinking: sgr0, then bold where a bright
   // colour is bold, then the colours.
   void SetLook(const Cell& c) {
@@ -339,7 +336,7 @@ class WholeLineSink final : public CursesSink {
       if (fg >= 8) Add(bold_);
       return;
     }
-    int cf = kPcToCurses[fg & 7];
+    int cf = CursesColour(fg & 7);
     if (fg >= 8) {
       if (colours16_)
         cf += 8;
@@ -347,7 +344,7 @@ class WholeLineSink final : public CursesSink {
         Add(bold_);
     }
     if (!setaf_.empty()) Add(tiparm(setaf_.c_str(), cf));
-    if (!setab_.empty()) Add(tiparm(setab_.c_str(), kPcToCurses[bg]));
+    if (!setab_.empty()) Add(tiparm(setab_.c_str(), CursesColour(bg)));
   }
   void SetVisible(bool on) {
     if (can_hide_) curs_set(on ? 1 : 0);
@@ -378,6 +375,13 @@ int AddToPlain(int c) {
 }
 
 }  // namespace
+
+short CursesColour(int pc) {
+  // PC colour numbers (blue = 1, red = 4) to curses colour numbers.
+  static constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  return kPcToCurses[pc & 7];
+}
 
 std::unique_ptr<CursesSink> CursesSink::Make(bool utf8, bool colour, bool can_hide) {
   return std::make_unique<Sink>(utf8, colour, can_hide);

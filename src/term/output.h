@@ -12,6 +12,9 @@
 
 namespace vol::term {
 
+// The curses colour of a PC colour number (base/palette.h), brightness aside.
+short CursesColour(int pc);
+
 // Draws cells on the terminal curses has started (stdscr).
 class CursesSink : public CellSink {
  public:

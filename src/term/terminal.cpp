@@ -207,7 +207,7 @@ bool StartColour() {
     // Pair 0 is the screen's normal colour, green on black: most cells are
     // drawn in it, so the attribute reset that ends every update costs
     // nothing and the next frame need not set the colour again.
-    assume_default_colors(COLOR_GREEN, COLOR_BLACK);
+    assume_default_colors(CursesColour(kNormalFg), CursesColour(kNormalBg));
   }
   return colour;
 }
