@@ -188,6 +188,12 @@ def check_book(tag, tool, edition, items, paper, order, out):
                   f"(a text taken as a command?): {missing[:3]!r}")
         home[it["item"]] = set(on)
 
+    # No entry alone on the last page of the entries.
+    last = entry_pages[-1]
+    alone = [it["name"] for it in items if last in home.get(it["item"], ())]
+    if len(entry_pages) > 1 and len(alone) < 2:
+        fault(f"{tag}: the last page of the entries, {last}, holds one entry alone: {alone!r}")
+
     def check_index(part, label_of, groups, state_labels=False):
         if part not in parts:
             fault(f"{tag}: no {part} index")
@@ -316,6 +322,31 @@ def check_refusals(tool, edition, out):
     shutil.rmtree(scratch)
 
 
+def check_last_pages(tool, out):
+    """Editions of 8 to 24 entries of one size, on A5 (one column) and A4:
+    wherever the entries pass a page by one, the one before it goes over
+    with it, so no entry stands alone on the last page."""
+    scratch = Path(tempfile.mkdtemp(dir=out))
+    for n in range(8, 25):
+        source = "date: May 1, 2025\n"
+        for i in range(n):
+            source += (f"\nitem\nwhere: none\nkeywords: SAME\n| ENTRY {i:03d}\n"
+                       f"| A FIRST LINE\n| A SECOND LINE\n| 555-01{i:02d}\n")
+        (scratch / "e.ved").write_text(source)
+        run([tool, "build", scratch / "e.ved", scratch / "e"])
+        for paper in ("a5", "a4"):
+            summary = run([tool, "book", scratch / "e", scratch / "e.pdf", "--paper", paper]).stdout
+            book = Book(str(scratch / "e.pdf"))
+            entries = parts_of(summary.decode(), book.pages)["entries"]
+            if len(entries) < 2:
+                continue
+            last = squeeze(book.body[entries[-1] - 1])
+            on_last = [i for i in range(n) if f"ENTRY{i:03d}" in last]
+            if len(on_last) < 2:
+                fault(f"{n} entries on {paper}: the last page of the entries holds {on_last}")
+    shutil.rmtree(scratch)
+
+
 def render(pdf, book, parts, out):
     """The first pages, an entries page and an index page, as PNG."""
     entries = list(parts["entries"])
@@ -364,6 +395,7 @@ def main():
         if name == "sample" and paper == "a4":
             render(pdf, book, parts, out)
     check_refusals(args.tool, editions["sample"], out)
+    check_last_pages(args.tool, out)
     if faults:
         print(f"{len(faults)} faults")
         sys.exit(1)

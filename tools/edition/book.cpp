@@ -434,16 +434,31 @@ void Fill(Typesetter& ts, BookPart& part, std::vector<PageOut>& pages) {
     }
     y += b.space_after;
   }
-  // The last page's columns evened out, where nothing on it was cut.
+  // The last page: no entry alone on it (the one before it, with its
+  // headings, joins it from the page before), and its columns evened out;
+  // only where nothing on either page was cut.
   PageOut& last = pages.back();
-  if (!part.balance || part.columns != 2 || last.placed.empty()) return;
-  for (const auto& p : last.placed) {
-    if (p.from != 0 || p.to != p.block->height) return;
-  }
+  if (!part.balance || last.placed.empty()) return;
+  auto whole = [](const std::vector<Placed>& v, size_t from) {
+    for (size_t i = from; i < v.size(); ++i) {
+      if (v[i].from != 0 || v[i].to != v[i].block->height) return false;
+    }
+    return true;
+  };
+  if (!whole(last.placed, 0)) return;
   const double top = g.top + (pages.size() == first_page + 1 ? part.title_height : 0);
-  // The first k blocks in the first column, the rest in the second: the
-  // arrangement whose longer column is the shortest, headings kept with
-  // what follows them. As laid out when none is shorter.
+  std::vector<Placed> moved;
+  if (last.placed.size() == 1 && pages.size() - first_page >= 2) {
+    std::vector<Placed>& before = pages[pages.size() - 2].placed;
+    size_t k = before.empty() ? 0 : before.size() - 1;
+    while (k > 0 && before[k - 1].block->keep_with_next) --k;
+    if (k > 0 && whole(before, k)) {
+      moved.assign(before.begin() + static_cast<long>(k), before.end());
+      before.resize(k);
+      last.placed.insert(last.placed.begin(), moved.begin(), moved.end());
+    }
+  }
+  if (part.columns != 2 && moved.empty()) return;
   const size_t n = last.placed.size();
   auto column_height = [&](size_t from, size_t to) {
     double h = 0;
@@ -457,14 +472,31 @@ void Fill(Typesetter& ts, BookPart& part, std::vector<PageOut>& pages) {
     }
     return h;
   };
-  size_t best = 0;
-  while (best < n && last.placed[best].x == last.placed[0].x) ++best;
-  double best_height = std::max(column_height(0, best), column_height(best, n));
-  for (size_t k = 1; k < n; ++k) {
+  auto fits = [&](double h) { return top + h <= foot + 0.01; };
+  // The first k blocks in the first column, the rest in the second: the
+  // arrangement whose longer column is the shortest, headings kept with
+  // what follows them; as laid out when none is shorter.
+  size_t best = n;
+  double best_height = 1e9;
+  if (moved.empty()) {
+    best = 0;
+    while (best < n && last.placed[best].x == last.placed[0].x) ++best;
+    best_height = std::max(column_height(0, best), column_height(best, n));
+  } else if (fits(column_height(0, n))) {
+    best_height = column_height(0, n);
+  }
+  for (size_t k = 1; part.columns == 2 && k < n; ++k) {
     if (last.placed[k - 1].block->keep_with_next) continue;
     const double a = column_height(0, k), c = column_height(k, n);
-    if (top + a > foot + 0.01 || top + c > foot + 0.01) continue;
+    if (!fits(a) || !fits(c)) continue;
     if (std::max(a, c) < best_height - 0.01) best = k, best_height = std::max(a, c);
+  }
+  if (best_height > 1e8) {
+    // Nothing fits with the entry moved: the pages stay as they were.
+    last.placed.erase(last.placed.begin(), last.placed.begin() + static_cast<long>(moved.size()));
+    std::vector<Placed>& before = pages[pages.size() - 2].placed;
+    before.insert(before.end(), moved.begin(), moved.end());
+    return;
   }
   double yy = top;
   for (size_t i = 0; i < n; ++i) {

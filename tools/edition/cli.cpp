@@ -255,6 +255,9 @@ struct ToolCommand {
   std::vector<OptionId> options;
   Handler handler;
   const char* help;  // each line after the first is indented
+  // The values of --order this command takes, where it takes the option
+  // (its usage line names these; the handler refuses the others).
+  std::vector<std::string_view> orders = {};
 };
 
 // The commands, in the order the usage and --help list them.
@@ -322,7 +325,8 @@ const std::vector<ToolCommand>& Commands() {
        "OUT.pdf: its own words, the entries in columns,\n"
        "a subject and a place index by page number; the\n"
        "fonts embedded; OUT.pdf is replaced only when the\n"
-       "book is complete ('-': the standard output)"},
+       "book is complete ('-': the standard output)",
+       {"name", "place"}},
       {"query",
        {"DIR"},
        {kOptName, kOptKeyword, kOptState, kOptScf, kOptZip, kOptCountry, kOptNoAddress, kOptText,
@@ -332,7 +336,8 @@ const std::vector<ToolCommand>& Commands() {
        "selector given chooses (all without one), in the\n"
        "formats of export; reads only what it needs, as\n"
        "the browser's finds do; exit status 0 when an item\n"
-       "is chosen, 1 when none is, 2 on trouble"},
+       "is chosen, 1 when none is, 2 on trouble",
+       {"storage", "name"}},
   };
   return commands;
 }
@@ -381,12 +386,12 @@ std::string UsageText() {
     const size_t indent = 7 + line.size() + 1;  // options that do not fit go below
     size_t width = 7 + line.size();
     for (OptionId id : c.options) {
-      // query writes fewer formats than export: its own are listed.
-      const bool query_format = id == kOptFormat && std::string_view(c.name) == "query";
-      const std::string form = " [" +
-                               (query_format ? "--format " + Listed(FormatNames(true), "", "|", "|")
-                                             : UsageForm(OptionRow(id))) +
-                               "]";
+      // query writes fewer formats than export: its own are listed; a
+      // command that takes --order names the orders it takes.
+      ToolOption o = OptionRow(id);
+      if (id == kOptFormat && std::string_view(c.name) == "query") o.values = FormatNames(true);
+      if (id == kOptOrder && !c.orders.empty()) o.values = c.orders;
+      const std::string form = " [" + UsageForm(o) + "]";
       if (width + form.size() > 79) {
         // Below the operands, or further left when even there it would
         // pass the 80th column.
