@@ -142,7 +142,8 @@ def parts_of(summary, pages):
     return {k: range(v, starts[starts.index(v) + 1]) for k, v in at.items()}
 
 
-def check_book(tag, tool, edition, items, paper, order, out):
+def check_book(tag, tool, edition, export, paper, order, out):
+    items = export["items"]
     pdf = out / f"{tag}.pdf"
     args = [tool, "book", edition, pdf, "--paper", paper]
     if order:
@@ -164,6 +165,17 @@ def check_book(tag, tool, edition, items, paper, order, out):
         # name type... encoding emb sub uni object ID: emb is the 5th from the end.
         if len(fields) < 6 or fields[-5] != "yes":
             fault(f"{tag}: a font is not embedded: {line}")
+
+    # The front matter: the edition's own words, its date, each as it
+    # stands (the stock words where it gives none are not in the export).
+    front = squeeze(" ".join(book.layout[p - 1] for p in range(1, parts["entries"].start)))
+    words = export.get("words", {})
+    texts = list(words.get("title", [])) + [words.get("credit", ""), export["creation_date"]]
+    for page in ("your-database", "ordering", "other-databases"):
+        texts += words.get(page, [])
+    for t in texts:
+        if squeeze(shown(t)) not in front:
+            fault(f"{tag}: the front matter does not read {t!r} as it stands")
 
     entry_pages = parts["entries"]
     layout = {p: squeeze(book.layout[p - 1]) for p in entry_pages}
@@ -311,6 +323,16 @@ def check_refusals(tool, edition, out):
     if not p.stderr:
         fault("a book of a damaged edition fails without a word")
 
+    # Without the book's fonts: a reason that names them, and no file.
+    conf = scratch / "fonts.conf"
+    conf.write_text('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n'
+                    f'<fontconfig><dir>{scratch / "no-fonts"}</dir>'
+                    f'<cachedir>{scratch / "cache"}</cachedir></fontconfig>\n')
+    p = subprocess.run([tool, "book", edition, scratch / "nofont.pdf"], capture_output=True,
+                       env=dict(os.environ, FONTCONFIG_FILE=str(conf)))
+    if p.returncode != 1 or (scratch / "nofont.pdf").exists() or b"fonts-dejavu-core" not in p.stderr:
+        fault(f"a book without its fonts: exit {p.returncode}: {p.stderr!r}")
+
     # Command-line faults are status 2; the standard output takes the PDF.
     for bad in (["--paper", "a3"], ["--order", "storage"], ["--format", "json"]):
         p = run([tool, "book", edition, scratch / "x.pdf"] + bad, expect=None)
@@ -388,9 +410,10 @@ def main():
     runs.append(("sample", "letter", "name"))
     for name, paper, order in runs:
         dir_ = editions[name]
-        items = json.loads(run([args.tool, "export", "--format", "json", dir_]).stdout)["items"]
+        export = json.loads(run([args.tool, "export", "--format", "json", dir_]).stdout)
+        items = export["items"]
         tag = f"{name}-{paper}-{order or 'name'}"
-        pdf, book, parts = check_book(tag, args.tool, dir_, items, paper, order, out)
+        pdf, book, parts = check_book(tag, args.tool, dir_, export, paper, order, out)
         print(f"{tag}: {len(items)} entries on {book.pages} pages checked", flush=True)
         if name == "sample" and paper == "a4":
             render(pdf, book, parts, out)

@@ -176,7 +176,10 @@ class Typesetter {
       std::unique_ptr<PangoFontDescription, FontDeleter> d(
           pango_font_description_from_string(family));
       PangoFont* font = pango_context_load_font(context_.get(), d.get());
-      if (font == nullptr) return std::string("no font at all is installed");
+      if (font == nullptr) {
+        return std::string("no font is installed at all (the book is set in ") + kSans +
+               ", Debian package " + kFontPackage + ")";
+      }
       std::unique_ptr<PangoFontDescription, FontDeleter> got(pango_font_describe(font));
       g_object_unref(font);
       const char* name = pango_font_description_get_family(got.get());
