@@ -85,6 +85,7 @@ struct Block {
   bool keep_with_next = false;  // a heading: in the column of what follows it
   int entry = -1;               // the entry it sets (its place in book order)
   std::string key;              // what the running head names it by
+  std::string place;            // in place order: its state or country
   double height = 0;            // as measured
 };
 
@@ -533,11 +534,21 @@ void DrawPage(Typesetter& ts, const PageOut& page, int number, bool folio) {
       if (first.empty()) first = p.block->key;
       last = p.block->key;
     }
+    // In place order the middle names the place the page begins in (a
+    // place that begins on it has its heading there).
+    std::string middle = part.head;
+    for (const auto& p : page.placed) {
+      if (p.block->place.empty()) continue;
+      middle = p.block->place;
+      break;
+    }
     const double base = g.top - 26;
-    const double mid = ts.TextWidth(part.head, Face::kItalic, kHeadSize) + 24;
-    const double side_w = std::max(20.0, (g.TextWidth() - mid) / 2);
+    const double mid =
+        std::min(ts.TextWidth(middle, Face::kItalic, kHeadSize) + 2, g.TextWidth() * 0.4);
+    const double side_w = std::max(20.0, (g.TextWidth() - mid) / 2 - 12);
     ts.Line(first, Face::kBold, kHeadSize, g.side, base, side_w, PANGO_ALIGN_LEFT);
-    ts.Line(part.head, Face::kItalic, kHeadSize, g.side, base, g.TextWidth(), PANGO_ALIGN_CENTER);
+    ts.Line(middle, Face::kItalic, kHeadSize, g.side + (g.TextWidth() - mid) / 2, base, mid,
+            PANGO_ALIGN_CENTER);
     if (last != first) {
       ts.Line(last, Face::kBold, kHeadSize, g.side + g.TextWidth() - side_w, base, side_w,
               PANGO_ALIGN_RIGHT);
@@ -877,6 +888,11 @@ BookPart EntriesPart(const std::vector<ExportedItem>& items, const TablesView& t
       part.blocks.push_back(Heading("Without an address", 11, 12));
     }
     part.blocks.push_back(EntryBlock(it, g, static_cast<int>(e)));
+    if (options.order == BookOrder::kPlace) {
+      part.blocks.back().place = it.where.kind == Location::kUs        ? StateTitle(state)
+                                 : it.where.kind == Location::kCountry ? Shown(country)
+                                                                       : "Without an address";
+    }
   }
   return part;
 }
