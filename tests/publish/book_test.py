@@ -66,6 +66,8 @@ class Book:
         self.pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
         size = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+)", info, re.M)
         self.size = (round(float(size.group(1))), round(float(size.group(2))))
+        title = re.search(r"^Title:\s+(.*)$", info, re.M)
+        self.title = title.group(1) if title else ""
         self.layout = [self.text(p, True) for p in range(1, self.pages + 1)]
         # The body of each page in the order it was set (-raw: a column
         # after the other, a hyphen at a line's end kept), without the
@@ -176,6 +178,9 @@ def check_book(tag, tool, edition, export, paper, order, out):
     for t in texts:
         if squeeze(shown(t)) not in front:
             fault(f"{tag}: the front matter does not read {t!r} as it stands")
+    for t in words.get("title", []):
+        if t.strip() and t.strip() not in book.title:
+            fault(f"{tag}: the PDF's title {book.title!r} does not hold {t.strip()!r}")
 
     entry_pages = parts["entries"]
     layout = {p: squeeze(book.layout[p - 1]) for p in entry_pages}
