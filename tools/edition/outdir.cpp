@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "edition/file_io.h"
 #include "edition/text.h"
@@ -16,26 +17,21 @@
 namespace vol::edition {
 namespace {
 
-bool IsOutput(const std::string& n, const std::vector<OutputFile>& files) {
-  for (const auto& f : files) {
-    if (f.name == n) return true;
-  }
-  return false;
-}
+// The names of the set's files.
+using NameSet = std::unordered_set<std::string>;
+
+bool IsOutput(const std::string& n, const NameSet& files) { return files.contains(n); }
 
 // A temporary file of an older version of this tool: ".NAME.tmp.PID"
 // (those versions wrote the tables' C++ source into every OUTDIR too).
-bool OldTemporary(const std::string& n, const std::vector<OutputFile>& files) {
-  std::vector<std::string> names = {"builtin_tables.cpp"};
-  for (const auto& f : files) names.push_back(f.name);
-  for (const auto& name : names) {
-    const std::string p = "." + name + ".tmp.";
-    if (n.size() > p.size() && n.starts_with(p) &&
-        n.find_first_not_of("0123456789", p.size()) == std::string::npos) {
-      return true;
-    }
+bool OldTemporary(const std::string& n, const NameSet& files) {
+  const size_t mark = n.rfind(".tmp.");
+  if (!n.starts_with('.') || mark == std::string::npos || mark < 2 || n.size() == mark + 5 ||
+      n.find_first_not_of("0123456789", mark + 5) != std::string::npos) {
+    return false;
   }
-  return false;
+  const std::string name = n.substr(1, mark - 1);
+  return name == "builtin_tables.cpp" || files.contains(name);
 }
 
 mode_t Kind(const std::string& path) {
@@ -51,8 +47,7 @@ std::string NotADirectory(mode_t m) {
 // files and whatever OUTDIR holds under the same name go; any other entry
 // (a file or directory of the user's that the switch took out of OUTDIR)
 // is moved back into OUTDIR. True when the directory is gone.
-bool Dissolve(int parentfd, const std::string& name, int outfd,
-              const std::vector<OutputFile>& files) {
+bool Dissolve(int parentfd, const std::string& name, int outfd, const NameSet& files) {
   Fd d(OpenDirAt(parentfd, name));
   if (d.fd < 0) return false;
   const std::vector<std::string> names = Names(d.fd);
@@ -74,19 +69,50 @@ bool Dissolve(int parentfd, const std::string& name, int outfd,
   return ::unlinkat(parentfd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-// One run of WriteFileSet, step by step; each step returns false after
+}  // namespace
+
+// One run of a FileSetWriter, step by step; each step returns false after
 // setting the result's error.
 class SetWriter {
  public:
-  SetWriter(const std::string& outdir, const std::vector<OutputFile>& files)
-      : arg_(outdir), shown_(EscapeBytes(outdir)), files_(files) {}
+  explicit SetWriter(const std::string& outdir) : arg_(outdir), shown_(EscapeBytes(outdir)) {}
+  ~SetWriter() {
+    if (begun_ && !done_) Abandon(r_.error);
+  }
 
-  WriteResult Run() {
-    if (Locate() && Open() && ClearLeftovers() && ListCarried() && Stage() && Switch()) Finish();
+  bool Add(const std::string& name, std::string_view bytes) {
+    if (!Begin()) return false;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        !files_.insert(name).second) {
+      return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ +
+                     ": not a new plain file name");
+    }
+    const std::string why = WriteOne(sfd_.fd, name, bytes);
+    if (!why.empty()) {
+      return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ + ": " + why);
+    }
+    return true;
+  }
+
+  WriteResult Commit() {
+    if (Begin() && ClearLeftovers() && ListCarried() && Carry() && Switch()) Finish();
+    done_ = true;
     return r_;
   }
 
+  const std::string& error() const { return r_.error; }
+
  private:
+  // The first call locates OUTDIR, locks its parent and makes the new
+  // directory; a failure stays.
+  bool Begin() {
+    if (!begun_) {
+      begun_ = true;
+      ok_ = Locate() && Open() && Stage();
+    }
+    return ok_ && !done_;
+  }
+
   bool Fail(const std::string& why) {
     r_.error = why;
     return false;
@@ -96,7 +122,10 @@ class SetWriter {
   }
   // Removes the sibling directory of a step that failed.
   bool Abandon(const std::string& why) {
-    Dissolve(pfd_.fd, stage_, ofd_.fd, files_);
+    ok_ = false;
+    sfd_.Close();
+    if (!stage_.empty()) Dissolve(pfd_.fd, stage_, ofd_.fd, files_);
+    stage_.clear();
     return Fail(why);
   }
 
@@ -151,7 +180,7 @@ class SetWriter {
       // Exactly the prefix and mkdtemp's six characters: not the leftovers
       // of an OUTDIR whose own name begins like this one's.
       const bool ours = n.size() == prefix.size() + 6 && n.starts_with(prefix) &&
-                        n.find('.', prefix.size()) == std::string::npos;
+                        n.find('.', prefix.size()) == std::string::npos && n != stage_;
       if (ours && IsDirAt(pfd_.fd, n) && !Dissolve(pfd_.fd, n, ofd_.fd, files_)) {
         kept_.push_back(InParent(n));
       }
@@ -168,8 +197,8 @@ class SetWriter {
         // special file under an output's name stays, and nothing is written.
         struct stat st {};
         if (::fstatat(ofd_.fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
-          return Fail(shown_ + "/" + EscapeBytes(n) + " is " + KindOf(st.st_mode) +
-                      ", where a file of that name is written; move it away");
+          return Abandon(shown_ + "/" + EscapeBytes(n) + " is " + KindOf(st.st_mode) +
+                         ", where a file of that name is written; move it away");
         }
       } else if (!OldTemporary(n, files_) && !IsDirAt(ofd_.fd, n)) {
         carried_.push_back(n);
@@ -178,7 +207,7 @@ class SetWriter {
     return true;
   }
 
-  // The new directory beside OUTDIR, filled completely.
+  // The new directory beside OUTDIR, which the files go into.
   bool Stage() {
     std::string templ = InParent("." + base_ + kStagingTag + "XXXXXX");
     if (::mkdtemp(templ.data()) == nullptr) {
@@ -186,55 +215,55 @@ class SetWriter {
     }
     stage_path_ = templ;
     stage_ = templ.substr(templ.rfind('/') + 1);
-    Fd sfd(OpenDirAt(pfd_.fd, stage_));
-    if (sfd.fd < 0) return Abandon("cannot open " + EscapeBytes(templ) + ": " + Why());
+    sfd_.fd = OpenDirAt(pfd_.fd, stage_);
+    if (sfd_.fd < 0) return Abandon("cannot open " + EscapeBytes(templ) + ": " + Why());
     // The directory that takes OUTDIR's place has its owner, group, mode
     // and ACLs, or the build does not go on.
     if (exists_) {
-      const std::string why = KeepOwnership(sfd.fd, InParent(base_), st_);
+      const std::string why = KeepOwnership(sfd_.fd, InParent(base_), st_);
       if (!why.empty()) {
         return Abandon("cannot put a new directory in place of " + shown_ + ": " + why);
       }
     } else {
       const mode_t mask = ::umask(0);
       ::umask(mask);
-      if (::fchmod(sfd.fd, 0777 & ~mask) != 0) {
+      if (::fchmod(sfd_.fd, 0777 & ~mask) != 0) {
         return Abandon("cannot set the mode of " + EscapeBytes(templ) + ": " + Why());
       }
     }
-    for (const auto& f : files_) {
-      const std::string why = WriteOne(sfd.fd, f);
-      if (!why.empty()) {
-        return Abandon("cannot write " + EscapeBytes(f.name) + " for " + shown_ + ": " + why);
-      }
-    }
+    return true;
+  }
+
+  // What OUTDIR holds besides the set goes into the new directory too, which
+  // is then complete.
+  bool Carry() {
     for (const auto& n : carried_) {
-      if (::linkat(ofd_.fd, n.c_str(), sfd.fd, n.c_str(), 0) != 0) {
+      if (::linkat(ofd_.fd, n.c_str(), sfd_.fd, n.c_str(), 0) != 0) {
         return Abandon("cannot carry " + shown_ + "/" + EscapeBytes(n) +
                        " over to the new files (a hard link fails: " + Why() + ")");
       }
     }
-    if (::fsync(sfd.fd) != 0 && errno != EINVAL) {
-      return Abandon("cannot write the new directory " + EscapeBytes(templ) + ": " + Why());
+    if (::fsync(sfd_.fd) != 0 && errno != EINVAL) {
+      return Abandon("cannot write the new directory " + EscapeBytes(stage_path_) + ": " + Why());
     }
+    sfd_.Close();
     return true;
   }
 
   // Writes the file `f` into the new directory; a file of OUTDIR that it
   // replaces gives it its owner, group, mode and ACL. "" or why not.
-  std::string WriteOne(int sfd, const OutputFile& f) {
+  std::string WriteOne(int sfd, const std::string& name, std::string_view bytes) {
     struct stat old {};
     const bool replaces = ofd_.fd >= 0 &&
-                          ::fstatat(ofd_.fd, f.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          ::fstatat(ofd_.fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                           S_ISREG(old.st_mode);
-    Fd fd(
-        ::openat(sfd, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    Fd fd(::openat(sfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.fd < 0) return Why();
     if (replaces) {
-      const std::string why = KeepOwnership(fd.fd, InParent(base_) + "/" + f.name, old);
+      const std::string why = KeepOwnership(fd.fd, InParent(base_) + "/" + name, old);
       if (!why.empty()) return why;
     }
-    if (!WriteAll(fd.fd, *f.bytes) || !fd.Close()) return Why();
+    if (!WriteAll(fd.fd, bytes) || !fd.Close()) return Why();
     return "";
   }
 
@@ -286,20 +315,33 @@ class SetWriter {
   }
 
   const std::string arg_, shown_;
-  const std::vector<OutputFile>& files_;
+  NameSet files_;
+  bool begun_ = false, ok_ = false, done_ = false;
   WriteResult r_;
   struct stat st_ {};
   bool exists_ = false, working_in_it_ = false;
   std::string parent_, base_;
-  Fd pfd_, ofd_;
+  Fd pfd_, ofd_, sfd_;
   std::vector<std::string> kept_, carried_;
   std::string stage_, stage_path_;
 };
 
-}  // namespace
+FileSetWriter::FileSetWriter(const std::string& outdir)
+    : run_(std::make_unique<SetWriter>(outdir)) {}
+FileSetWriter::~FileSetWriter() = default;
+
+bool FileSetWriter::Add(const std::string& name, std::string_view bytes) {
+  return run_->Add(name, bytes);
+}
+WriteResult FileSetWriter::Commit() { return run_->Commit(); }
+const std::string& FileSetWriter::error() const { return run_->error(); }
 
 WriteResult WriteFileSet(const std::string& outdir, const std::vector<OutputFile>& files) {
-  return SetWriter(outdir, files).Run();
+  FileSetWriter w(outdir);
+  for (const auto& f : files) {
+    if (!w.Add(f.name, *f.bytes)) break;
+  }
+  return w.Commit();
 }
 
 }  // namespace vol::edition

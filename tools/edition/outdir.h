@@ -10,7 +10,9 @@
 // was killed are removed by the next one, entries that are no longer in
 // OUTDIR moved back into it.
 #pragma once
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vol::edition {
@@ -28,6 +30,32 @@ struct WriteResult {
 };
 
 WriteResult WriteFileSet(const std::string& outdir, const std::vector<OutputFile>& files);
+
+class SetWriter;
+
+// The same a file at a time, for a set larger than memory: each file goes
+// into the new directory as it is added, and Commit puts the whole set in
+// place. A writer that goes without Commit (or whose Add failed) removes
+// what it wrote and leaves OUTDIR as it was.
+//
+//   FileSetWriter w(outdir);
+//   for (...) if (!w.Add(name, bytes)) break;   // w.error() says why
+//   WriteResult r = w.Commit();                 // r.ok: the set is in place
+class FileSetWriter {
+ public:
+  explicit FileSetWriter(const std::string& outdir);
+  ~FileSetWriter();
+  FileSetWriter(const FileSetWriter&) = delete;
+  FileSetWriter& operator=(const FileSetWriter&) = delete;
+  // False when OUTDIR cannot be used, the name is taken or no plain file
+  // name, or the file cannot be written; every later call then fails too.
+  bool Add(const std::string& name, std::string_view bytes);
+  WriteResult Commit();
+  const std::string& error() const;
+
+ private:
+  std::unique_ptr<SetWriter> run_;
+};
 
 // The prefix of the sibling directories, after "." and OUTDIR's own name.
 inline constexpr const char* kStagingTag = ".edition-build-";
