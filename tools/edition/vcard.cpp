@@ -1,5 +1,6 @@
 #include "edition/vcard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -150,43 +151,48 @@ std::string FoldLine(std::string_view line) {
   return out;
 }
 
+std::string Vcard(const ExportedItem& it) {
+  const CardParts p = SplitCard(it);
+  const std::string name = VcardText(Glyphs(it.name));
+  std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+  card += FoldLine("FN:" + name);
+  card += FoldLine("ORG:" + name);
+  if (p.has_address) {
+    // ADR: post office box; extended address; street; locality; region;
+    // postal code; country.
+    std::string adr = "ADR:;;" + Values(p.street, ',') + ";" + VcardText(Glyphs(p.locality)) + ";";
+    if (it.where.kind == Location::kUs) {
+      adr += VcardText(Glyphs(it.where.state)) + ";" + VcardText(Glyphs(it.where.zip)) + ";";
+    } else {
+      adr += ";;" + VcardText(Glyphs(it.where.country));
+    }
+    card += FoldLine(adr);
+  }
+  for (const auto& tel : p.phones) card += FoldLine("TEL;VALUE=text:" + VcardText(Glyphs(tel)));
+  if (!it.keywords.empty()) card += FoldLine("CATEGORIES:" + Values(it.keywords, ','));
+  if (!p.notes.empty()) {
+    std::string note;
+    for (size_t i = 0; i < p.notes.size(); ++i) {
+      if (i) note += '\n';
+      note += Glyphs(p.notes[i]);
+    }
+    card += FoldLine("NOTE:" + VcardText(note));
+  }
+  const Uid uid = CardUid(it.id);
+  card += FoldLine((uid.uri ? "UID:" : "UID;VALUE=text:") + VcardText(uid.value));
+  card += "END:VCARD\r\n";
+  return card;
+}
+
 void WriteVcards(const std::vector<ExportedItem>& given, std::ostream& out) {
+  if (std::all_of(given.begin(), given.end(), [](const auto& it) { return !it.id.empty(); })) {
+    for (const auto& it : given) out << Vcard(it);
+    return;
+  }
   // Items without an id (a query's, say) get theirs here, among themselves.
   std::vector<ExportedItem> items = given;
   AddIds(items);
-  for (const auto& it : items) {
-    const CardParts p = SplitCard(it);
-    const std::string name = VcardText(Glyphs(it.name));
-    std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-    card += FoldLine("FN:" + name);
-    card += FoldLine("ORG:" + name);
-    if (p.has_address) {
-      // ADR: post office box; extended address; street; locality; region;
-      // postal code; country.
-      std::string adr =
-          "ADR:;;" + Values(p.street, ',') + ";" + VcardText(Glyphs(p.locality)) + ";";
-      if (it.where.kind == Location::kUs) {
-        adr += VcardText(Glyphs(it.where.state)) + ";" + VcardText(Glyphs(it.where.zip)) + ";";
-      } else {
-        adr += ";;" + VcardText(Glyphs(it.where.country));
-      }
-      card += FoldLine(adr);
-    }
-    for (const auto& tel : p.phones) card += FoldLine("TEL;VALUE=text:" + VcardText(Glyphs(tel)));
-    if (!it.keywords.empty()) card += FoldLine("CATEGORIES:" + Values(it.keywords, ','));
-    if (!p.notes.empty()) {
-      std::string note;
-      for (size_t i = 0; i < p.notes.size(); ++i) {
-        if (i) note += '\n';
-        note += Glyphs(p.notes[i]);
-      }
-      card += FoldLine("NOTE:" + VcardText(note));
-    }
-    const Uid uid = CardUid(it.id);
-    card += FoldLine((uid.uri ? "UID:" : "UID;VALUE=text:") + VcardText(uid.value));
-    card += "END:VCARD\r\n";
-    out << card;
-  }
+  for (const auto& it : items) out << Vcard(it);
 }
 
 }  // namespace vol::edition

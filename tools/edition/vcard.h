@@ -45,6 +45,8 @@ std::string VcardText(std::string_view utf8);
 // each piece ended by CRLF, the pieces after the first begun by a blank.
 std::string FoldLine(std::string_view line);
 
+// The card of one item, which has its id (ExportItems gives it one).
+std::string Vcard(const ExportedItem& item);
 // The cards of every item, in storage order.
 void WriteVcards(const std::vector<ExportedItem>& items, std::ostream& out);
 
