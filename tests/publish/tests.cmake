@@ -39,6 +39,7 @@ add_test(NAME site_browser
                  --tool $<TARGET_FILE:volantis-edition> --browser $<TARGET_FILE:volantis>
                  --sample ${CMAKE_BINARY_DIR}/edition --hostile ${VOLANTIS_HOSTILE_DIR}
                  --scale ${CMAKE_BINARY_DIR}/scale-edition
+                 --source ${CMAKE_SOURCE_DIR}/edition/sample.ved
                  --out ${CMAKE_BINARY_DIR}/publish/site-test
                  --axe ${CMAKE_BINARY_DIR}/node/node_modules/axe-core/axe.min.js)
 set_tests_properties(site_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600

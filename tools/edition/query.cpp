@@ -70,6 +70,7 @@ std::string Folded(std::string_view bytes) {
 }  // namespace
 
 unsigned char FoldForText(unsigned char b) { return kFold[b]; }
+bool TextWordByte(unsigned char b) { return kWordByte[b]; }
 
 bool LinesHoldWord(const std::vector<std::string>& folded_lines, std::string_view word) {
   if (word.empty()) return true;

@@ -82,6 +82,9 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
 // ("\x82" é as "E", "\xa4" ñ as "N"), byte 0 (drawn as a blank) as a blank;
 // every other byte as it is.
 unsigned char FoldForText(unsigned char b);
+// True for the bytes a word is made of, after folding: the letters (with
+// those of the code page that have no plain capital, Æ and ß) and digits.
+bool TextWordByte(unsigned char b);
 // True when some display line holds `word` (folded) at the start of one of
 // its words: at the start of the line or after a byte that is no letter or
 // digit.

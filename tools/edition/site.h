@@ -1,9 +1,13 @@
-// The web edition: static pages over export's item model that browse the
-// edition the browser's four ways (names, keywords, geography, storage
-// order), its profile with a chart of the items per state, its own words,
-// each item's contact card, and a find that finds as the browser's NAME and
-// KEYWORD finds do, run by a small script of the site's own over an index
-// the tool writes. No page needs anything outside the site.
+// The web edition: static pages over export's item model. Each entry is a
+// card on the page of its place (a ZIP area, a country, or no address),
+// at an anchor made of its identity, so that a link to it stays good in
+// the next edition; lists by name and by keyword give each entry's town
+// and first phone; the places by state and country; the profile with a
+// chart of the entries per state; the edition's own words; every entry's
+// contact card; and on every page a find over an index the tool writes in
+// pieces (web_text.h makes the text of all of it safe). The stylesheet,
+// the script and the page templates are the files of edition/site/,
+// embedded at build time. No page needs anything outside the site.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,28 +15,23 @@
 #include "base/rows.h"
 #include "edition/command.h"
 #include "edition/export.h"
+#include "edition/outdir.h"
 #include "tables/words.h"
 
 namespace vol::edition {
 
-struct SiteFile {
-  std::string name;  // a plain file name
-  std::string bytes;
-};
-
-// The largest file the site writes (pages are split below it).
+// The largest file the site writes (pages and index pieces are cut well
+// below it).
 inline constexpr size_t kSitePageLimit = 512 * 1024;
 
-// Every file of the site of an edition. `items` as ExportItems gives them.
-std::vector<SiteFile> SiteFiles(const std::vector<ExportedItem>& items, const TablesView& tables,
-                                const EditionWords& words);
+// Writes every file of the site of an edition into `out`, each as soon as
+// it is made; false when a file cannot be written (out.error() says why).
+// `items` as ExportItems gives them.
+bool WriteSite(const std::vector<ExportedItem>& items, const TablesView& tables,
+               const EditionWords& words, FileSetWriter& out);
 
 // The command: site DIR OUTDIR writes the site of the edition in DIR into
 // OUTDIR, every file or none (as build writes an edition).
 int SiteHandler(const Invocation& in);
-
-// Text for a page: the export characters of `bytes` with & < > " '
-// written as character references.
-std::string HtmlText(std::string_view bytes);
 
 }  // namespace vol::edition

@@ -1,0 +1,137 @@
+#include "edition/web_text.h"
+
+#include <stdexcept>
+
+#include "edition/text.h"
+#include "edition/vcard.h"
+
+namespace vol::edition {
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view utf8) {
+  for (char c : utf8) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::string HtmlUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() + 8);
+  AppendEscaped(out, utf8);
+  return out;
+}
+
+std::string HtmlText(std::string_view bytes) { return HtmlUtf8(Glyphs(bytes)); }
+
+std::string JsBytes(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  out.reserve(bytes.size() + 2);
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                       (b >= '0' && b <= '9') ||
+                       std::string_view(" -.,;:!#()/?=+_*@$%^[]").find(c) != std::string_view::npos;
+    if (plain && b != 0) {
+      out += c;
+    } else {
+      out += "\\u00";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out + "\"";
+}
+
+std::string CardUri(std::string_view card) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "data:text/vcard;charset=utf-8,";
+  out.reserve(out.size() + card.size() * 2);
+  for (char c : card) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+        b == '.' || b == '_' || b == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+std::string TelHref(std::string_view line) {
+  if (!IsTelephoneLine(line)) return {};
+  std::string out = "tel:";
+  for (char c : line.substr(0, line.find(' '))) out += c;
+  return out;
+}
+
+Template::Template(std::string_view text) {
+  Piece p;
+  for (size_t at = 0;;) {
+    const size_t open = text.find("{{", at);
+    if (open == std::string_view::npos) {
+      p.literal += text.substr(at);
+      pieces_.push_back(std::move(p));
+      return;
+    }
+    const bool markup = text.substr(open).starts_with("{{{");
+    const size_t from = open + (markup ? 3 : 2);
+    const size_t close = text.find(markup ? "}}}" : "}}", from);
+    if (close == std::string_view::npos) throw std::logic_error("a template field is not closed");
+    p.literal += text.substr(at, open - at);
+    p.field = std::string(text.substr(from, close - from));
+    p.markup = markup;
+    pieces_.push_back(std::move(p));
+    p = Piece();
+    at = close + (markup ? 3 : 2);
+  }
+}
+
+void Template::Render(std::string& out, std::initializer_list<Value> values) const {
+  size_t used = 0;
+  for (const Piece& p : pieces_) {
+    out += p.literal;
+    if (p.field.empty()) continue;
+    const Value* v = nullptr;
+    for (const Value& c : values) {
+      if (c.name == p.field) v = &c;
+    }
+    if (v == nullptr || v->markup != p.markup) {
+      throw std::logic_error("template field " + p.field + " has no value of its kind");
+    }
+    ++used;
+    if (v->markup) {
+      out += v->text;
+    } else {
+      AppendEscaped(out, v->text);
+    }
+  }
+  // A value for no field is a fault of the caller as well (a field may
+  // stand more than once, so only more values than fields is caught).
+  if (used < values.size()) throw std::logic_error("a template value has no field");
+}
+
+}  // namespace vol::edition
