@@ -123,8 +123,8 @@ TEST(WebText, CardLinksHoldUnreservedCharactersAndReadBack) {
         i += 2;
         continue;
       }
-      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' ||
-                  c == '_' || c == '~')
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' ||
+                  c == '~')
           << uri;
       back += c;
     }

@@ -78,7 +78,10 @@ TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
   // The web edition: the own title on every page, the page text on its own.
   ASSERT_EQ(Tool_({Tool(), "site", dir.File("a"), dir.File("web")}).status, 0);
   const std::string front = ReadFile(dir.File("web/index.html"));
-  EXPECT_NE(front.find("<span>The &lt;Zither&gt;</span><span>MAKERS &amp; CO</span>"),
+  EXPECT_NE(front.find("<span>The &lt;Zither&gt;</span> <span>MAKERS &amp; CO</span>"),
+            std::string::npos);
+  EXPECT_NE(front.find("<p class=\"site\"><a href=\"index.html\">The &lt;Zither&gt; MAKERS &amp; "
+                       "CO \u00c9dition</a></p>"),
             std::string::npos);
   EXPECT_NE(front.find("<p>The Guild, 2025</p>"), std::string::npos);
   const std::string other = ReadFile(dir.File("web/other-databases.html"));

@@ -1,20 +1,30 @@
 #!/usr/bin/env python3
 """The web edition in a real browser: Debian's chromium, headless, driven
-through chromium-driver by python3-selenium, over sites opened from file://.
+through chromium-driver by python3-selenium, over sites opened from file://
+(and once from a static server).
 
     site_test.py --tool TOOL --browser VOLANTIS --sample DIR --hostile DIR
-                 --out DIR [--axe axe.min.js]
+                 --scale DIR --source SAMPLE.ved --out DIR [--axe axe.min.js]
 
-On the sample edition's site: the NAME and KEYWORD finds, typed into the
-front page's fields and run with Enter, reach the entry the browser's own
-finds reach (its headless --print-screen) for a table of texts; a keyword
-leads to its items and an item to its contact card; the name pages hold
-every item exactly once; the chart's bars and the profile's figures are the
-edition's; at 1280x800 and 360x740 the pages are saved as screenshots under
---out and scroll no wider than the window; axe-core reports no violation.
-On the hostile edition's site its text shows as text and no script of it
-runs. Before the browser: every page parses as HTML5 without an error, has
-a language, no page passes 512 kB, and nothing is loaded from outside.
+Over the sites of the sample, the hostile and the scale edition, a table of
+finds typed into the header's field (a prefix with several matches, the
+same in lower case, a later word of a name, a town, a ZIP code, a keyword, a
+word with a hyphen, text that matches nothing) lists exactly the entries
+`query --name` and `query --text` give, and the keywords that begin with it,
+or says "Nothing matches" with the nearest names marked as such; the
+results are walked with the arrow keys and opened with Enter; every tel:
+link dials the digits it shows; an entry keeps its page and anchor in an
+edition with one more item at the front. A keyword leads to its entries
+(with town and phone) and to a card whose contact card reads back; the name
+pages hold every name once; the chart and the profile's figures are the
+edition's (F9 of the browser). Every kind of page at 1280x800 and 360x740
+scrolls no wider than the window, has no axe-core violation of the WCAG 2.0,
+2.1 and 2.2 A and AA rules, and is saved as a screenshot under --out, with an
+entry, a find's results and the first two pages of a place printed to PDF
+(pdftoppm). On the hostile edition's site its text shows as text and no
+script of it runs. Before the browser: every page parses as HTML5 without
+an error, has a language, no file passes 512 kB, and nothing is loaded from
+outside.
 
 Exits 77 (skipped) when the browser, its driver, selenium or axe-core is
 missing, saying which.

@@ -796,7 +796,7 @@ class SiteWriter {
       if (Trimmed(l).empty()) continue;
       if (!first) main += " ";
       first = false;
-      main += HtmlText(Trimmed(l));
+      main += "<span>" + HtmlText(Trimmed(l)) + "</span>";
     }
     main += "</h1>\n<p class=\"lead\">" + HtmlUtf8(noun_.Count(count_)) + ", as of " +
             HtmlText(tables_.creation_date) + ". Type into the find above, or browse:</p>\n";

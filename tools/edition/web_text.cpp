@@ -49,8 +49,7 @@ std::string JsBytes(std::string_view bytes) {
   out.reserve(bytes.size() + 2);
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-                       (b >= '0' && b <= '9') ||
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
                        std::string_view(" -.,;:!#()/?=+_*@$%^[]").find(c) != std::string_view::npos;
     if (plain && b != 0) {
       out += c;
