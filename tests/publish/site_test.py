@@ -414,7 +414,7 @@ def keyword_to_card(d, site, items, keyword):
     first = d.find_element(By.CSS_SELECTOR, f"#{anchor} ~ ul.entries li a")
     name = first.text
     first.click()
-    wait(d, lambda: "#e" in d.current_url, "the entry's card")
+    wait(d, lambda: "#item-" in d.current_url, "the entry's card")
     card = d.find_element(By.ID, d.current_url.split("#")[1])
     if card.find_element(By.TAG_NAME, "h3").text != name:
         fault(f"{d.current_url}: the card shows {card.find_element(By.TAG_NAME, 'h3').text!r}")

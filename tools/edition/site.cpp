@@ -10,6 +10,7 @@
 #include "edition/chars.h"
 #include "edition/edition_tables.h"
 #include "edition/file_io.h"
+#include "edition/item_id.h"
 #include "edition/outdir.h"
 #include "edition/query.h"
 #include "edition/site_assets.h"
@@ -210,16 +211,15 @@ class SiteWriter {
 
   // Each entry's identity, anchor, town and first phone.
   void Identities() {
-    const std::vector<int> occurrence = Occurrences(items_);
-    ids_.resize(items_.size());
+    spread_.resize(items_.size());
     briefs_.resize(items_.size() + 1);
     std::unordered_map<std::string, int> taken;
     for (size_t i = 0; i < items_.size(); ++i) {
-      ids_[i] = IdentityOf(items_[i], occurrence[i]);
+      spread_[i] = Spread(items_[i].id);
       Brief& b = briefs_[items_[i].item];
-      b.anchor = ItemAnchor(ids_[i]);
-      // Two identities with the same first 48 bits: the later one in
-      // storage order gets a mark of its own.
+      b.anchor = AnchorOf(items_[i].id);
+      // Two entries of one id (a source that gives the same id twice): the
+      // later one in storage order gets a mark of its own.
       if (const int n = ++taken[b.anchor]; n > 1) b.anchor += "-" + Num(n);
       const CardParts p = SplitCard(items_[i]);
       b.town = p.locality;
@@ -265,15 +265,17 @@ class SiteWriter {
     if (!none_items_.empty()) add(-1, "no-address", "Without an address", none_items_);
   }
 
-  // The part of a place an entry is on: the top bits of its identity,
-  // mixed (the identity's low bits follow its last bytes too closely).
-  int PartOf(const Place& p, int m) const {
-    if (p.parts == 1) return 0;
-    uint64_t z = ids_[m - 1].hi ^ (ids_[m - 1].lo * 0x9e3779b97f4a7c15ULL);
+  // The part of a place an entry is on: the top bits of a hash of its id.
+  static uint64_t Spread(std::string_view id) {
+    uint64_t z = 0xcbf29ce484222325ULL;
+    for (unsigned char c : id) z = (z ^ c) * 0x100000001b3ULL;
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    z ^= z >> 31;
-    return static_cast<int>(z >> 40) & (p.parts - 1);
+    return z ^ (z >> 31);
+  }
+  int PartOf(const Place& p, int m) const {
+    if (p.parts == 1) return 0;
+    return static_cast<int>(spread_[m - 1] >> 40) & (p.parts - 1);
   }
   static std::string PlacePage(const Place& p, int part) {
     return p.parts == 1 ? p.stem + ".html" : p.stem + "-" + Num(part + 1) + ".html";
@@ -400,7 +402,7 @@ class SiteWriter {
     return out;
   }
 
-  void Card(std::string& out, int m, const ItemIdentity& id) const {
+  void Card(std::string& out, int m) const {
     const ExportedItem& it = items_[m - 1];
     const CardParts p = SplitCard(it);
     std::string keywords;
@@ -435,7 +437,7 @@ class SiteWriter {
          Template::Text("type", it.name.find('/') != std::string::npos ? "Person" : "Organization"),
          Template::Text("name", name), Template::Html("lines", {CardLines(it, p)}),
          Template::Html("keywords", {keywords}), Template::Html("place", {place}),
-         Template::Html("card", {CardUri(Vcard(it, id))}), Template::Text("one", noun_.one)});
+         Template::Html("card", {CardUri(Vcard(it))}), Template::Text("one", noun_.one)});
   }
 
   // ------------------------------------------------------------ pages
@@ -466,7 +468,7 @@ class SiteWriter {
         main += "</ul></nav>\n";
       }
       main += "<div class=\"cards\">\n";
-      for (int m : items) Card(main, m, ids_[m - 1]);
+      for (int m : items) Card(main, m);
       main += "</div>\n";
       if (!Add(PlacePage(p, part), Page("place", title, main))) return false;
     }
@@ -948,7 +950,7 @@ class SiteWriter {
 
   void Cards() {
     std::string all;
-    for (size_t i = 0; i < items_.size(); ++i) all += Vcard(items_[i], ids_[i]);
+    for (const auto& it : items_) all += Vcard(it);
     Add("cards.vcf", all);
   }
 
@@ -967,7 +969,7 @@ class SiteWriter {
   std::vector<int> item_geo_, item_state_, geo_state_, none_items_;
   std::vector<std::vector<int>> geo_items_;
   std::vector<std::pair<std::string, int>> letters_;
-  std::vector<ItemIdentity> ids_;
+  std::vector<uint64_t> spread_;  // a hash of each entry's id
   std::vector<Brief> briefs_;
   std::vector<Place> places_;
   std::map<int, int> place_of_geo_;

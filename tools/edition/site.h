@@ -1,7 +1,7 @@
 // The web edition: static pages over export's item model. Each entry is a
 // card on the page of its place (a ZIP area, a country, or no address),
-// at an anchor made of its identity, so that a link to it stays good in
-// the next edition; lists by name and by keyword give each entry's town
+// at the anchor of its stable id (edition/item_id.h), so that a link to it
+// stays good in the next edition; lists by name and by keyword give each entry's town
 // and first phone; the places by state and country; the profile with a
 // chart of the entries per state; the edition's own words; every entry's
 // contact card; and on every page a find over an index the tool writes in
