@@ -223,8 +223,8 @@
       var shownCount = 0, more = el("button", "more");
       more.type = "button";
       var next = async function () {
-        var upto = Math.min(shownCount + (shownCount ? MORE : SCREENFUL), found.entries.length);
-        for (; shownCount < upto; shownCount++) ol.appendChild(await entryItem(found.entries[shownCount]));
+        var until = Math.min(shownCount + (shownCount ? MORE : SCREENFUL), found.entries.length);
+        for (; shownCount < until; shownCount++) ol.appendChild(await entryItem(found.entries[shownCount]));
         var left = found.entries.length - shownCount;
         more.textContent = left + " more";
         more.hidden = left === 0;
