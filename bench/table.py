@@ -20,12 +20,10 @@ import platform
 import re
 import shutil
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 # The browser sends no byte beyond what ncurses alone sends for the same
 # screens (every step) and at most this times the strict least over the tour.
@@ -83,7 +81,7 @@ def checked_and_unchecked(places):
     os.makedirs(v2)
     for name in ("VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP", "VDB.TBL"):
         shutil.copyfile(os.path.join(places["scale"], name), os.path.join(v2, name))
-    unchecked_copy(places["scale"], os.path.join(places["tmp"], "v1"))
+    unchecked_copy(places["tool"], places["scale"], os.path.join(places["tmp"], "v1"))
 
 
 WALK = "F2 " + "F3 " * 300 + "F10 F4 " + "F3 " * 300 + "F10"
@@ -237,25 +235,15 @@ def groups_of(steps):
 
 # ------------------------------------------------------------ the tour
 
-def unchecked_copy(edition, into):
+def unchecked_copy(tool, edition, into):
     """The four files of `edition` in `into` under a tables file of format
-    version 1 made from its own: the same tables, sizes and whole checksums,
-    no block checksums, so the browser checks no block as it reads."""
+    version 1 sealed by the tool from its own: the same tables, sizes and
+    whole checksums, no block checksums, so the browser checks no block as
+    it reads."""
     os.makedirs(into)
     for name in ("VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"):
         shutil.copyfile(os.path.join(edition, name), os.path.join(into, name))
-    with open(os.path.join(edition, "VDB.TBL"), "rb") as f:
-        t = f.read()
-    k, g, a = struct.unpack_from("<HHH", t, 68)
-    at = 75 + t[74]
-    for _ in range(k):
-        at += 1 + t[at] + 6
-    for _ in range(g + a):
-        at += 1 + t[at] + 2
-    body = t[20:at]
-    head = t[:8] + struct.pack("<HHI", 1, 0, 20 + len(body))
-    with open(os.path.join(into, "VDB.TBL"), "wb") as f:
-        f.write(head + struct.pack("<I", zlib.crc32(body)) + body)
+    run([tool, "seal", "--no-blocks", os.path.join(edition, "VDB.TBL"), into])
     return into
 
 
@@ -272,7 +260,8 @@ def run_tours(bench, work, with_instructions):
         if with_instructions:
             cmd.append("--valgrind=" + shutil.which("valgrind"))
             cmd.append("--unchecked-edition=" +
-                       unchecked_copy(editions[ed], os.path.join(work, ed + "-unchecked")))
+                       unchecked_copy(os.path.join(bench, "..", "volantis-edition"), editions[ed],
+                                      os.path.join(work, ed + "-unchecked")))
         tours[ed] = json.loads(run(cmd))
         tours[ed]["files"] = files
     return tours

@@ -24,10 +24,12 @@ same data with the same tables and are compared strictly, as the intact
 edition is.
 
 Usage:
-  compare_screens.py --old OLD_BIN --new NEW_BIN --edition DIR
+  compare_screens.py --old OLD_BIN --new NEW_BIN --edition DIR [--tool TOOL]
                      [--lists N] [--seed S] [--jobs J] [--show K]
 
   --old, --new   the two browser binaries (built with the same tables)
+  --tool         the edition tool that seals the damaged copies (default:
+                 volantis-edition beside the new browser)
   --edition      the edition directory (VDB.CDB, VDB.RP, VDB.KP, VDB.NP)
   --lists        key lists on the intact edition (default 300); each damaged
                  copy gets a third as many
@@ -60,7 +62,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
 FILES = ("VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP")
 TIME = re.compile(rb"(?<![0-9])[0-9]{2}:[0-9]{2}:[0-9]{2}(?![0-9])")
@@ -157,49 +158,17 @@ def offsets(rp):
     return [struct.unpack_from("<i", rp, 4 * i)[0] for i in range(len(rp) // 4)]
 
 
-BLOCK = 4096
 
 
-def tables_rows(tbl):
-    """The bytes of a tables file from its file sums to the end of its rows
-    (version 1 or 2), and its sections other than the block checksums."""
-    if tbl[:8] != b"VDB.TBL\x1a":
-        raise SystemExit("compare_screens.py: the edition's VDB.TBL is not a tables file")
-    version = struct.unpack_from("<H", tbl, 8)[0]
-    k, g, a = struct.unpack_from("<HHH", tbl, 68)
-    at = 75 + tbl[74]
-    for _ in range(k):
-        at += 1 + tbl[at] + 2 + 4
-    for _ in range(g + a):
-        at += 1 + tbl[at] + 2
-    rows = tbl[68:at]
-    others = []
-    if version >= 2:
-        count = struct.unpack_from("<H", tbl, at)[0]
-        at += 2
-        for _ in range(count):
-            tag, length = struct.unpack_from("<HI", tbl, at)
-            if tag != 1:
-                others.append(tbl[at:at + 6 + length])
-            at += 6 + length
-    return rows, others
+def seal(tool, tbl_path, d):
+    """Writes d/VDB.TBL with the tables of tbl_path and the sizes and
+    checksums of d's four files, as the edition tool seals them."""
+    r = subprocess.run([tool, "seal", tbl_path, d], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        raise SystemExit("compare_screens.py: " + r.stderr.decode(errors="replace").strip())
 
 
-def seal(tbl, files):
-    """A tables file of format version 2: the rows of `tbl`, the sizes and
-    checksums of `files` (VDB.CDB, .RP, .KP, .NP contents)."""
-    rows, others = tables_rows(tbl)
-    sums = b"".join(struct.pack("<QI", len(f), zlib.crc32(f)) for f in files)
-    blocks = struct.pack("<I", BLOCK) + b"".join(
-        struct.pack("<I", zlib.crc32(f[i:i + BLOCK])) for f in files for i in range(0, len(f), BLOCK))
-    sections = struct.pack("<H", 1 + len(others)) + struct.pack("<HI", 1, len(blocks)) + blocks
-    sections += b"".join(others)
-    body = sums + rows + sections
-    head = b"VDB.TBL\x1a" + struct.pack("<HHI", 2, 0, 20 + len(body))
-    return head + struct.pack("<I", zlib.crc32(body)) + body
-
-
-def damage(edition, root):
+def damage(edition, root, tool):
     """Writes the intact edition and each damaged copy under root; returns
     (name, directory) pairs."""
     made = []
@@ -267,16 +236,14 @@ def damage(edition, root):
     # Each damaged copy again with a VDB.TBL made for its files.
     tbl_path = os.path.join(edition, "VDB.TBL")
     if os.path.isfile(tbl_path):
-        tbl = bytes(read(tbl_path))
         for name, d in list(made):
             if name == "intact":
                 continue
             sealed = d + "+sealed"
             os.makedirs(sealed)
-            files = [bytes(read(os.path.join(d, f))) for f in FILES]
-            for f, data in zip(FILES, files):
-                write(os.path.join(sealed, f), data)
-            write(os.path.join(sealed, "VDB.TBL"), seal(tbl, files))
+            for f in FILES:
+                shutil.copyfile(os.path.join(d, f), os.path.join(sealed, f))
+            seal(tool, tbl_path, sealed)
             made.append((name + "+sealed", d))
     return made
 
@@ -313,6 +280,7 @@ def main():
     ap.add_argument("--old", required=True)
     ap.add_argument("--new", required=True)
     ap.add_argument("--edition", required=True)
+    ap.add_argument("--tool")
     ap.add_argument("--lists", type=int, default=300)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
@@ -326,7 +294,8 @@ def main():
     if not plain:
         print("compare_screens.py: --leave-out leaves no key of the lists' own", file=sys.stderr)
         return 2
-    for b in (a.old, a.new):
+    tool = a.tool or os.path.join(os.path.dirname(os.path.abspath(a.new)), "volantis-edition")
+    for b in (a.old, a.new, tool):
         if not (os.path.isfile(b) and os.access(b, os.X_OK)):
             print(f"compare_screens.py: {b}: not an executable file", file=sys.stderr)
             return 2
@@ -340,7 +309,7 @@ def main():
 
     rng = random.Random(a.seed)
     with tempfile.TemporaryDirectory(prefix="compare-screens-") as root:
-        editions = damage(a.edition, root)
+        editions = damage(a.edition, root, tool)
         runs, lists = [], 0
         for name, d in editions:
             count = a.lists if name == "intact" else max(1, a.lists // 3)

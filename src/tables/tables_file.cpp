@@ -165,11 +165,26 @@ TablesView TablesFile::View() const {
   return v;
 }
 
+namespace {
+
+// A tables file's bytes with its length and checksum written in.
+std::string Sealed(std::string& o) {
+  std::string length;
+  AppendU32(length, static_cast<uint32_t>(o.size()));
+  o.replace(12, 4, length);
+  std::string checksum;
+  AppendU32(checksum, ContentHash(std::string_view(o).substr(kChecksummedFrom)));
+  o.replace(16, 4, checksum);
+  return std::move(o);
+}
+
+}  // namespace
+
 std::string EncodeTablesFile(const TablesView& t,
                              const std::array<std::string_view, kDescribedFiles>& files,
-                             std::string_view words) {
+                             std::string_view words, int version) {
   std::string o(kMagic);
-  AppendU16(o, kTablesFormatVersion);
+  AppendU16(o, static_cast<uint32_t>(version));
   AppendU16(o, 0);
   AppendU32(o, 0);  // the length, set below
   AppendU32(o, 0);  // the checksum, set below
@@ -194,6 +209,7 @@ std::string EncodeTablesFile(const TablesView& t,
     AppendText(o, r.prefix);
     AppendU16(o, static_cast<uint16_t>(r.first_name));
   }
+  if (version == kOldestTablesFormatVersion) return Sealed(o);
   AppendU16(o, words.empty() ? 1 : 2);
   std::string sums;
   AppendU32(sums, kBlockBytes);
@@ -208,13 +224,7 @@ std::string EncodeTablesFile(const TablesView& t,
     AppendU32(o, static_cast<uint32_t>(words.size()));
     o += words;
   }
-  std::string length;
-  AppendU32(length, static_cast<uint32_t>(o.size()));
-  o.replace(12, 4, length);
-  std::string checksum;
-  AppendU32(checksum, ContentHash(std::string_view(o).substr(kChecksummedFrom)));
-  o.replace(16, 4, checksum);
-  return o;
+  return Sealed(o);
 }
 
 TablesFault DecodeTablesFile(std::string_view b, TablesFile* out, std::string* what) {

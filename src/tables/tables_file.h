@@ -102,10 +102,12 @@ std::vector<uint32_t> BlockSums(std::string_view bytes, uint32_t block_size = kB
 // The bytes of a tables file for `tables` and the contents of the four
 // files (VDB.CDB, VDB.RP, VDB.KP, VDB.NP), with the edition's own words
 // when there are any. The tables must fit the format (an edition the tool
-// derives always does).
+// derives always does). Of format version 1 (kOldestTablesFormatVersion)
+// on request: no block checksums and no words, so that a browser checks
+// the sizes alone.
 std::string EncodeTablesFile(const TablesView& tables,
                              const std::array<std::string_view, kDescribedFiles>& files,
-                             std::string_view words = {});
+                             std::string_view words = {}, int version = kTablesFormatVersion);
 
 // Why a tables file cannot be used.
 enum class TablesFault { kNone, kUnreadable, kDamaged, kVersion, kSizes };

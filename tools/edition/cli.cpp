@@ -116,6 +116,15 @@ const std::vector<ToolOption>& Options() {
        {},
        nullptr,
        nullptr},
+      {{kOptNoBlocks, '\0', "no-blocks", Value::kNone},
+       "--no-blocks",
+       "--no-blocks",
+       "seal: write the tables file's older format (1):\n"
+       "sizes and whole checksums, no block checksums",
+       nullptr,
+       {},
+       nullptr,
+       nullptr},
       {{kOptName, '\0', "name", Value::kRequired},
        "--name TEXT",
        "--name TEXT",
@@ -327,6 +336,15 @@ const std::vector<ToolCommand>& Commands() {
        "fonts embedded; OUT.pdf is replaced only when the\n"
        "book is complete ('-': the standard output)",
        {"name", "place"}},
+      {"seal",
+       {"TABLES", "DIR"},
+       {kOptNoBlocks},
+       SealHandler,
+       "write DIR/VDB.TBL for the four VDB files in DIR\n"
+       "as they are: the tables, date and own words of the\n"
+       "tables file TABLES, the files' sizes and checksums\n"
+       "block by block; DIR must have no VDB.TBL yet (for\n"
+       "files changed on purpose, to be read as they are)"},
       {"query",
        {"DIR"},
        {kOptName, kOptKeyword, kOptState, kOptScf, kOptZip, kOptCountry, kOptNoAddress, kOptText,

@@ -24,6 +24,7 @@ enum OptionId {
   kOptAscii,
   kOptStrict,
   kOptTablesCpp,
+  kOptNoBlocks,
   // query: the selectors and the order.
   kOptName,
   kOptKeyword,
@@ -78,5 +79,6 @@ int CheckHandler(const Invocation& in);
 int ExportHandler(const Invocation& in);
 int InfoHandler(const Invocation& in);
 int QueryHandler(const Invocation& in);
+int SealHandler(const Invocation& in);
 
 }  // namespace vol::edition

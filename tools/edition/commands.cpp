@@ -1,4 +1,5 @@
 // The commands of volantis-edition: build, import, check, export and info.
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 
@@ -538,6 +539,48 @@ int ExportHandler(const Invocation& in) {
   // The value was checked as the command line was read.
   const OutputFormat& format = FormatNamed(in.Value(kOptFormat, OutputFormats()[0].name));
   format.write({items, tables.view, true}, in.out);
+  return 0;
+}
+
+int SealHandler(const Invocation& in) {
+  const std::string& from = in.operands[0];
+  const std::string& dir = in.operands[1];
+  std::string data, error;
+  TablesFile tables;
+  std::string what;
+  if (!ReadWholeFile(from, data, error, {kMaxTablesFileBytes, "the largest tables file"})) {
+    in.err << "volantis-edition: " << error << "\n";
+    return 1;
+  }
+  if (DecodeTablesFile(data, &tables, &what) != TablesFault::kNone) {
+    in.err << "volantis-edition: " << EscapeBytes(from) << ": " << EscapeBytes(what)
+           << "; seal takes the VDB.TBL of an edition\n";
+    return 1;
+  }
+  EditionFiles files;
+  if (!LoadEditionFiles(dir, files, error)) {
+    in.err << "volantis-edition: " << error << "\n";
+    return 1;
+  }
+  const Fd dirfd(OpenDirAt(AT_FDCWD, dir));
+  if (dirfd.fd < 0) {
+    in.err << "volantis-edition: cannot open the directory " << EscapeBytes(dir) << ": " << Why()
+           << "\n";
+    return 1;
+  }
+  if (ExistsAt(dirfd.fd, "VDB.TBL")) {
+    in.err << "volantis-edition: " << EscapeBytes(dir)
+           << " has a VDB.TBL already; seal writes only where there is none (nothing was "
+              "written)\n";
+    return 1;
+  }
+  const std::string bytes =
+      EncodeTablesFile(tables.View(), {files.cdb, files.rp, files.kp, files.np}, tables.words,
+                       in.Has(kOptNoBlocks) ? kOldestTablesFormatVersion : kTablesFormatVersion);
+  if (!CreateWhole(dirfd.fd, "VDB.TBL", bytes, error)) {
+    in.err << "volantis-edition: " << EscapeBytes(dir + "/VDB.TBL") << ": " << error << "\n";
+    return 1;
+  }
   return 0;
 }
 

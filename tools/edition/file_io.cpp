@@ -89,6 +89,30 @@ bool WriteNewFile(int dirfd, const std::string& name, std::string_view data, std
   return true;
 }
 
+bool CreateWhole(int dirfd, const std::string& name, std::string_view data, std::string& why) {
+  Fd fd(::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+  if (fd.fd >= 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.fd);
+    if (!WriteAll(fd.fd, data) ||
+        ::linkat(AT_FDCWD, self.c_str(), dirfd, name.c_str(), AT_SYMLINK_FOLLOW) != 0 ||
+        !fd.Close()) {
+      why = Why();
+      return false;
+    }
+    return true;
+  }
+  // No files of no name here: a temporary name, linked (never over a file).
+  const std::string temporary = TemporaryName(name, data);
+  if (!WriteNewFile(dirfd, temporary, data, why)) {
+    ::unlinkat(dirfd, temporary.c_str(), 0);
+    return false;
+  }
+  const bool linked = ::linkat(dirfd, temporary.c_str(), dirfd, name.c_str(), 0) == 0;
+  if (!linked) why = Why();
+  ::unlinkat(dirfd, temporary.c_str(), 0);
+  return linked;
+}
+
 namespace {
 
 // Why a file of mode `m` is not read.

@@ -56,6 +56,11 @@ bool WriteAll(int fd, std::string_view data);
 // Creates the file `name` in the directory `dirfd` (never one already
 // there) with `data`, on the disk when it returns true; otherwise `why`.
 bool WriteNewFile(int dirfd, const std::string& name, std::string_view data, std::string& why);
+// The same, whole or not at all: the data goes to a file of no name first
+// (or of a temporary name where the file system has no such files) and is
+// linked in as `name` only when complete, so that a failed write leaves
+// nothing behind; a file already called `name` is never replaced.
+bool CreateWhole(int dirfd, const std::string& name, std::string_view data, std::string& why);
 // Why `path` cannot be written as an output file, "" when it can: nothing
 // is there, or a regular file is. A directory, a symbolic link (to
 // anything, or to nothing), a FIFO, a socket or a device is refused, so
