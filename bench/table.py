@@ -71,12 +71,13 @@ class Pair:
 # Rows for other programs: add a Pair here (see BENCHMARKS.md, "Adding a
 # row"). Placeholders: {tool} {browser} {sample} {scale} {build} {tmp}.
 # The browser's block checks: the scale edition's files under a tables file
-# of format version 1 (sizes and whole checksums, no block is checked), and
+# of format version 1 (sizes and whole checksums: each file is checked whole
+# when it is opened, at start-up, and no block is checked after that), and
 # under its own of version 2 (each block checked when first read), the same
 # keys: start-up, 300 items and 300 keywords walked.
 def checked_and_unchecked(places):
     """The scale edition's five files in tmp/v2, and its four under a tables
-    file that checks no block in tmp/v1."""
+    file that has no block checksums in tmp/v1."""
     v2 = os.path.join(places["tmp"], "v2")
     os.makedirs(v2)
     for name in ("VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP", "VDB.TBL"):
@@ -171,8 +172,8 @@ PAIRS = [
          a="{tool} export --format json {scale} > export.json",
          b="{tool} book {scale} book.pdf --paper a4",
          seconds_budget=60, rss_budget_kb=256 * 1024, check=book_pages),
-    Pair("browser, blocks checked (tables file v2) against not (v1), scale edition, "
-         "start-up and 600 keys",
+    Pair("browser, blocks checked as read (tables file v2) against whole files checked at "
+         "start-up (v1), scale edition, start-up and 600 keys",
          a="{browser} -C v1 --print-screen '" + WALK + "' > a.txt",
          b="{browser} -C v2 --print-screen '" + WALK + "' > b.txt",
          setup=checked_and_unchecked),
@@ -238,8 +239,8 @@ def groups_of(steps):
 def unchecked_copy(tool, edition, into):
     """The four files of `edition` in `into` under a tables file of format
     version 1 sealed by the tool from its own: the same tables, sizes and
-    whole checksums, no block checksums, so the browser checks no block as
-    it reads."""
+    whole checksums, no block checksums, so the browser checks each file
+    whole as it opens it (at start-up) and no block as it reads."""
     os.makedirs(into)
     for name in ("VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"):
         shutil.copyfile(os.path.join(edition, name), os.path.join(into, name))
@@ -320,7 +321,8 @@ def instructions_table(t, tours):
             total = sum(steps[i]["instructions"] for i in idx)
             # The browser's own part, less the checks of blocks read for the
             # first time (counted apart: the same keys on the same files
-            # under a tables file that checks no block).
+            # under a tables file that has no block checksums, whose files
+            # are checked whole at start-up and not again).
             own = [steps[i]["unchecked_instructions"] - steps[i]["curses_instructions"]
                    for i in idx]
             checks = [steps[i]["instructions"] - steps[i]["unchecked_instructions"] for i in idx]
@@ -342,12 +344,10 @@ def instructions_table(t, tours):
             cols += ["0 of %d" % n, ""]
         cols.append(t.verdict(not bad, "instructions per key: " + "; ".join(bad)))
         rows.append(cols)
-    rows.append(["start-up", 1, tours["sample"]["startup_instructions"], "", "",
-                 tours["sample"]["startup_instructions"] -
-                 tours["sample"]["unchecked_startup_instructions"], "",
-                 tours["scale"]["startup_instructions"], "", "",
-                 tours["scale"]["startup_instructions"] -
-                 tours["scale"]["unchecked_startup_instructions"], "", "", "", ""])
+    # At start-up the other run checks every file whole: the difference is
+    # not the cost of the block checks, and is not shown.
+    rows.append(["start-up", 1, tours["sample"]["startup_instructions"], "", "", "", "",
+                 tours["scale"]["startup_instructions"], "", "", "", "", "", "", ""])
     t.emit(["step", "keys", "sample/key", "own/key", "own, most", "checks, most",
             "own+checks, most", "scale/key", "own/key", "own, most", "checks, most",
             "own+checks, most", "same change", "scale/sample, most", "budget"], rows)

@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // With --unchecked-edition (the same four files under a tables file that
-  // checks no block), the tour is counted there too, so that the cost of
+  // has no block checksums: they are checked whole at start-up, and no
+  // block after), the tour is counted there too, so that the cost of
   // checking each block the first time it is read is told apart from the
   // rest of a key's work.
   std::vector<long long> instr, curses_instr, unchecked_instr;

@@ -14,5 +14,8 @@ namespace vol {
 // read for the first time costs a key little) and falls back to tables
 // where it has not.
 uint32_t ContentHash(std::string_view bytes);
+// The CRC-32 of the bytes whose CRC-32 is `crc`, followed by `more`: a
+// long file's checksum a piece at a time.
+uint32_t ContentHash(uint32_t crc, std::string_view more);
 
 }  // namespace vol

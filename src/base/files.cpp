@@ -71,6 +71,29 @@ void DatabaseFiles::Open(FileId id, const std::string& base) {
   length_[id] = st.st_size;
   checked_blocks_[id].assign(block_size_[id] == 0 ? 0 : static_cast<size_t>(sums_[id].size()),
                              false);
+  if (check_whole_[id]) CheckWhole(id);
+}
+
+void DatabaseFiles::CheckWhole(FileId id) {
+  constexpr int64_t kPiece = int64_t{64} << 10;
+  block_buf_.resize(static_cast<size_t>(kPiece));
+  uint32_t crc = 0;
+  int64_t at = 0;
+  while (at < length_[id]) {
+    const int64_t got =
+        ReadAt(fd_[id], block_buf_.data(), std::min(kPiece, length_[id] - at), at, name_[id], id);
+    if (got == 0) break;
+    crc = ContentHash(crc, std::string_view(block_buf_.data(), static_cast<size_t>(got)));
+    at += got;
+  }
+  ++checked_[id];
+  if (at != length_[id] || crc != whole_sum_[id]) {
+    Fail(kErrDamaged, id,
+         name_[id] +
+             " is damaged: its contents are not those its tables were made for (its VDB.TBL, "
+             "of format version 1, records no block checksums, so the file is checked whole); " +
+             kDamagedRemedy);
+  }
 }
 
 void DatabaseFiles::ExpectBlocks(const FileSums& sums) {
@@ -79,6 +102,8 @@ void DatabaseFiles::ExpectBlocks(const FileSums& sums) {
     expected_size_[id] = sums.known ? static_cast<int64_t>(sums.sizes[id - 1]) : -1;
     block_size_[id] = blocks ? sums.block_size : 0;
     sums_[id] = blocks ? sums.blocks[id - 1] : std::span<const uint32_t>();
+    check_whole_[id] = sums.known && !blocks;
+    whole_sum_[id] = sums.known ? sums.hashes[id - 1] : 0;
   }
 }
 

@@ -33,8 +33,9 @@ class DatabaseFiles {
   // against its checksum in `sums` the first time a read takes a byte of
   // it, and a block that does not match is a fatal error (kErrDamaged)
   // raised before any byte of it is handed out. The checksums are not
-  // copied: they must outlive the reads. Sums that are not known, or know
-  // no blocks, check nothing.
+  // copied: they must outlive the reads. Sums that know no blocks (a tables
+  // file of format version 1) have each file checked whole against its
+  // checksum when it is opened; sums that are not known check nothing.
   void ExpectBlocks(const FileSums& sums);
   void Close();
   void Close(FileId id);
@@ -90,6 +91,8 @@ class DatabaseFiles {
   // checked yet (all of them lie in the file).
   void CheckBlocks(FileId id, int64_t offset, int64_t n);
   void CheckBlock(FileId id, int64_t block);
+  // Checks the whole of the open file against whole_sum_ (when known).
+  void CheckWhole(FileId id);
 
   std::array<int, 5> fd_{-1, -1, -1, -1, -1};
   std::array<int64_t, 5> length_{};
@@ -100,6 +103,9 @@ class DatabaseFiles {
   // and which blocks have been checked since the file was opened.
   std::array<int64_t, 5> expected_size_{-1, -1, -1, -1, -1};
   std::array<uint32_t, 5> block_size_{};
+  // Without block checksums: the file's whole checksum, checked on Open.
+  std::array<bool, 5> check_whole_{};
+  std::array<uint32_t, 5> whole_sum_{};
   std::array<std::span<const uint32_t>, 5> sums_;
   std::array<std::vector<bool>, 5> checked_blocks_;
   std::string block_buf_;

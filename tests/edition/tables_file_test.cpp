@@ -296,9 +296,9 @@ TEST(EditionTables, ATablesFileOutOfReachIsSaidToBeSo) {
 }
 
 // A tables file of format version 1 (no block checksums), as an older tool
-// wrote it: still read; info and check say to build again for full
-// checking, and a change at the same size is still found by the whole
-// checksum.
+// wrote it: still read, each file checked whole as it is opened; query,
+// info and check say to build again for checks block by block, and a
+// change at the same size is found by the whole checksum.
 TEST(EditionTables, AnOldTablesFileIsReadAndToldToBeBuiltAgain) {
   const std::string dir = BuildTwenty("old-version");
   TablesFile f;
@@ -320,7 +320,16 @@ TEST(EditionTables, AnOldTablesFileIsReadAndToldToBeBuiltAgain) {
   v1.replace(16, 4, n);
   test::WriteFile(dir + "/VDB.TBL", v1);
   std::string out, err;
+  const std::string said = "volantis-edition: " + dir +
+                           "/VDB.TBL is of format version 1, which records no block checksums: "
+                           "the four files are checked whole when they are opened, not block by "
+                           "block as they are read; build the edition again with "
+                           "'volantis-edition build SOURCE DIR'";
+  EXPECT_EQ(test::Run(test::Tool() + " query " + dir + " --format count", &out, &err), 0) << err;
+  EXPECT_EQ(out, "20\n");
+  EXPECT_EQ(err.rfind(said, 0), 0u) << err;
   EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 0) << out << err;
+  EXPECT_EQ(err.rfind(said, 0), 0u) << err;
   EXPECT_NE(out.find("(format version 1)"), std::string::npos) << out;
   EXPECT_NE(out.find("format version 1 records no block checksums: build the edition again"),
             std::string::npos)
@@ -330,13 +339,24 @@ TEST(EditionTables, AnOldTablesFileIsReadAndToldToBeBuiltAgain) {
                            "checksums: build the edition again"),
             std::string::npos)
       << out;
-  // A byte changed at the same size: the whole checksum names the file.
+  // A byte changed at the same size: the whole checksum names the file,
+  // and the browser and query stop on it as they open it.
   std::string cdb = test::ReadFile(dir + "/VDB.CDB");
   cdb[3] ^= 1;
   test::WriteFile(dir + "/VDB.CDB", cdb);
   EXPECT_EQ(test::Run(test::Tool() + " info " + dir, &out, &err), 1);
   EXPECT_NE(out.find("the contents of VDB.CDB are not those it was written for"), std::string::npos)
       << out;
+  const std::string stop =
+      "VDB.CDB is damaged: its contents are not those its tables were made for (its VDB.TBL, of "
+      "format version 1, records no block checksums, so the file is checked whole)";
+  EXPECT_EQ(test::Run(test::Tool() + " query " + dir + " --format count", &out, &err), 2);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find(stop), std::string::npos) << err;
+  EXPECT_EQ(
+      test::Run(std::string(VOLANTIS_BROWSER) + " -C " + dir + " --print-screen F10", &out, &err),
+      1);
+  EXPECT_NE(err.find(stop), std::string::npos) << err;
 }
 
 }  // namespace

@@ -154,19 +154,48 @@ TEST(BlockCheck, AFileOfAnotherSizeIsRefusedWhenOpened) {
   }
 }
 
-TEST(BlockCheck, SumsWithoutBlocksCheckOnlyTheSizes) {
-  // A tables file of format version 1: sizes and whole checksums, no blocks.
+TEST(BlockCheck, SumsWithoutBlocksCheckEachFileWholeWhenItIsOpened) {
+  // A tables file of format version 1: sizes and whole checksums, no
+  // blocks. Each file is read whole once, when it is opened.
   Files fx;
-  std::array<std::string, 4> changed = fx.sealed;
-  changed[0][5] ^= 1;
-  fx.Write(changed);
   FileSums old = fx.sums;
   old.block_size = 0;
   old.blocks = {};
-  DatabaseFiles f;
-  fx.Open(f, old);
-  EXPECT_EQ(f.ReadText(6, 1), changed[0].substr(5, 1));
-  EXPECT_EQ(f.blocks_checked(kTextFile), 0u);
+  {
+    DatabaseFiles f;
+    fx.Open(f, old);
+    for (int id = kTextFile; id <= kNameFile; ++id) {
+      EXPECT_EQ(f.blocks_checked(static_cast<FileId>(id)), 1u) << id;
+    }
+    EXPECT_EQ(f.ReadText(6, 1), fx.sealed[0].substr(5, 1));
+    EXPECT_EQ(f.blocks_checked(kTextFile), 1u);
+  }
+  // A byte changed in each file at its start, middle and end: the file is
+  // refused when it is opened, before anything of it is read.
+  for (int i = 0; i < 4; ++i) {
+    for (const size_t at : {size_t{0}, fx.sealed[i].size() / 2, fx.sealed[i].size() - 1}) {
+      SCOPED_TRACE(std::to_string(i) + " at " + std::to_string(at));
+      std::array<std::string, 4> changed = fx.sealed;
+      changed[i][at] ^= 1;
+      fx.Write(changed);
+      DatabaseFiles f;
+      f.ExpectBlocks(old);
+      const FileId id = static_cast<FileId>(i + 1);
+      try {
+        f.Open(id, fx.dir.File("VDB"));
+        ADD_FAILURE() << "opened";
+      } catch (const FatalError& e) {
+        EXPECT_EQ(e.code, kErrDamaged);
+        EXPECT_EQ(e.location, id);
+        EXPECT_NE(e.words.find(std::string("VDB") + kExtensions[id] +
+                               " is damaged: its contents are not those its tables were made "
+                               "for (its VDB.TBL, of format version 1, records no block "
+                               "checksums, so the file is checked whole)"),
+                  std::string::npos)
+            << e.words;
+      }
+    }
+  }
 }
 
 // Editions whose files end exactly on a block boundary: every item and

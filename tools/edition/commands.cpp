@@ -230,6 +230,9 @@ int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream
   f.base = dir.empty() ? std::string("VDB") : dir + "/VDB";
   if (!ExamineEdition(f, compiled, err)) return 1;
   const TablesView t = f.has_file ? f.file.View() : *compiled;
+  if (f.has_file && f.file.block_size == 0) {
+    err << "volantis-edition: " << WholeFilesCheckedLine(f.base + kTablesExtension) << "\n";
+  }
   const EditionFiles files = ReadContents(f);
   const bool all_read = f.missing.empty();
   std::vector<std::string> differ;

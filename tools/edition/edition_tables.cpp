@@ -158,6 +158,14 @@ bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
   return true;
 }
 
+std::string WholeFilesCheckedLine(const std::string& tbl) {
+  return EscapeBytes(tbl) +
+         " is of format version 1, which records no block checksums: the four files are "
+         "checked whole when they are opened, not block by block as they are read; build the "
+         "edition again with 'volantis-edition build SOURCE DIR' (a source is what "
+         "'volantis-edition export DIR --format ved' writes) for checks block by block";
+}
+
 std::string TablesFileOf(const Edition& e, const EditionFiles& files) {
   return EncodeTablesFile(e.View(), {files.cdb, files.rp, files.kp, files.np},
                           EncodeWords(e.words));

@@ -42,6 +42,11 @@ std::vector<std::string> DamagedBlocks(const FileSums& sums, int i, const std::s
 std::vector<std::string> Disagreements(const TablesFile& file, const EditionFiles& files,
                                        const std::string& tbl);
 
+// What query and info say of an edition whose VDB.TBL (`tbl`, the path)
+// is of format version 1: its blocks are not checked one by one, and how
+// to make them so.
+std::string WholeFilesCheckedLine(const std::string& tbl);
+
 // The bytes of VDB.TBL for a derived edition and its encoded files.
 std::string TablesFileOf(const Edition& e, const EditionFiles& files);
 

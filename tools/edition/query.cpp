@@ -17,6 +17,7 @@
 #include "db/names.h"
 #include "db/postings.h"
 #include "edition/command.h"
+#include "edition/edition_tables.h"
 #include "edition/export.h"
 #include "edition/formats.h"
 #include "edition/reading.h"
@@ -696,6 +697,9 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
     return 2;
   }
   Database& db = ed.db();
+  if (db.tables.files.known && db.tables.files.block_size == 0) {
+    err << "volantis-edition: " << WholeFilesCheckedLine(db.base_name + kTablesExtension) << "\n";
+  }
   try {
     db.files.ResetCounters();  // what the query reads, not the opening
     Query query(db, q);
