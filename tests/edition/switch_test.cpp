@@ -118,7 +118,7 @@ TEST(Switch, AKillAtAnyStepLeavesThePreviousEditionOrTheNewOne) {
   for (bool fresh : {false, true}) {
     SCOPED_TRACE(fresh ? "into a new OUTDIR" : "over an edition");
     Scene s = Prepare(fresh ? "kill-new" : "kill", fresh);
-    int at = 1;
+    int at = 1, hidden_kills = 0;
     for (;; ++at) {
       ASSERT_LT(at, 200) << "the build never ends";
       SCOPED_TRACE("killed at step " + std::to_string(at));
@@ -133,6 +133,18 @@ TEST(Switch, AKillAtAnyStepLeavesThePreviousEditionOrTheNewOne) {
       }
       EXPECT_EQ(rc, 128 + SIGKILL) << err;  // the shell saw it die by the signal
       EXPECT_TRUE(state == (fresh ? "none" : "old") || state == "new") << state;
+      // The user's directory out of sight: info and check say where it is.
+      std::string said;
+      const bool hidden = !fresh && !fs::exists(s.out + "/docs");
+      hidden_kills += hidden;
+      test::Run(test::Tool() + " info " + s.out, nullptr, &said);
+      EXPECT_EQ(said.find("was killed before it moved docs back into it from " + s.parent +
+                          "/.out.edition-build-") != std::string::npos,
+                hidden)
+          << said;
+      test::Run(test::Tool() + " check " + s.out, nullptr, &said);
+      EXPECT_EQ(said.find("was killed before it moved docs back") != std::string::npos, hidden)
+          << said;
       // The next build clears what this one left and gets its own result.
       ASSERT_EQ(test::Run(test::Tool() + " build " + s.newer + " " + s.out), 0);
       EXPECT_EQ(Read(s.out), s.new_tree);
@@ -145,6 +157,8 @@ TEST(Switch, AKillAtAnyStepLeavesThePreviousEditionOrTheNewOne) {
       }
     }
     EXPECT_GT(at, 8);  // every file's steps were reached
+    // Only the kill of the one step that moves it back leaves it out.
+    EXPECT_EQ(hidden_kills, fresh ? 0 : 1) << "of " << at - 1 << " kills";
   }
 }
 

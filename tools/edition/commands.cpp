@@ -229,6 +229,7 @@ int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream
   f.dir = dir;
   f.base = dir.empty() ? std::string("VDB") : dir + "/VDB";
   if (!ExamineEdition(f, compiled, err)) return 1;
+  for (const auto& l : KilledRunLeftovers(dir)) err << "volantis-edition: " << l << "\n";
   const TablesView t = f.has_file ? f.file.View() : *compiled;
   if (f.has_file && f.file.block_size == 0) {
     err << "volantis-edition: " << WholeFilesCheckedLine(f.base + kTablesExtension) << "\n";
@@ -516,6 +517,7 @@ int ImportHandler(const Invocation& in) {
 
 int CheckHandler(const Invocation& in) {
   const std::string& dir = in.operands[0];
+  for (const auto& l : KilledRunLeftovers(dir)) in.err << "volantis-edition: " << l << "\n";
   EditionFiles files;
   EditionTables tables;
   if (!OpenEdition(dir, in.tables, files, tables, in.err)) return 1;

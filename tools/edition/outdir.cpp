@@ -336,6 +336,43 @@ bool FileSetWriter::Add(const std::string& name, std::string_view bytes) {
 WriteResult FileSetWriter::Commit() { return run_->Commit(); }
 const std::string& FileSetWriter::error() const { return run_->error(); }
 
+std::vector<std::string> KilledRunLeftovers(const std::string& outdir) {
+  std::vector<std::string> lines;
+  std::string dir = outdir.empty() ? "." : outdir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return lines;
+  const std::string full = real;
+  std::free(real);
+  const size_t slash = full.rfind('/');
+  if (full == "/" || slash == std::string::npos) return lines;
+  const std::string parent = slash == 0 ? "/" : full.substr(0, slash);
+  const std::string prefix = "." + full.substr(slash + 1) + kStagingTag;
+  Fd pfd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd ofd(::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A run still writing beside it holds the lock: what it has there is
+  // its own work in progress.
+  if (pfd.fd < 0 || ofd.fd < 0 || ::flock(pfd.fd, LOCK_SH | LOCK_NB) != 0) return lines;
+  for (const auto& n : Names(pfd.fd)) {
+    if (n.size() != prefix.size() + 6 || !n.starts_with(prefix) || !IsDirAt(pfd.fd, n)) continue;
+    Fd d(OpenDirAt(pfd.fd, n));
+    std::string missing;
+    // Only directories are ever out of OUTDIR: files are carried over as
+    // links before the switch, and a run's own files are files.
+    for (const auto& e : Names(d.fd)) {
+      if (IsDirAt(d.fd, e) && !ExistsAt(ofd.fd, e)) {
+        missing += (missing.empty() ? "" : ", ") + EscapeBytes(e);
+      }
+    }
+    if (missing.empty()) continue;
+    lines.push_back(EscapeBytes(dir) + ": a run that wrote it was killed before it moved " +
+                    missing + " back into it from " +
+                    EscapeBytes((parent == "/" ? "" : parent) + "/" + n) +
+                    "; run it again, which moves them back, or move them back yourself");
+  }
+  return lines;
+}
+
 WriteResult WriteFileSet(const std::string& outdir, const std::vector<OutputFile>& files) {
   FileSetWriter w(outdir);
   for (const auto& f : files) {

@@ -57,6 +57,13 @@ class FileSetWriter {
   std::unique_ptr<SetWriter> run_;
 };
 
+// Where a run killed in its last step (after the switch, before the
+// user's directories were moved back) left what OUTDIR held: one line for
+// each sibling directory that holds directories OUTDIR no longer has,
+// naming it and them and what to do. Empty when there is none, or while a
+// run writes beside OUTDIR.
+std::vector<std::string> KilledRunLeftovers(const std::string& outdir);
+
 // The prefix of the sibling directories, after "." and OUTDIR's own name.
 inline constexpr const char* kStagingTag = ".edition-build-";
 
