@@ -2,7 +2,7 @@
 // show the tour's screens through ncursesw, for the bytes and instructions
 // per key that ncurses itself costs on the terminal's entry.
 //
-//   curses_floor FRAMES [--start-up]
+//   curses_floor FRAMES [--start-up] [--cursor-left]
 //
 // FRAMES is the tour's screens (curses_frames.h, written by the tour). The
 // terminal is taken as the browser takes it (newterm on a stream of its
@@ -18,6 +18,9 @@
 // drawn whole; the key after the last frame ends the program. With
 // --start-up the second frame follows the first without a key, as the
 // browser's main screen follows its start screen: the start-up reference.
+// With --cursor-left the hidden cursor is left where the update ends
+// (leaveok) and put on the console's focus only while a line is read: what
+// the frames cost without the cursor placed for a reader.
 //
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -139,9 +142,17 @@ bool SameCell(const cchar_t& a, const cchar_t& b) { return std::memcmp(&a, &b, s
 
 int main(int argc, char** argv) {
   const char* path = argc >= 2 ? argv[1] : nullptr;
-  const bool start_up = argc == 3 && std::strcmp(argv[2], "--start-up") == 0;
-  if (!path || argc > 3 || (argc == 3 && !start_up)) {
-    std::fprintf(stderr, "usage: %s FRAMES [--start-up]\n", argv[0]);
+  bool start_up = false, cursor_left = false, bad = !path;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--start-up") == 0)
+      start_up = true;
+    else if (std::strcmp(argv[i], "--cursor-left") == 0)
+      cursor_left = true;
+    else
+      bad = true;
+  }
+  if (bad) {
+    std::fprintf(stderr, "usage: %s FRAMES [--start-up] [--cursor-left]\n", argv[0]);
     return 2;
   }
   std::vector<CursesFrame> frames;
@@ -237,8 +248,9 @@ int main(int argc, char** argv) {
     }
     const bool show = p.cursor_shown;
     if (visible && !show) curs_set(0), visible = false;
-    move(p.row - 1, (p.col > kFrameCols ? kFrameCols : p.col) - 1);
-    leaveok(stdscr, FALSE);
+    const bool place = show || !cursor_left;
+    if (place) move(p.row - 1, (p.col > kFrameCols ? kFrameCols : p.col) - 1);
+    leaveok(stdscr, place ? FALSE : TRUE);
     wnoutrefresh(stdscr);
     doupdate();
     if (show && !visible) curs_set(1), visible = true;

@@ -269,8 +269,10 @@ def run_tours(bench, work, with_instructions):
 
 
 def bytes_table(t, tours):
-    t.title("Bytes sent to the terminal per key, scripted tour (budget: one write per frame; no byte "
-            "beyond ncurses alone on any step; at most %.2f x the strict least over the tour)"
+    t.title("Bytes sent to the terminal per key, scripted tour, the cursor put on what the key brought "
+            "(budget: one write per frame; no byte beyond ncurses alone placing it the same way on "
+            "any step; at most %.2f x the strict least over the tour; 'cursor left': ncurses alone "
+            "leaving the hidden cursor where each update ends, for what the placing costs)"
             % TOUR_BYTES_BUDGET)
     rows = []
     for ed in ("sample", "scale"):
@@ -279,6 +281,7 @@ def bytes_table(t, tours):
             g = [steps[i] for i in idx]
             n = len(g)
             sent, curses = sum(s["sent"] for s in g), sum(s["curses_sent"] for s in g)
+            left = sum(s.get("curses_left_sent", 0) for s in g)
             least, full = sum(s["least"] for s in g), sum(s["full"] for s in g)
             writes = max(s["writes"] for s in g)
             beyond = [s for s in g if s["sent"] > s["curses_sent"]]
@@ -294,14 +297,14 @@ def bytes_table(t, tours):
                 ok = ok and ratio <= TOUR_BYTES_BUDGET
                 why += "; %.3f x the least over the tour" % ratio
             rows.append([ed, label, n, writes, "%.0f" % (sent / n), "%.0f" % (curses / n),
-                         "%.0f" % (least / n), "%.0f" % (full / n), "%.2f" % ratio,
+                         "%.0f" % (left / n), "%.0f" % (least / n), "%.0f" % (full / n), "%.2f" % ratio,
                          t.verdict(ok, "bytes per key: " + why)])
         rows.append([ed, "start-up (no key)", "", tours[ed]["startup_writes"],
-                     tours[ed]["startup_sent"], "", "", tours[ed]["startup_full"], "",
+                     tours[ed]["startup_sent"], "", "", "", tours[ed]["startup_full"], "",
                      t.verdict(tours[ed]["startup_writes"] <= 2, "start-up: %s in %d writes"
                                % (ed, tours[ed]["startup_writes"]))])
     t.emit(["edition", "step", "keys", "writes/frame", "sent/key", "ncurses alone/key",
-            "least/key", "full/key", "sent/least", "budget"], rows)
+            "ncurses, cursor left/key", "least/key", "full/key", "sent/least", "budget"], rows)
 
 
 def instructions_table(t, tours):

@@ -121,6 +121,17 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(frames_dir);
     return 1;
   }
+  // The same reference leaving the hidden cursor where each update ends:
+  // what placing it on the focus costs.
+  const vol::bench::Program left_reference{VOLANTIS_BENCH_CURSES_FLOOR,
+                                           {frames_file, "--cursor-left"}};
+  auto left = vol::bench::RunTour(left_reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+  if (!left.ok) {
+    std::fprintf(stderr, "volantis_tour_bench: the ncurses reference, cursor left: %s\n",
+                 left.error.c_str());
+    std::filesystem::remove_all(frames_dir);
+    return 1;
+  }
   // With --unchecked-edition (the same four files under a tables file that
   // has no block checksums: they are checked whole at start-up, and no
   // block after), the tour is counted there too, so that the cost of
@@ -171,6 +182,7 @@ int main(int argc, char** argv) {
          {"instructions", instr.empty() ? -1 : instr[i + 1]},
          {"output", vol::bench::Escaped(st.output, 100000)},
          {"curses_sent", cu.sent},
+         {"curses_left_sent", left.steps[i].sent},
          {"curses_instructions", curses_instr.empty() ? -1 : curses_instr[i + 1]},
          {"unchecked_instructions", unchecked_instr.empty() ? -1 : unchecked_instr[i + 1]},
          {"curses_output", vol::bench::Escaped(cu.output, 100000)}});

@@ -340,6 +340,29 @@ TEST(Plain, EndsWhenItsTerminalIsClosed) {
   }
 }
 
+// Without a terminal, --plain --print-screen prints the lines the keys
+// wrote (LF ends a line): a find's typed text with a character taken back,
+// and after a page the menu again, the boxes that did not change not again.
+TEST(Plain, PrintScreenPrintsTheLines) {
+  e2e::RunResult r = e2e::RunCaptured(
+      {e2e::VolantisBinary(), "--plain", "--print-screen", "F3 F6 'SAVX' Bksp 'E' Enter F1 F2"},
+      e2e::EditionDir());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string keys = "F3 F6 'SAVE' Enter";
+  const std::string find = "Enter the NAME (or the first few characters) you want to find: SAVE\n";
+  const size_t at = r.out.find(find);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string after = r.out.substr(at + find.size());
+  EXPECT_EQ(after.rfind(ItemFirstLine(keys) + "\n", 0), 0u) << after;
+  const size_t help = after.find("The NAME of an item is the first line");
+  ASSERT_NE(help, std::string::npos) << after;
+  EXPECT_EQ(after.substr(after.find("Press any key to continue...\n", help)),
+            "Press any key to continue...\nNAME mode\nF1  Help\nF2  First Name\nF3  Next Name\n"
+            "F4  Previous Name\nF5  Last Name\nF6  Find Name\nF7  Skip 10 Names\n"
+            "F8  Skip 100 Names\nF9  Next Alphabet Letter\nF10 Return to the previous screen\n");
+  EXPECT_EQ(r.out.find("\x1b"), std::string::npos);
+}
+
 TEST(Plain, RefusedWithAccessibleAndWithoutATerminal) {
   e2e::RunResult both =
       e2e::RunCaptured({e2e::VolantisBinary(), "--plain", "--accessible"}, e2e::EditionDir());
