@@ -324,6 +324,23 @@ TEST(Plain, EndsCleanlyOnF10AndCtrlC) {
   }
 }
 
+// Esc and a digit are the function keys, as on the full screen.
+TEST(Plain, EscAndADigitAreAFunctionKey) {
+  e2e::Session s(Plain());
+  ToNameMode(s);
+  s.SendBytes("\x1b");
+  s.SendBytes("0");
+  ASSERT_TRUE(s.WaitFor([](const e2e::Session& t) {
+    return t.Output().find("Main menu", t.Output().find("NAME mode")) != std::string::npos;
+  })) << s.Output();
+  ASSERT_TRUE(s.WaitQuiet(0.1));
+  s.SendBytes(
+      "\x1b"
+      "0");  // Alt 0 sends the two at once
+  const e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(0)) << st.Describe() << "\n" << s.Output().substr(s.Output().size() - 300);
+}
+
 // A closed terminal window: the program ends at once with the hangup's
 // status, waiting for a key or in a find.
 TEST(Plain, EndsWhenItsTerminalIsClosed) {
