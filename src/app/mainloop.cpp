@@ -9,6 +9,7 @@
 #include "modes/keyword_mode.h"
 #include "modes/name_mode.h"
 #include "modes/show.h"
+#include "modes/status.h"
 #include "screen/menus.h"
 
 namespace vol {
@@ -34,6 +35,7 @@ void MainLoop(State& s) {
   int focus = kHelp;
   for (;;) {
     FocusMenuLine(s.con, s.layout, focus);
+    s.con.SetStatus(kFKeyHint);
     ReadKey(s, &lines);
     for (FunctionKey k : {kHelp, kToItemMode, kToNameMode, kToKeywordMode, kToGeoMode, kProfile})
       if (IsKey(s, k)) focus = k;

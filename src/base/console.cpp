@@ -18,6 +18,12 @@ void Console::SetFocus(int row, int col) {
   focus_col_ = std::clamp(col, 1, kCols);
 }
 
+void Console::SetStatus(std::string_view words) {
+  if (words == status_) return;
+  status_.assign(words.substr(0, kCols));
+  ++generation_;
+}
+
 void Console::SetColour(int fg, int bg) {
   fg_ = fg & 31;
   bg_ = bg & 7;
@@ -113,6 +119,8 @@ void Console::WaitForAnyKey() {
     explicit AnyKeyReading(Device* dev) : d(dev) { d->SetReading(Reading::kAnyKey); }
     ~AnyKeyReading() { d->SetReading(Reading::kKeys); }
   } reading(device_);
+  // A page stands: the words of the screen it covers are no longer true.
+  SetStatus("");
   for (;;) {
     WaitForKey();
     if (!held_.empty()) return;

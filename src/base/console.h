@@ -70,6 +70,12 @@ class Console {
   void SetFocus(int row, int col);
   int focus_row() const { return focus_row_ > 0 ? focus_row_ : row_; }
   int focus_col() const { return focus_row_ > 0 ? focus_col_ : (col_ > kCols ? kCols : col_); }
+  // What the status line says: where the reader is and what the last key
+  // did, in code page 437 bytes. It is no part of the 80x25 screen: a
+  // terminal with rows to spare shows it under the screen, one of exactly
+  // 25 rows in its title, where it has one.
+  void SetStatus(std::string_view words);
+  const std::string& status() const { return status_; }
   int fg() const { return fg_; }
   int bg() const { return bg_; }
   const Grid& grid() const { return grid_; }
@@ -103,6 +109,7 @@ class Console {
   int bg_ = 0;
   int focus_row_ = 0;  // 0: the focus is the cursor
   int focus_col_ = 0;
+  std::string status_;
   uint64_t generation_ = 0;
 };
 

@@ -38,6 +38,10 @@ struct State {
   std::string shown_geo_code;
   int selected_first_item = 0;
 
+  // What the last key did, in words for the status line (a find that found
+  // no match, a walk that began again); emptied at every key.
+  std::string note;
+
   // Key variable and the function-key codes F1..F10 (index 0 unused).
   std::string key;
   std::array<std::string, 11> fkey;

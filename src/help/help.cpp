@@ -74,6 +74,7 @@ void HelpMenu(State& s) {
   for (;;) {
     ShowHelpMenu(s);
     if (focus_row > 0) s.con.SetFocus(focus_row, kHelpMenuColumn);
+    s.con.SetStatus("Help: F2 to F9 show a page, F10 goes back");
     ReadKey(s, &kHelpMenuLines);
     for (const auto& [key, page] : kPages)
       if (IsKey(s, key)) focus_row = kHelpMenuLines.row + 2 * (key - kHelpMenuLines.first);

@@ -3,6 +3,7 @@
 #include "base/text_order.h"
 #include "help/help.h"
 #include "modes/show.h"
+#include "modes/status.h"
 #include "modes/walk.h"
 #include "screen/geobox.h"
 #include "screen/menus.h"
@@ -14,6 +15,16 @@ void ShowCurrentGeo(State& s) {
   ShowGeoBoxOf(s);
   s.current_item = s.selected_first_item;
   ShowItem(s);
+}
+
+bool IsZipCode(std::string_view text) {
+  auto digits = [&](size_t from, size_t n) {
+    for (size_t i = from; i < from + n; ++i)
+      if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+  };
+  if (text.size() == 5) return digits(0, 5);
+  return text.size() == 10 && digits(0, 5) && text[5] == '-' && digits(6, 4);
 }
 
 bool FindGeo(State& s, std::string& text) {
@@ -47,8 +58,20 @@ constexpr FunctionKey kFirstNonAddress = kF9;
 // nothing, shows the row of before the entry again.
 void FindGeoByEntry(State& s) {
   const int saved = s.current_geo;
-  std::string text = FindEntry(s.con, s.layout, s.layout.GeoRow, kGeoPrompt, true);
-  if (!text.empty()) FindGeo(s, text);
+  const std::string typed = FindEntry(s.con, s.layout, s.layout.GeoRow, kGeoPrompt, true);
+  // A ZIP code, of five digits or ZIP+4, is looked for as the SCF of its
+  // first three.
+  const bool zip = IsZipCode(typed);
+  std::string text = zip ? typed.substr(0, 3) : typed;
+  const std::string what = zip ? "SCF " + text + " (ZIP " + typed + ")" : Quoted(text);
+  if (!text.empty() && FindGeo(s, text)) {
+    if (s.db.geo[s.current_geo].code != text)
+      s.note = "No location " + what + "; the one before it is shown";
+    else if (zip)
+      s.note = "ZIP " + typed + ": SCF " + text;
+  } else if (!typed.empty()) {
+    s.note = "No location " + what + "; the one before the find is shown";
+  }
   if (text.empty()) {
     s.current_geo = saved;
     ShowCurrentGeo(s);
@@ -102,7 +125,8 @@ constexpr ModeKeys kGeoKeys{ShowGeoMenu,
                             &State::current_geo,
                             &Database::geo_row_count,
                             ShowCurrentGeo,
-                            kGeoOwnKeys};
+                            kGeoOwnKeys,
+                            GeoStatus};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "base/state.h"
 
@@ -13,4 +14,6 @@ void ShowCurrentGeo(State& s);
 // the row before the first code above it; true when a row was found (and
 // shown). When none is found the text is emptied and nothing else changes.
 bool FindGeo(State& s, std::string& text);
+// True for a ZIP code as typed: five digits, or ZIP+4 (five, "-", four).
+bool IsZipCode(std::string_view text);
 }  // namespace vol

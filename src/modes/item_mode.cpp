@@ -2,6 +2,7 @@
 
 #include "help/help.h"
 #include "modes/show.h"
+#include "modes/status.h"
 #include "modes/walk.h"
 #include "screen/menus.h"
 
@@ -22,7 +23,8 @@ constexpr ModeKeys kItemKeys{ShowItemMenu,
                              &State::current_item,
                              &Database::number_of_items,
                              ShowItem,
-                             {}};
+                             {},
+                             ItemStatus};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "base/text_order.h"
 #include "help/help.h"
 #include "modes/show.h"
+#include "modes/status.h"
 #include "modes/walk.h"
 #include "screen/boxes.h"
 #include "screen/menus.h"
@@ -54,6 +55,7 @@ void NextKeywordItem(State& s) {
     ++s.keyword_list.position;
   } else {
     s.keyword_list.position = 1;
+    s.note = "Back to the first item of " + s.keyword_list.keyword;
   }
   s.current_item = s.keyword_list.items[s.keyword_list.position];
   ShowItem(s);
@@ -70,6 +72,18 @@ void FindKeywordByEntry(State& s) {
   std::string text = FindEntry(s.con, s.layout, s.layout.KeywordRow, kKeywordPrompt, false);
   if (!text.empty()) {
     FindKeyword(s, text);
+    // Which keywords the text matched: how many begin with it, or none (the
+    // find then shows a neighbour).
+    int begin = 0;
+    for (int j = s.current_keyword;
+         j <= s.db.number_of_keywords && BeginsWith(s.db.keywords[j].keyword, text); ++j)
+      ++begin;
+    if (begin == 0) {
+      s.note = "No keyword begins with " + Quoted(text) + "; the nearest is shown";
+    } else if (begin > 1) {
+      s.note =
+          std::to_string(begin) + " keywords begin with " + Quoted(text) + "; the first is shown";
+    }
   } else {
     s.current_keyword = saved;
   }
@@ -94,7 +108,8 @@ constexpr ModeKeys kKeywordKeys{ShowKeywordMenu,
                                 &State::current_keyword,
                                 &Database::number_of_keywords,
                                 ShowCurrentKeyword,
-                                kKeywordOwnKeys};
+                                kKeywordOwnKeys,
+                                KeywordStatus};
 
 }  // namespace
 

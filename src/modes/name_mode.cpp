@@ -5,6 +5,7 @@
 #include "base/text_order.h"
 #include "help/help.h"
 #include "modes/show.h"
+#include "modes/status.h"
 #include "modes/walk.h"
 #include "screen/boxes.h"
 #include "screen/menus.h"
@@ -145,7 +146,9 @@ int NextLetterName(const State& s, std::string_view first) {
 void NextAlphabetLetter(State& s) {
   if (s.current_name < 1) s.current_name = 1;
   ReadName(s);
+  const int from = s.current_name;
   s.current_name = NextLetterName(s, std::string_view(s.current_name_text).substr(0, 1));
+  if (s.current_name < from) s.note = "Back to the first name";
   ShowCurrentName(s);
 }
 
@@ -160,6 +163,9 @@ void FindNameByEntry(State& s) {
   std::string text = FindEntry(s.con, s.layout, s.layout.NameRow, kNamePrompt, true);
   if (!text.empty()) {
     FindName(s, text);
+    // Where no name begins with the text the find shows a neighbour: say so.
+    if (!BeginsWith(s.current_name_text, text))
+      s.note = "No name begins with " + Quoted(text) + "; the nearest is shown";
   } else {
     s.current_name = saved;
     ShowCurrentName(s);
@@ -176,7 +182,8 @@ constexpr ModeKeys kNameKeys{ShowNameMenu,
                              &State::current_name,
                              &Database::number_of_names,
                              ShowCurrentName,
-                             kNameOwnKeys};
+                             kNameOwnKeys,
+                             NameStatus};
 
 }  // namespace
 

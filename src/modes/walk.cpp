@@ -1,6 +1,7 @@
 #include "modes/walk.h"
 
 #include "modes/show.h"
+#include "modes/status.h"
 #include "screen/menus.h"
 
 namespace vol {
@@ -62,7 +63,9 @@ void RunMode(State& s, const ModeKeys& mode) {
     ShowModeMarker(s.con, s.layout.*mode.marker_row, s.layout.MarkerColumn);
     // The reader looks at the item each key brings.
     s.con.SetFocus(s.layout.ItemTextRow, s.layout.TextColumn);
+    s.con.SetStatus(StatusLine(mode.status ? mode.status(s) : std::string(), s.note));
     ReadKey(s, &lines);
+    s.note.clear();
     if (IsKey(s, kHelp)) {
       mode.show_help(s);
       DrawScreen(s);

@@ -56,6 +56,8 @@ struct ModeKeys {
   int Database::*length;  // the length of its list (a count of the edition)
   void (*show)(State&);   // shows the entry at the position
   std::span<const OwnKey> own_keys;
+  // The words of the status line: where the reader is (modes/status.h).
+  std::string (*status)(const State&) = nullptr;
 };
 
 // Runs a mode: its menu and what entering shows, then the key loop: the

@@ -23,6 +23,11 @@ bool Placement::ConsoleCell(int y, int x, int* row, int* col) const {
   return false;
 }
 
+int Placement::StatusRow(int rows) const {
+  const int y = fits && skipped_row == 0 ? top + kRows : -1;
+  return y < rows ? y : -1;
+}
+
 bool IsBlank(const Cell& c) { return (c.ch == ' ' || c.ch == 0 || c.ch == 0xFF) && c.bg == 0; }
 
 Placement Place(int rows, int cols, const Grid& grid) {
@@ -107,6 +112,19 @@ int Presenter::Present(const Console& con, int rows, int cols, CellSink& sink) {
       sink.Put(y, p.left + c, now + c, end - c);
       sent += end - c;
       c = end;
+    }
+  }
+  // The status line, where the terminal has a row under the screen.
+  if (const int y = p.StatusRow(rows); y >= 0) {
+    std::array<Cell, kCols> line;
+    line.fill(Cell{' ', kNormalFg, 0});
+    const std::string& words = con.status();
+    for (size_t i = 0; i < words.size() && i < line.size(); ++i)
+      line[i].ch = static_cast<uint8_t>(words[i]);
+    if (full || line != last_status_) {
+      sink.Put(y, p.left, line.data(), kCols);
+      sent += kCols;
+      last_status_ = line;
     }
   }
   // The terminal's cursor goes to the console's focus (its cursor while a

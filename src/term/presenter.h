@@ -16,6 +16,9 @@ struct Placement {
   bool operator==(const Placement&) const = default;
   // The terminal row (from 0) of console row r (from 1), or -1 when not shown.
   int TermRow(int r) const;
+  // The terminal row (from 0) of the status line, the row under the
+  // screen, or -1 where a terminal of `rows` rows has none.
+  int StatusRow(int rows) const;
   // The console row and column (from 1) shown at terminal row y and column
   // x (from 0); false where no console cell is shown.
   bool ConsoleCell(int y, int x, int* row, int* col) const;
@@ -63,6 +66,7 @@ class Presenter {
 
  private:
   Grid last_{};
+  std::array<Cell, kCols> last_status_{};
   bool valid_ = false;
   bool whole_lines_ = false;
   Placement place_;

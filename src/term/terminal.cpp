@@ -27,7 +27,9 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "base/cp437.h"
 #include "base/shown.h"
+#include "base/utf8.h"
 #include "term/glyphs.h"
 #include "term/output.h"
 #include "term/signals.h"
@@ -89,6 +91,84 @@ bool TerminalUsable(std::string* error) {
 
 Terminal::Terminal() = default;
 
+TitleSequences::TitleSequences(const char* term) {
+  // The title where the description says the terminal has one: a status
+  // line it shows as the window's title (hs, tsl, fsl), or xterm's title
+  // (the extended flag XT), with xterm's stack of titles to give the
+  // user's back; tmux keeps the same stack.
+  const bool xt = tigetflag(const_cast<char*>("XT")) > 0;
+  const bool tmux = std::string_view(term).substr(0, 4) == "tmux";
+  if (tigetflag(const_cast<char*>("hs")) > 0 && !Capability("tsl").empty()) {
+    start = Capability("tsl");
+    end = Capability("fsl");
+    if (end.empty()) end = "\x07";
+  } else if (xt) {
+    start = "\x1b]0;";
+    end = "\x07";
+  }
+  if (start.empty()) return;
+  if (xt || tmux) {
+    // Where the alternate screen keeps the titles already (xterm's smcup
+    // and rmcup), that is all it takes.
+    if (Capability("smcup").find("\x1b[22;") == std::string::npos) {
+      save = "\x1b[22;0t";
+      give_back = "\x1b[23;0t";
+    }
+  } else {
+    // No stack: the title is emptied again, as the status line is switched off.
+    give_back = Capability("dsl");
+    if (give_back.empty()) give_back = start + end;
+  }
+}
+
+std::string TitleSequences::Text(const std::string& words, bool utf8) {
+  std::string out;
+  for (char c : words) {
+    const char32_t cp = Cp437ToUnicode(static_cast<uint8_t>(c));
+    // Every byte as its glyph, never a control character.
+    if (utf8 && cp >= 0x20 && cp != 0x7F) {
+      AppendUtf8(out, cp);
+    } else {
+      out += cp >= 0x20 && cp < 0x7F ? static_cast<char>(cp) : '?';
+    }
+  }
+  return out;
+}
+
+void Terminal::ShowTitle(const Console& con) {
+  if (title_.start.empty()) return;
+  // Only where the screen fills the terminal: with rows to spare the words
+  // stand on the status line instead.
+  const bool wanted = rows_ == kRows && cols_ == kCols && presenter_.placement().fits;
+  std::string out;
+  if (wanted && (!title_shown_ || con.status() != title_words_)) {
+    out = title_.start + TitleSequences::Text(con.status(), utf8_) + title_.end;
+    title_words_ = con.status();
+    title_shown_ = true;
+  } else if (!wanted && title_shown_) {
+    out = title_.give_back + title_.save;  // the user's title, kept again
+    title_shown_ = false;
+  }
+  if (out.empty()) return;
+  ssize_t r = write(output_.fd(), out.data(), out.size());
+  (void)r;
+}
+
+void Terminal::TitleSaved() {
+  ssize_t r = write(output_.fd(), title_.save.data(), title_.save.size());
+  (void)r;
+  title_shown_ = false;
+}
+
+void Terminal::TitleGivenBack() {
+  // With a stack the user's title is taken from it; without one the title
+  // is emptied, where it was set.
+  if (title_.save.empty() && !title_shown_) return;
+  ssize_t r = write(output_.fd(), title_.give_back.data(), title_.give_back.size());
+  (void)r;
+  title_shown_ = false;
+}
+
 Terminal::~Terminal() { Stop(); }
 
 namespace {
@@ -125,9 +205,9 @@ std::string ScreenFault(const char* term) {
 
 // From here on a signal that ends the process gives the terminal back:
 // these are the strings its handler writes.
-void ArmRestore(const std::string& mouse_end) {
-  signals::ArmRestore(mouse_end + Capability("sgr0") + Capability("cnorm") + Capability("rmkx") +
-                      Capability("rmcup"));
+void ArmRestore(const std::string& mouse_end, const std::string& title_end) {
+  signals::ArmRestore(mouse_end + title_end + Capability("sgr0") + Capability("cnorm") +
+                      Capability("rmkx") + Capability("rmcup"));
 }
 
 // VOLANTIS_MOUSE, when it is set: 1 (the default) or 0, which leaves the
@@ -317,13 +397,15 @@ bool Terminal::Start(std::string* error) {
   screen_ = scr;
   if (mouse_wanted_) MouseSequences(term, &mouse_start_, &mouse_end_);
   mouse_wanted_ = !mouse_start_.empty();
-  ArmRestore(mouse_end_);
+  title_ = TitleSequences(term);
+  ArmRestore(mouse_end_, title_.give_back);
   SetCursesModes();
   prog_termios_ = SetKeyModes();
 
   // From here on what curses sends collects in the pipe, and each frame
   // leaves it in one write (OutputPipe::Send).
   output_.Capture(true);
+  TitleSaved();           // with the first frame
   keypad(stdscr, FALSE);  // keys are read and decoded here, not by curses
   // Where the cursor cannot be hidden it is left where the console's cursor is.
   const bool can_hide = curs_set(0) != ERR;
@@ -353,6 +435,7 @@ void Terminal::Stop() {
     return;
   }
   MouseReporting(false);
+  TitleGivenBack();
   GiveBack(output_.fd());
   output_.Send();
   // Unread key bytes are dropped.
@@ -373,6 +456,7 @@ void Terminal::Present(const Console& con, bool send) {
     return;
   }
   presenter_.Present(con, rows_, cols_, *sink_);
+  ShowTitle(con);
   // While the notice of a small terminal stands, the mouse is the
   // terminal's; it is ours again with the screen.
   MouseReporting(presenter_.placement().fits);
@@ -400,10 +484,11 @@ void Terminal::Resize() {
 
 void Terminal::Suspend() {
   // Give the terminal back, stop, and on SIGCONT take it again (the mouse
-  // with it, at the repaint).
+  // and the title with it, at the repaint).
   signals::Disarm();
   if (!plain_) {
     MouseReporting(false);
+    TitleGivenBack();
     GiveBack(output_.fd());
     output_.Send();
   }
@@ -431,6 +516,7 @@ void Terminal::Suspend() {
   reset_prog_mode();
   curs_set(0);
   sink_->CursorHidden();
+  TitleSaved();
   signals::Rearm();
   signals::TakeContinue();
   Resize();  // the size may have changed meanwhile; repaint everything

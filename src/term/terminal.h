@@ -42,6 +42,19 @@ constexpr const char* kFKeyWindowVariable = "VOLANTIS_ESC_WINDOW";
 // VOLANTIS_MOUSE=0 leaves the mouse to the terminal, as --no-mouse does.
 constexpr const char* kMouseVariable = "VOLANTIS_MOUSE";
 
+// What sets the terminal's title and gives the user's back, from its
+// description; all empty where it has no title.
+struct TitleSequences {
+  TitleSequences() = default;
+  explicit TitleSequences(const char* term);
+  std::string start, end;  // around the title's text
+  std::string save;        // keeps the user's title (xterm's stack)
+  std::string give_back;   // the user's title again
+  // The words of the status line (code page 437) as title text: their
+  // glyphs in UTF-8, or ASCII with '?' outside it; no control character.
+  static std::string Text(const std::string& words, bool utf8);
+};
+
 class Terminal : public Device, public LineOut {
  public:
   Terminal();
@@ -100,6 +113,13 @@ class Terminal : public Device, public LineOut {
   // Asks the terminal for the mouse's reports, or ends them (with the next
   // frame's write); does nothing where it is already so or is not wanted.
   void MouseReporting(bool on);
+  // At exactly 80x25, where the terminal has a title: the status line's
+  // words as the title (the user's saved first); at any other size the
+  // user's title back.
+  void ShowTitle(const Console& con);
+  // The user's title kept (where there is a stack), and given back.
+  void TitleSaved();
+  void TitleGivenBack();
 
   // When the bytes the decoder holds count as complete: for a lone Esc
   // while keys are read, after the window in which a digit makes it
@@ -127,7 +147,10 @@ class Terminal : public Device, public LineOut {
   bool StartPlain(std::string* error);
   bool mouse_on_ = false;                // the terminal reports the mouse now
   std::string mouse_start_, mouse_end_;  // what asks for the reports and ends them
-  int press_row_ = 0, press_col_ = 0;    // where the first button went down
+  TitleSequences title_;
+  bool title_shown_ = false;           // the title shows the status line's words
+  std::string title_words_;            // the words it shows
+  int press_row_ = 0, press_col_ = 0;  // where the first button went down
   Presenter presenter_;
   std::unique_ptr<CursesSink> sink_;
   OutputPipe output_;             // what curses writes, collected per frame

@@ -81,7 +81,8 @@ TEST(OwnWords, StartScreenAndPublisherPagesShowTheEditionsOwn) {
     EXPECT_LT(at, main_screen) << own;
   }
   EXPECT_EQ(out.find("VOLANTIS!"), std::string::npos);
-  EXPECT_EQ(out.find("No F-keys?"), std::string::npos);
+  // (The main menu's hint goes to the title later, with the main screen.)
+  EXPECT_EQ(out.substr(0, main_screen).find("No F-keys?"), std::string::npos);
   EXPECT_LT(out.find("to return to the previous screen."), main_screen);
 
   // F1, then each publisher page: its rows where the source put them.

@@ -83,8 +83,10 @@ void ExpectGlyphs(const Session& s, int row, const std::string& bytes) {
   }
 }
 
+// The status line's words go to the title of an 80x25 xterm: those titles
+// are the program's own (their words escaped as the screen's are).
 void ExpectClean(const Session& s) {
-  for (const auto& f : e2e::ForeignControls(s.Output())) ADD_FAILURE() << f;
+  for (const auto& f : e2e::ForeignControls(s.Output(), true)) ADD_FAILURE() << f;
 }
 
 TEST(TerminalSafety, EveryLiteralByteShowsItsGlyphAndNoneActs) {
@@ -257,6 +259,16 @@ TEST(TerminalState, SeesWhatATerminalWouldObey) {
       // its own mouse reports, on and off again
       "\x1b[?1000h\x1b[?1006h\x1b[?1006l\x1b[?1000l";
   EXPECT_TRUE(e2e::ForeignControls(fine).empty());
+  // The program's own title, where titles are allowed; never one with a
+  // control inside, nor another OSC.
+  EXPECT_TRUE(e2e::ForeignControls("\x1b]0;Item 1 of 3   MA: 1 of 2\x07", true).empty());
+  EXPECT_FALSE(e2e::ForeignControls("\x1b]0;Item 1 of 3\x07").empty());
+  EXPECT_FALSE(e2e::ForeignControls("\x1b]0;a\x1b[2Jb\x07", true).empty());
+  EXPECT_FALSE(e2e::ForeignControls("\x1b]0;a\xc2\x9b"
+                                    "2Jb\x07",
+                                    true)
+                   .empty());
+  EXPECT_FALSE(e2e::ForeignControls("\x1b]4;1;#ff0000\x07", true).empty());
   EXPECT_TRUE(e2e::ModesLeftChanged(fine).empty());
   EXPECT_EQ(e2e::Rings(fine), 1);
   // What no file byte or key may become.

@@ -28,7 +28,9 @@ struct Scan {
     flags.push_back("at byte " + std::to_string(at) + ": " + what);
   }
 
-  explicit Scan(const std::string& out) {
+  bool titles = false;  // the program's own titles are no fault
+
+  explicit Scan(const std::string& out, bool program_titles = false) : titles(program_titles) {
     const size_t n = out.size();
     size_t i = 0;
     while (i < n) {
@@ -71,6 +73,16 @@ struct Scan {
     return i + len;
   }
 
+  // True when UTF-8 text holds a C1 control (U+0080..U+009F).
+  static bool HasC1(const std::string& text) {
+    for (size_t k = 0; k + 1 < text.size(); ++k)
+      if (static_cast<unsigned char>(text[k]) == 0xC2 &&
+          static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+          static_cast<unsigned char>(text[k + 1]) <= 0x9F)
+        return true;
+    return false;
+  }
+
   // A string control function (OSC, DCS, APC, PM, SOS): up to its ST or BEL.
   size_t SkipString(const std::string& out, size_t i) {
     for (size_t j = i + 2; j < out.size(); ++j) {
@@ -89,9 +101,26 @@ struct Scan {
     switch (c) {
       case '[':
         return Csi(out, i);
-      case ']':
+      case ']': {
+        // The title the program sets (the words of its status line), where
+        // it is allowed: OSC 0 with text in which no control character
+        // stands, ended by BEL. Any other OSC, or a title with a control
+        // inside, is foreign.
+        // (cygwin's description sets it with ESC ] ; and no number.)
+        const size_t text = out.compare(i + 2, 2, "0;") == 0 || out.compare(i + 2, 2, "2;") == 0
+                                ? i + 4
+                            : out.compare(i + 2, 1, ";") == 0 ? i + 3
+                                                              : 0;
+        if (titles && text > 0) {
+          size_t j = text;
+          while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 && out[j] != 0x7F)
+            ++j;
+          if (j < out.size() && out[j] == '\x07' && !HasC1(out.substr(text, j - text)))
+            return j + 1;
+        }
         Flag(i, "OSC (title, palette or clipboard)");
         return SkipString(out, i);
+      }
       case 'P':
         Flag(i, "DCS");
         return SkipString(out, i);
@@ -197,8 +226,10 @@ struct Scan {
         break;
       }
       case 't':
-        // The title stack of xterm's smcup and rmcup: saved and restored.
-        if (priv || (plain != "22;0;0" && plain != "23;0;0" && plain != "22" && plain != "23"))
+        // The title stack of xterm's smcup and rmcup, and the program's own
+        // around the title it sets: saved and restored.
+        if (priv || (plain != "22;0;0" && plain != "23;0;0" && plain != "22;0" && plain != "23;0" &&
+                     plain != "22" && plain != "23"))
           Flag(i, seq);
         break;
       case 'c':
@@ -227,8 +258,10 @@ struct Scan {
 // title save/restore of the terminal's own smcup/rmcup, modes other than the
 // screen, cursor, keypad and mouse-report modes, and C0 controls other than the cursor
 // moves, BEL, SO/SI and ESC. Each is described with its byte offset.
-inline std::vector<std::string> ForeignControls(const std::string& out) {
-  return state_detail::Scan(out).flags;
+// With `titles`, a title in the form the program sets the status line's
+// words in (OSC 0, text without a control character, BEL) is no fault.
+inline std::vector<std::string> ForeignControls(const std::string& out, bool titles = false) {
+  return state_detail::Scan(out, titles).flags;
 }
 
 // The number of BEL bytes that ring (outside any string control function).

@@ -156,7 +156,10 @@ TEST(Terminal, ALargeTerminalShowsTheScreenCentred) {
   // (40 - 25) / 2 = 7 rows and (100 - 80) / 2 = 10 columns before it.
   ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText(8, 11) == expected; }))
       << s.Text();
-  for (int r : {1, 7, 33, 40}) EXPECT_EQ(s.Row(r), std::string(100, ' ')) << r;
+  for (int r : {1, 7, 34, 40}) EXPECT_EQ(s.Row(r), std::string(100, ' ')) << r;
+  // The row under the screen is the status line: the main menu's hint.
+  EXPECT_EQ(s.Row(33),
+            std::string(10, ' ') + "No F-keys? Esc, then the digit" + std::string(60, ' '));
   for (int r = 8; r <= 32; ++r) {
     EXPECT_EQ(s.Row(r).substr(0, 10), std::string(10, ' '));
   }

@@ -177,8 +177,9 @@ TEST_F(PresenterTest, InvalidateRepaintsEverything) {
 TEST_F(PresenterTest, ALargerTerminalCentresTheScreen) {
   p.Present(con, 25, 80, sink);
   sink.Reset();
-  // A new size repaints everything at the new place.
-  EXPECT_EQ(p.Present(con, 40, 100, sink), kRows * kCols);
+  // A new size repaints everything at the new place, and the status line
+  // under it.
+  EXPECT_EQ(p.Present(con, 40, 100, sink), kRows * kCols + kCols);
   EXPECT_EQ(sink.clears, 1);
   std::set<std::pair<int, int>> at(sink.puts.begin(), sink.puts.end());
   EXPECT_TRUE(at.count({7, 10}));   // console (1, 1)
