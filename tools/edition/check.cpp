@@ -652,8 +652,8 @@ class Checker {
   // it where its text shows it there and it keeps build's storage order,
   // otherwise the first address or country of its text that keeps that
   // order, otherwise none.
-  void CheckDerivedGeography() {
-    // The location the table gives each item, as the browser walks it.
+  // The location the table gives each item, as the browser walks it.
+  std::vector<std::optional<Place>> ClaimedPlaces() const {
     std::vector<std::optional<Place>> claimed(static_cast<size_t>(count_) + 1);
     std::string state;
     for (size_t i = 0; i < LocationRows(t_.geo); ++i) {
@@ -677,6 +677,11 @@ class Checker {
     for (int m = std::max(FirstWithoutAddress(t_.geo, count_), 1); m <= count_; ++m) {
       claimed[static_cast<size_t>(m)] = Place{};
     }
+    return claimed;
+  }
+
+  void CheckDerivedGeography() {
+    const std::vector<std::optional<Place>> claimed = ClaimedPlaces();
     std::vector<Location> where(static_cast<size_t>(count_));
     Place before;
     before.where.kind = Location::kUs;

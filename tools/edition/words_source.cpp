@@ -24,10 +24,39 @@ std::string BlockName(int block) {
   return "the page \"" + std::string(kPageTitles[block - 2]) + "\"";
 }
 
+// Where each kind of block is shown: how many lines and how wide.
+struct Room {
+  int lines;
+  int width;
+  const char* where;
+};
+Room RoomOf(int block) {
+  if (block == 0)
+    return {kTitleLines, kTitleWidth, "a title line has (columns 35 to 79 of the start screen)"};
+  if (block == 1) return {1, kCreditWidth, "the credit line has (columns 4 to 79 of row 22)"};
+  return {kPageRows, kPageWidth, "a page's line has (columns 1 to 79)"};
+}
+
 }  // namespace
 
 bool WordsReader::Take(std::string_view raw, std::string_view line, int lineno, bool in_item,
                        Diagnostics& diag) {
+  if (TakeHead(line, lineno, in_item, diag)) return true;
+  if (line.empty() || line.front() != '>') {
+    End(diag);
+    return false;
+  }
+  if (block_ == kNone) {
+    diag.Add(lineno,
+             "a \">\" line belongs to the edition's own words: after \"title\", "
+             "\"credit\" or \"page NAME\"");
+    return true;
+  }
+  TakeLine(raw, lineno, diag);
+  return true;
+}
+
+bool WordsReader::TakeHead(std::string_view line, int lineno, bool in_item, Diagnostics& diag) {
   Block head = kNone;
   if (line == kHeads[0]) head = kTitle;
   if (line == kHeads[1]) head = kCredit;
@@ -45,61 +74,53 @@ bool WordsReader::Take(std::string_view raw, std::string_view line, int lineno, 
       return true;
     }
   }
-  if (head != kNone) {
-    End(diag);
-    if (in_item) {
-      diag.Add(lineno, "the edition's own words belong before the first item");
-      return true;
-    }
-    if (seen_line_[head] != 0) {
-      diag.Add(lineno,
-               BlockName(head) + " is given twice (first on line " + N(seen_line_[head]) + ")");
-      return true;
-    }
-    seen_line_[head] = lineno;
-    block_ = head;
-    head_line_ = lineno;
-    lines_in_block_ = 0;
-    if (head == kTitle) {
-      words_.title.emplace();
-    } else if (head == kCredit) {
-      words_.credit.emplace();
-    } else {
-      words_.pages[head - kFirstPage].emplace();
-    }
-    return true;
+  if (head == kNone) return false;
+  End(diag);
+  Begin(head, lineno, in_item, diag);
+  return true;
+}
+
+void WordsReader::Begin(Block head, int lineno, bool in_item, Diagnostics& diag) {
+  if (in_item) {
+    diag.Add(lineno, "the edition's own words belong before the first item");
+    return;
   }
-  if (line.empty() || line.front() != '>') {
-    End(diag);
-    return false;
-  }
-  if (block_ == kNone) {
+  if (seen_line_[head] != 0) {
     diag.Add(lineno,
-             "a \">\" line belongs to the edition's own words: after \"title\", "
-             "\"credit\" or \"page NAME\"");
-    return true;
+             BlockName(head) + " is given twice (first on line " + N(seen_line_[head]) + ")");
+    return;
   }
+  seen_line_[head] = lineno;
+  block_ = head;
+  head_line_ = lineno;
+  lines_in_block_ = 0;
+  if (head == kTitle) {
+    words_.title.emplace();
+  } else if (head == kCredit) {
+    words_.credit.emplace();
+  } else {
+    words_.pages[head - kFirstPage].emplace();
+  }
+}
+
+void WordsReader::TakeLine(std::string_view raw, int lineno, Diagnostics& diag) {
   std::string_view body = raw.substr(raw.find('>') + 1);
   if (body.starts_with(' ')) body.remove_prefix(1);
   while (!body.empty() && (body.back() == ' ' || body.back() == '\r')) body.remove_suffix(1);
   std::string bytes, error;
   ++lines_in_block_;
-  const int limit = block_ == kTitle ? kTitleLines : block_ == kCredit ? 1 : kPageRows;
-  const int width = block_ == kTitle ? kTitleWidth : block_ == kCredit ? kCreditWidth : kPageWidth;
-  const char* where = block_ == kTitle ? "a title line has (columns 35 to 79 of the start screen)"
-                      : block_ == kCredit ? "the credit line has (columns 4 to 79 of row 22)"
-                                          : "a page's line has (columns 1 to 79)";
-  if (lines_in_block_ > limit) {
-    diag.Add(lineno, BlockName(block_) + " has room for " + N(limit) +
-                         (limit == 1 ? " line" : " lines") +
+  const Room room = RoomOf(block_);
+  if (lines_in_block_ > room.lines) {
+    diag.Add(lineno, BlockName(block_) + " has room for " + N(room.lines) +
+                         (room.lines == 1 ? " line" : " lines") +
                          (block_ >= kFirstPage ? " (rows 1 to 22)" : "") + "; this is line " +
                          N(lines_in_block_));
-    return true;
+    return;
   }
   if (!FromGlyphs(body, bytes, error)) {
     diag.Add(lineno, BlockName(block_) + ": " + error +
                          "; the browser shows only the 256 characters of its code page");
-    return true;
+    return;
   }
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
@@ -107,13 +128,13 @@ bool WordsReader::Take(std::string_view raw, std::string_view line, int lineno, 
       diag.Add(lineno, BlockName(block_) + ": character " + N(static_cast<long>(i) + 1) +
                            " is the glyph of a control character, which the screen would not "
                            "show as it");
-      return true;
+      return;
     }
   }
-  if (static_cast<int>(bytes.size()) > width) {
+  if (static_cast<int>(bytes.size()) > room.width) {
     diag.Add(lineno, BlockName(block_) + ": " + N(static_cast<long>(bytes.size())) +
-                         " characters, and " + where + " room for " + N(width));
-    return true;
+                         " characters, and " + room.where + " room for " + N(room.width));
+    return;
   }
   if (block_ == kTitle) {
     (*words_.title)[lines_in_block_ - 1] = bytes;
@@ -122,7 +143,6 @@ bool WordsReader::Take(std::string_view raw, std::string_view line, int lineno, 
   } else {
     words_.pages[block_ - kFirstPage]->push_back(bytes);
   }
-  return true;
 }
 
 void WordsReader::End(Diagnostics& diag) {

@@ -39,6 +39,13 @@ class WordsReader {
   // own underlying type, so that every page's value is one the enum holds).
   enum Block : int { kNone = -1, kTitle = 0, kCredit = 1, kFirstPage = 2 };
   void End(Diagnostics& diag);
+  // A head line ("title", "credit", "page NAME") begins its block; false
+  // when `line` is no head. A bad head is named and ends the block.
+  bool TakeHead(std::string_view line, int lineno, bool in_item, Diagnostics& diag);
+  void Begin(Block head, int lineno, bool in_item, Diagnostics& diag);
+  // A "> " line of the current block: its text checked against the room
+  // the block has where it is shown.
+  void TakeLine(std::string_view raw, int lineno, Diagnostics& diag);
   Block block_ = kNone;
   int head_line_ = 0;
   int lines_in_block_ = 0;
