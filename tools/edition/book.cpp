@@ -1198,22 +1198,10 @@ int BookHandler(const Invocation& in) {
       return 1;
     }
   }
-  EditionFiles files;
   EditionTables tables;
-  if (!OpenEdition(dir, in.tables, files, tables, in.err)) return 1;
-  if (!tables.disagreements.empty()) {
-    in.err << "volantis-edition: " << tables.disagreements[0]
-           << "; 'check' lists what does not agree\n";
-    return 1;
-  }
   std::vector<ExportedItem> items;
-  std::string error;
-  if (!ExportItems(files, tables.view, items, error)) {
-    in.err << "volantis-edition: " << EscapeBytes(dir) << ": " << error << " (read against "
-           << tables.source << ")\n";
-    return 1;
-  }
-  std::string pdf;
+  if (!ReadAllItems(in, dir, tables, items)) return 1;
+  std::string pdf, error;
   BookFacts facts;
   if (!MakeBook(items, tables.view, options, pdf, facts, error)) {
     in.err << "volantis-edition: " << error << "; nothing was written\n";

@@ -10,6 +10,7 @@
 #include "base/rows.h"
 #include "edition/check.h"
 #include "edition/edition_tables.h"
+#include "edition/export.h"
 #include "edition/source.h"
 
 namespace vol::edition {
@@ -67,6 +68,12 @@ using Handler = int (*)(const Invocation&);
 // against; false after writing why to `err`.
 bool OpenEdition(const std::string& dir, const TablesView* compiled, EditionFiles& files,
                  EditionTables& tables, std::ostream& err);
+
+// The items of the edition in DIR, for the commands that write all of it
+// (export, site, book): read against its tables, which must agree with the
+// files and with the items; false after writing why to in.err.
+bool ReadAllItems(const Invocation& in, const std::string& dir, EditionTables& tables,
+                  std::vector<ExportedItem>& items);
 
 // Writes the faults of a source (the first Diagnostics::kKept of them, then
 // how many more) and what --ascii changed.

@@ -524,23 +524,29 @@ int CheckHandler(const Invocation& in) {
   return CheckCommand(dir, files, tables, in.out);
 }
 
-int ExportHandler(const Invocation& in) {
-  const std::string& dir = in.operands[0];
+bool ReadAllItems(const Invocation& in, const std::string& dir, EditionTables& tables,
+                  std::vector<ExportedItem>& items) {
   EditionFiles files;
-  EditionTables tables;
-  if (!OpenEdition(dir, in.tables, files, tables, in.err)) return 1;
+  if (!OpenEdition(dir, in.tables, files, tables, in.err)) return false;
   if (!tables.disagreements.empty()) {
     in.err << "volantis-edition: " << tables.disagreements[0]
            << "; 'check' lists what does not agree\n";
-    return 1;
+    return false;
   }
-  std::vector<ExportedItem> items;
   std::string error;
   if (!ExportItems(files, tables.view, items, error)) {
     in.err << "volantis-edition: " << EscapeBytes(dir) << ": " << error << " (read against "
            << tables.source << ")\n";
-    return 1;
+    return false;
   }
+  return true;
+}
+
+int ExportHandler(const Invocation& in) {
+  const std::string& dir = in.operands[0];
+  EditionTables tables;
+  std::vector<ExportedItem> items;
+  if (!ReadAllItems(in, dir, tables, items)) return 1;
   // The value was checked as the command line was read.
   const OutputFormat& format = FormatNamed(in.Value(kOptFormat, OutputFormats()[0].name));
   format.write({items, tables.view, true}, in.out);

@@ -986,21 +986,9 @@ bool WriteSite(const std::vector<ExportedItem>& items, const TablesView& tables,
 int SiteHandler(const Invocation& in) {
   const std::string& dir = in.operands[0];
   const std::string& outdir = in.operands[1];
-  EditionFiles files;
   EditionTables tables;
-  if (!OpenEdition(dir, in.tables, files, tables, in.err)) return 1;
-  if (!tables.disagreements.empty()) {
-    in.err << "volantis-edition: " << tables.disagreements[0]
-           << "; 'check' lists what does not agree\n";
-    return 1;
-  }
   std::vector<ExportedItem> items;
-  std::string error;
-  if (!ExportItems(files, tables.view, items, error)) {
-    in.err << "volantis-edition: " << EscapeBytes(dir) << ": " << error << " (read against "
-           << tables.source << ")\n";
-    return 1;
-  }
+  if (!ReadAllItems(in, dir, tables, items)) return 1;
   if (SameFile(dir.empty() ? "." : dir, outdir)) {
     in.err << "volantis-edition: " << EscapeBytes(outdir)
            << " is the edition being read; write the web edition to another directory\n";
