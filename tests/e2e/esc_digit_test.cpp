@@ -48,24 +48,6 @@ bool TypeAlone(Session& s, const std::string& ch) {
       [&](const Session& t) { return t.OutputSince(mark).find("Help") != std::string::npos; });
 }
 
-// Asks for a repaint, and when it is seen, for another: the program reads
-// the second only when it waits for a key again, so once both are seen,
-// every key sent before them has been read and answered.
-bool Settled(Session& s) {
-  const size_t mark = s.BytesReceived();
-  auto repaints = [&](const Session& t) {
-    const std::string out = t.OutputSince(mark);
-    int n = 0;
-    for (size_t at = out.find("\x1b[2J"); at != std::string::npos; at = out.find("\x1b[2J", at + 1))
-      ++n;
-    return n;
-  };
-  s.SendBytes("\x0c");
-  if (!s.WaitFor([&](const Session& t) { return repaints(t) >= 1; })) return false;
-  s.SendBytes("\x0c");
-  return s.WaitFor([&](const Session& t) { return repaints(t) >= 2; });
-}
-
 // Esc, a pause as a person leaves between two keys, then the digit.
 void EscThen(Session& s, int ms, const std::string& digit) {
   s.SendBytes("\x1b");
@@ -235,7 +217,7 @@ TEST(EscOnAPage, ADigitWithinTheWindowIsPartOfTheEsc) {
     ASSERT_TRUE(WaitForScreenText(s, second_page)) << s.Text();
     Pause(std::max(0, ms - 40));
     s.SendText("2");
-    ASSERT_TRUE(Settled(s));
+    ASSERT_TRUE(s.WaitAnswered());
     EXPECT_TRUE(WaitForScreenText(s, second_page)) << s.Text();
   }
   Session s(InEdition());

@@ -422,6 +422,21 @@ bool Session::WaitForScreen(const std::string& expected, int top, int left, doub
   return WaitFor([&](const Session& s) { return s.Dump(top, left) == expected; }, timeout_s);
 }
 
+bool Session::WaitAnswered(double timeout_s) {
+  const size_t mark = BytesReceived();
+  auto repaints = [&](const Session& t) {
+    const std::string out = t.OutputSince(mark);
+    int n = 0;
+    for (size_t at = out.find("\x1b[2J"); at != std::string::npos; at = out.find("\x1b[2J", at + 1))
+      ++n;
+    return n;
+  };
+  SendBytes("\x0c");
+  if (!WaitFor([&](const Session& t) { return repaints(t) >= 1; }, timeout_s)) return false;
+  SendBytes("\x0c");
+  return WaitFor([&](const Session& t) { return repaints(t) >= 2; }, timeout_s);
+}
+
 bool Session::WaitQuiet(double quiet_s, bool need_output, double timeout_s) {
   auto deadline = After(timeout_s);
   size_t start = output_.size();

@@ -137,6 +137,10 @@ class Session {
   // Waits until Dump(top, left) equals `expected` (the expected-screen format).
   bool WaitForScreen(const std::string& expected, int top = 1, int left = 1,
                      double timeout_s = kDefaultTimeout);
+  // Asks for a repaint (Ctrl-L), and when it is seen, for another: the
+  // program reads the second only when it waits for a key again, so once
+  // both are seen, everything sent before them has been read and answered.
+  bool WaitAnswered(double timeout_s = kDefaultTimeout);
   // Waits until the program has sent no output for `quiet_s` seconds (and at
   // least one byte since the call when `need_output`); for measuring what a
   // key makes the program send. Returns false when the deadline passes.

@@ -12,23 +12,6 @@
 
 namespace {
 
-std::string Trimmed(std::string t) { return t.substr(0, t.find_last_not_of(' ') + 1); }
-
-// The console's screen text after `keys` in `dir`, from --print-screen.
-std::string ScreenAfter(const std::string& dir, const std::string& keys) {
-  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, dir);
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
-}
-
-// Waits until the terminal shows what the console holds after `keys`.
-bool Shows(e2e::Session& s, const std::string& dir, const std::string& keys) {
-  const std::string expected = ScreenAfter(dir, keys);
-  if (s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == expected; })) return true;
-  ADD_FAILURE() << keys << ":\n" << s.Text() << "\nexpected:\n" << expected;
-  return false;
-}
-
 TEST(MemberList, FromSeparateColumnsToTheStockBrowser) {
   e2e::TempDir dir;
   const std::string mine = dir.path() + "/club";
@@ -55,47 +38,21 @@ TEST(MemberList, FromSeparateColumnsToTheStockBrowser) {
                                                  {9, "    Number of countries: 1"},
                                                  {10, "    Records with an address: 4"},
                                                  {11, "    Records with no address: 1"}};
-  for (const auto& [row, text] : profile) EXPECT_EQ(Trimmed(s.Row(row)), text) << s.Text();
+  for (const auto& [row, text] : profile) EXPECT_EQ(e2e::Trimmed(s.Row(row)), text) << s.Text();
   s.SendFKey(10);
   ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
 
   // A name, a keyword and the locations, each found as a user types it.
-  struct Look {
-    int mode, box_row;
-    std::string text, shown, count;
-  };
-  const Look looks[] = {{3, 16, "holyoke", "HOLYOKE BOOK CLUB", ""},
-                        {4, 19, "quilts", "QUILTS", "2"},
-                        {4, 19, "vermont", "VERMONT", "1"},
-                        {5, 22, "VT", "VT", "1"},
-                        {5, 22, "056", "056", "1"},
-                        // The last location counts on to the last item, the one
-                        // without an address after it included.
-                        {5, 22, "THAILAND", "THAILAND", "2"}};
-  int mode = 0;
-  std::string keys;  // every key since the main menu, for --print-screen
-  for (const Look& l : looks) {
-    SCOPED_TRACE(l.text);
-    if (mode != l.mode) {
-      if (mode != 0) {
-        s.SendFKey(10);
-        keys += " F10 ";
-        ASSERT_TRUE(Shows(s, mine, keys));
-      }
-      s.SendFKey(l.mode);
-      keys += "F" + std::to_string(l.mode);
-      ASSERT_TRUE(Shows(s, mine, keys));
-      mode = l.mode;
-    }
-    ASSERT_TRUE(e2e::Find(s, l.box_row, l.text));
-    keys += " F6 '" + l.text + "' Enter";
-    ASSERT_TRUE(Shows(s, mine, keys));
-    const std::string row = Trimmed(s.Row(l.box_row));
-    EXPECT_NE(row.find("\u2551 " + l.shown + " "), std::string::npos) << row;
-    if (!l.count.empty()) {
-      EXPECT_TRUE(row.ends_with(" " + l.count + "    \u2551 \u2551")) << row;
-    }
-  }
+  const e2e::Look looks[] = {{3, 16, "holyoke", "HOLYOKE BOOK CLUB", ""},
+                             {4, 19, "quilts", "QUILTS", "2"},
+                             {4, 19, "vermont", "VERMONT", "1"},
+                             {5, 22, "VT", "VT", "1"},
+                             {5, 22, "056", "056", "1"},
+                             // The last location counts on to the last item, the one
+                             // without an address after it included.
+                             {5, 22, "THAILAND", "THAILAND", "2"}};
+  e2e::CheckLooks(s, mine, looks);
+  if (::testing::Test::HasFatalFailure()) return;
   // The item found last is the weavers', its lines composed of their cells.
   EXPECT_NE(s.Text().find("\u2551 BANGKOK WEAVERS "), std::string::npos) << s.Text();
   EXPECT_NE(s.Text().find("\u2551 88 SILOM RD "), std::string::npos) << s.Text();

@@ -56,24 +56,6 @@ std::string Wheel(bool sgr, bool up, int steps, int row = 10, int col = 40) {
   return out;
 }
 
-// Asks for a repaint, and when it is seen, for another: the program reads
-// the second only when it waits for a key again, so once both are seen,
-// everything sent before them has been read and answered.
-bool Settled(Session& s) {
-  const size_t mark = s.BytesReceived();
-  auto repaints = [&](const Session& t) {
-    const std::string out = t.OutputSince(mark);
-    int n = 0;
-    for (size_t at = out.find("\x1b[2J"); at != std::string::npos; at = out.find("\x1b[2J", at + 1))
-      ++n;
-    return n;
-  };
-  s.SendBytes("\x0c");
-  if (!s.WaitFor([&](const Session& t) { return repaints(t) >= 1; })) return false;
-  s.SendBytes("\x0c");
-  return s.WaitFor([&](const Session& t) { return repaints(t) >= 2; });
-}
-
 // A session that plays mouse events and keys and compares each screen with
 // the one the same keys give headless.
 struct Player {
@@ -87,7 +69,7 @@ struct Player {
   void Play(const std::string& bytes, const std::string& as_keys) {
     s.SendBytes(bytes);
     if (!as_keys.empty()) keys += (keys.empty() ? "" : " ") + as_keys;
-    ASSERT_TRUE(Settled(s)) << "after " << keys << ":\n" << s.Text();
+    ASSERT_TRUE(s.WaitAnswered()) << "after " << keys << ":\n" << s.Text();
     // The repaint's frame may still be on its way.
     const std::string want = ScreenAfter(keys);
     ASSERT_TRUE(s.WaitFor([&](const Session& t) { return t.DumpText() == want; }))
@@ -283,7 +265,7 @@ TEST(MouseReports, OffOnEveryWayOut) {
     SCOPED_TRACE(sig);
     Session s(InEdition());
     ASSERT_TRUE(s.WaitForText("F1  Help"));
-    ASSERT_TRUE(Settled(s));
+    ASSERT_TRUE(s.WaitAnswered());
     ASSERT_NE(s.Output().find(kMouseOn), std::string::npos);
     const size_t mark = s.BytesReceived();
     s.Signal(sig);
@@ -295,7 +277,7 @@ TEST(MouseReports, OffOnEveryWayOut) {
   // terminal's until the screen is back.
   Session s(InEdition());
   ASSERT_TRUE(s.WaitForText("F1  Help"));
-  ASSERT_TRUE(Settled(s));
+  ASSERT_TRUE(s.WaitAnswered());
   size_t mark = s.BytesReceived();
   s.Resize(20, 70);
   ASSERT_TRUE(s.WaitFor([&](const Session& t) {
@@ -316,7 +298,7 @@ TEST(MouseReports, OffWhileSuspended) {
   ASSERT_TRUE(s.WaitForText("$ "));
   s.SendText(e2e::ProgramCommandLine());
   ASSERT_TRUE(s.WaitForText("F1  Help")) << s.Text();
-  ASSERT_TRUE(Settled(s));
+  ASSERT_TRUE(s.WaitAnswered());
   size_t mark = s.BytesReceived();
   s.SendBytes("\x1a");
   ASSERT_TRUE(s.WaitFor([](const Session& t) {

@@ -259,9 +259,10 @@ TEST(Plain, FindsTheSameEntriesAsTheFullScreen) {
       // show the first of them cut.
       const std::string after = s.OutputSince(mark);
       const std::string first = after.substr(after.find("\r\n") + 2);
-      if (first.rfind(label, 0) != 0)
+      if (first.rfind(label, 0) != 0) {
         EXPECT_EQ(first.rfind(ItemFirstLine(keys), 0), 0u)
             << first.substr(0, 80) << " against " << ItemFirstLine(keys);
+      }
     }
     ASSERT_TRUE(KeyWrites(s, "F10", {"Main menu"}));
     s.SendFKey(10);

@@ -41,23 +41,6 @@ std::string Spreadsheet() {
   return csv;
 }
 
-std::string Trimmed(std::string t) { return t.substr(0, t.find_last_not_of(' ') + 1); }
-
-// The console's screen text after `keys` in `dir`, from --print-screen.
-std::string ScreenAfter(const std::string& dir, const std::string& keys) {
-  e2e::RunResult r = e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, dir);
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
-}
-
-// Waits until the terminal shows what the console holds after `keys`.
-bool Shows(e2e::Session& s, const std::string& dir, const std::string& keys) {
-  const std::string expected = ScreenAfter(dir, keys);
-  if (s.WaitFor([&](const e2e::Session& t) { return t.DumpText() == expected; })) return true;
-  ADD_FAILURE() << keys << ":\n" << s.Text() << "\nexpected:\n" << expected;
-  return false;
-}
-
 TEST(PublisherEdition, FromASpreadsheetToTheStockBrowser) {
   e2e::TempDir dir;
   const std::string csv = dir.Write("items.csv", Spreadsheet());
@@ -81,42 +64,18 @@ TEST(PublisherEdition, FromASpreadsheetToTheStockBrowser) {
                                                  {9, "    Number of countries: 2"},
                                                  {10, "    Records with an address: 16"},
                                                  {11, "    Records with no address: 4"}};
-  for (const auto& [row, text] : profile) EXPECT_EQ(Trimmed(s.Row(row)), text) << s.Text();
+  for (const auto& [row, text] : profile) EXPECT_EQ(e2e::Trimmed(s.Row(row)), text) << s.Text();
   s.SendFKey(10);
   ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
 
   // KEYWORD and GEO mode find the edition's keywords and locations, each
   // shown with its count, on the screen the console holds after the same keys.
   const std::string mine = dir.path() + "/mine";
-  struct Look {
-    int mode, box_row;
-    std::string text, shown, count;
-  };
-  const Look looks[] = {{4, 19, "CRAFTS", "CRAFTS", "3"}, {4, 19, "books", "BOOKS", "5"},
-                        {4, 19, "OWN29", "OWN29", "1"},   {5, 22, "PERU", "PERU", "2"},
-                        {5, 22, "NY", "NY", "3"},         {5, 22, "902", "902", "3"}};
-  int mode = 0;
-  std::string keys;  // every key since the main menu, for --print-screen
-  for (const Look& l : looks) {
-    SCOPED_TRACE(l.text);
-    if (mode != l.mode) {
-      if (mode != 0) {
-        s.SendFKey(10);
-        keys += " F10 ";
-        ASSERT_TRUE(Shows(s, mine, keys));
-      }
-      s.SendFKey(l.mode);
-      keys += "F" + std::to_string(l.mode);
-      ASSERT_TRUE(Shows(s, mine, keys));
-      mode = l.mode;
-    }
-    ASSERT_TRUE(e2e::Find(s, l.box_row, l.text));
-    keys += " F6 '" + l.text + "' Enter";
-    ASSERT_TRUE(Shows(s, mine, keys));
-    const std::string row = Trimmed(s.Row(l.box_row));
-    EXPECT_NE(row.find("\u2551 " + l.shown + " "), std::string::npos) << row;
-    EXPECT_TRUE(row.ends_with(" " + l.count + "    \u2551 \u2551")) << row;
-  }
+  const e2e::Look looks[] = {{4, 19, "CRAFTS", "CRAFTS", "3"}, {4, 19, "books", "BOOKS", "5"},
+                             {4, 19, "OWN29", "OWN29", "1"},   {5, 22, "PERU", "PERU", "2"},
+                             {5, 22, "NY", "NY", "3"},         {5, 22, "902", "902", "3"}};
+  e2e::CheckLooks(s, mine, looks);
+  if (::testing::Test::HasFatalFailure()) return;
   s.SendFKey(10);
   ASSERT_TRUE(s.WaitForText("F10 Exit from this"));
   s.SendFKey(10);
