@@ -1011,6 +1011,7 @@ std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& optio
       if (s == at.end()) continue;
       places.blocks.push_back(
           IndexEntry("SCF " + Shown(code), pages_of(s->second), size, size * 1.5, false));
+      places.blocks.back().key.clear();  // the running heads name states, not SCFs
     } else if (code != ".") {
       const auto s = at.find({"", code});
       if (s == at.end()) continue;
