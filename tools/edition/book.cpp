@@ -924,7 +924,7 @@ BookPart EntriesPart(const std::vector<ExportedItem>& items, const TablesView& t
 Block IndexEntry(const std::string& what, const std::vector<int>& pages, double size, double indent,
                  bool bold) {
   Block b;
-  b.text = what + "\u2002";
+  b.text = what + "\u2003";
   const std::string list = PageList(pages);
   // Each page, or run of pages, leads to its first page.
   for (size_t at = 0; at < list.size();) {
