@@ -10,8 +10,7 @@ every line of every entry stands on the page of its entry, character for
 character, so that no text of the edition was taken as a command; each
 entry of the subject, place and name indexes lists exactly the pages that
 hold its entries' names; every font is embedded; the page size is the
-paper's; the page numbers of the indexes are links to their pages
-(pdftohtml). The sample's book is rendered with pdftoppm: its first pages, an
+paper's. The sample's book is rendered with pdftoppm: its first pages, an
 entries page and an index page go to --out as PNG files, to be looked at.
 Then the book is written whole or not at all: refused outputs stay as they
 were, and a bad edition leaves an existing book alone.
@@ -241,18 +240,6 @@ def check_book(tag, tool, edition, export, paper, order, out):
                           f"({sorted(home[m['item']])})")
         return entries
 
-    # The page numbers of the indexes lead to their pages in a PDF reader.
-    first_index = min(r.start for k, r in parts.items() if k != "entries")
-    xml = run(["pdftohtml", "-xml", "-i", "-stdout", "-f", first_index, "-l", book.pages,
-               pdf]).stdout.decode("utf-8", "replace")
-    links = re.findall(r'<a href="[^"#]*#(\d+)">([^<]*)</a>', xml)
-    numbered = [(int(to), text) for to, text in links if re.match(r"\d", text)]
-    if not numbered:
-        fault(f"{tag}: no page number of the indexes is a link")
-    for to, text in numbered:
-        if int(re.match(r"\d+", text).group()) != to:
-            fault(f"{tag}: the page number {text!r} of an index leads to page {to}")
-
     keywords = {}
     for it in items:
         for k in it["keywords"]:
@@ -412,7 +399,7 @@ def main():
     ap.add_argument("--edition", action="append", required=True, help="NAME=DIR")
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
-    for prog in ("pdftotext", "pdffonts", "pdfinfo", "pdftoppm", "pdftohtml"):
+    for prog in ("pdftotext", "pdffonts", "pdfinfo", "pdftoppm"):
         if shutil.which(prog) is None:
             print(f"skipped: {prog} (poppler-utils) is not installed")
             sys.exit(77)

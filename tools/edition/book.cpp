@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -86,16 +84,9 @@ struct Block {
   double space_after = 0;
   bool keep_with_next = false;  // a heading: in the column of what follows it
   int entry = -1;               // the entry it sets (its place in book order)
-  // Page numbers in it that lead to their page in a PDF reader: bytes of
-  // the text and the page.
-  struct Link {
-    unsigned start, end;
-    int page;
-  };
-  std::vector<Link> links;
-  std::string key;    // what the running head names it by
-  std::string place;  // in place order: its state or country
-  double height = 0;  // as measured
+  std::string key;              // what the running head names it by
+  std::string place;            // in place order: its state or country
+  double height = 0;            // as measured
 };
 
 // A part of the book: it begins on a new page, under its title set across
@@ -262,24 +253,9 @@ class Typesetter {
     cairo_save(c);
     cairo_rectangle(c, p.x - 1, p.y - 0.5, p.width + 2, p.to - p.from + 1);
     cairo_clip(c);
-    const double x = p.x + p.block->indent, y = p.y - p.from;
-    cairo_move_to(c, x, y);
-    PangoLayout* l = Layout(*p.block, p.width);
-    pango_cairo_show_layout(c, l);
+    cairo_move_to(c, p.x + p.block->indent, p.y - p.from);
+    pango_cairo_show_layout(c, Layout(*p.block, p.width));
     cairo_restore(c);
-    for (const Block::Link& link : p.block->links) {
-      PangoRectangle a, z;
-      pango_layout_index_to_pos(l, static_cast<int>(link.start), &a);
-      pango_layout_index_to_pos(l, static_cast<int>(link.end) - 1, &z);
-      const double top = y + Points(a.y), height = Points(a.height);
-      // On one line, and on the part of the block shown here.
-      if (a.y != z.y || top < p.y - 0.01 || top + height > p.y + (p.to - p.from) + 0.01) continue;
-      char attrs[160];
-      std::snprintf(attrs, sizeof attrs, "rect=[%.2f %.2f %.2f %.2f] page=%d", x + Points(a.x), top,
-                    Points(z.x + z.width - a.x), height, link.page);
-      cairo_tag_begin(c, CAIRO_TAG_LINK, attrs);
-      cairo_tag_end(c, CAIRO_TAG_LINK);
-    }
   }
 
   // One line of text at (x, y), cut with an ellipsis to `width`.
@@ -924,18 +900,7 @@ BookPart EntriesPart(const std::vector<ExportedItem>& items, const TablesView& t
 Block IndexEntry(const std::string& what, const std::vector<int>& pages, double size, double indent,
                  bool bold) {
   Block b;
-  b.text = what + "\u2003";
-  const std::string list = PageList(pages);
-  // Each page, or run of pages, leads to its first page.
-  for (size_t at = 0; at < list.size();) {
-    size_t end = list.find(", ", at);
-    if (end == std::string::npos) end = list.size();
-    const auto start = static_cast<unsigned>(b.text.size() + at);
-    b.links.push_back(
-        {start, start + static_cast<unsigned>(end - at), std::atoi(list.c_str() + at)});
-    at = end + 2;
-  }
-  b.text += list;
+  b.text = what + "\u2003" + PageList(pages);
   if (bold) b.spans.push_back({0, static_cast<unsigned>(what.size()), Face::kBold});
   b.size = size;
   b.hang = size * 1.5;
