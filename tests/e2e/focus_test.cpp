@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -118,6 +119,69 @@ TEST(Focus, TheCursorStandsOnWhatEachKeyBrought) {
   })) << s.Text();
   s.SendFKey(10);
   ASSERT_TRUE(s.WaitForText("F10 Exit from this"));
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
+// The first character that is not a blank, in reading order: where a
+// page's first line begins.
+std::pair<int, int> FirstText(const e2e::Session& t) {
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c)
+      if (t.Cell(r, c).ch != U' ') return {r, c};
+  return {1, 1};
+}
+
+// Every page: each of the help menu's, each mode's help, the profile; the
+// cursor on its first line, and back in the help menu on the line of the
+// page's key.
+TEST(Focus, EveryPageOnItsFirstLine) {
+  e2e::Options o;
+  o.dir = e2e::EditionDir();
+  e2e::Session s(o);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this"));
+  auto page = [&](const std::string& keys, int key) {
+    const std::string expected = ScreenAfter(keys);
+    s.SendFKey(key);
+    const bool shown = s.WaitFor([&](const e2e::Session& t) {
+      return t.DumpText() == expected && t.CursorRow() == FirstText(t).first &&
+             t.CursorCol() == FirstText(t).second;
+    });
+    EXPECT_TRUE(shown) << keys << ": the cursor at " << s.CursorRow() << "," << s.CursorCol()
+                       << "\n"
+                       << s.Text();
+    return shown;
+  };
+  ASSERT_TRUE(page("F1", 1));
+  for (int key = 2; key <= 9; ++key) {
+    ASSERT_TRUE(page("F1 F" + std::to_string(key), key));
+    s.SendKey(VTERM_KEY_ENTER);
+    const int row = 4 + 2 * (key - 2);
+    ASSERT_TRUE(s.WaitFor([&](const e2e::Session& t) {
+      return t.Span(1, 1, 14) == "Press the Func" && t.CursorRow() == row && t.CursorCol() == 15;
+    })) << "back from F"
+        << key << ": " << s.CursorRow() << "," << s.CursorCol();
+  }
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitFor([](const e2e::Session& t) { return t.CursorRow() == 3; }));
+  // Each mode's help (ITEM's is in the tour above), then back in the mode.
+  for (int mode = 3; mode <= 5; ++mode) {
+    const std::string m = "F" + std::to_string(mode);
+    s.SendFKey(mode);
+    ASSERT_TRUE(s.WaitFor([](const e2e::Session& t) {
+      return t.Span(5, 3, 10) == "F2  Firs" && t.CursorRow() == kItemRow;
+    }));
+    ASSERT_TRUE(page(m + " F1", 1));
+    s.SendKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.WaitFor([](const e2e::Session& t) {
+      return t.Span(5, 3, 10) == "F2  Firs" && t.CursorRow() == kItemRow &&
+             t.CursorCol() == kItemCol;
+    })) << m;
+    s.SendFKey(10);
+    ASSERT_TRUE(s.WaitFor([&](const e2e::Session& t) {
+      return t.Span(5, 3, 10) == "F2  Item" && t.CursorRow() == 3 + 2 * (mode - 1);
+    })) << m;
+  }
   s.SendFKey(10);
   EXPECT_TRUE(s.WaitExit().Exited(0));
 }
