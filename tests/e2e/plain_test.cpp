@@ -325,6 +325,36 @@ TEST(Plain, EndsCleanlyOnF10AndCtrlC) {
   }
 }
 
+// Ctrl-Z gives the shell its terminal back as it was (echo on) and fg goes
+// on where the program was, in a find too; and with no TERM at all.
+TEST(Plain, SuspendedAndContinuedInAFind) {
+  e2e::Session s(e2e::JobControlShell());
+  ASSERT_TRUE(s.WaitForText("$ "));
+  std::string line = e2e::ProgramCommandLine();
+  line.insert(line.size() - 1, " --plain");
+  s.SendText("unset TERM; " + line);
+  ToNameMode(s);
+  ASSERT_TRUE(KeyWrites(s, "F6", {}));
+  ASSERT_TRUE(KeyWrites(s, "'SA'", {}));
+  s.SendBytes("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(s.WaitForText("Stopped")) << s.Output();
+  ASSERT_TRUE(s.WaitQuiet(0.1));
+  // The shell's line discipline is back: what is typed is echoed by it.
+  s.SendText("echo typed-$((6*7))\r");
+  ASSERT_TRUE(s.WaitForText("typed-42")) << s.Text();
+  s.SendText("fg\r");
+  ASSERT_TRUE(s.WaitQuiet(0.3));
+  ASSERT_TRUE(KeyWrites(s, "'VE'", {}));
+  ASSERT_TRUE(KeyWrites(s, "Enter", {NameLine("F3 F6 'SAVE' Enter")}));
+  ASSERT_TRUE(KeyWrites(s, "F10", {"Main menu"}));
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitFor([](const e2e::Session& t) {
+    return t.Row(t.CursorRow()).rfind("$ ", 0) == 0;
+  })) << s.Text();
+  s.SendText("exit\r");
+  EXPECT_TRUE(s.WaitExit().exited);
+}
+
 // Esc and a digit are the function keys, as on the full screen.
 TEST(Plain, EscAndADigitAreAFunctionKey) {
   e2e::Session s(Plain());
