@@ -23,6 +23,40 @@
 namespace vol::term {
 namespace {
 
+// The notice that the terminal is too small: one block in the middle of
+// the rows and columns there are, its lines starting in one column.
+// (term.h names its capabilities as macros: no field is called lines.)
+struct NoticeBlock {
+  std::vector<std::string> text;
+  int row, col;
+};
+NoticeBlock NoticeBlockOf(int rows, int cols) {
+  NoticeBlock n{NoticeLines(rows, cols), 0, 0};
+  size_t width = 0;
+  for (const auto& l : n.text) width = std::max(width, l.size());
+  n.row = (rows - static_cast<int>(n.text.size())) / 2;
+  n.col = (cols - static_cast<int>(width)) / 2;
+  return n;
+}
+
+// Whether a frame that puts the cursor at (y, x) (negative: nowhere) shows
+// it: where it stands on a cell and a line is read, or it cannot be hidden.
+bool ShowsCursor(int y, int x, bool can_hide, bool show_cursor) {
+  return y >= 0 && x >= 0 && (!can_hide || show_cursor);
+}
+
+// curses' update of the frame, the cursor left at (y, x) when it stands on
+// a cell. The cursor stands on the console's focus after every frame,
+// hidden or not, so that a screen reader or a braille display that follows
+// it reads what the key brought.
+void UpdateCurses(int y, int x) {
+  const bool placed = y >= 0 && x >= 0;
+  if (placed) move(y, x);
+  leaveok(stdscr, placed ? FALSE : TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
 // For each line-drawing letter, the byte the terminal is sent for it inside
 // its alternate character set (terminfo acsc: pairs of letter and byte), or 0.
 std::array<unsigned char, 128> AcsBytes() {
@@ -101,28 +135,17 @@ class Sink final : public CursesSink {
   }
 
   void Notice(int rows, int cols) override {
-    // One block in the middle, its lines starting in one column.
-    std::vector<std::string> notice = NoticeLines(rows, cols);
-    size_t width = 0;
-    for (const auto& l : notice) width = std::max(width, l.size());
-    int top = (rows - static_cast<int>(notice.size())) / 2;
-    int left = (cols - static_cast<int>(width)) / 2;
-    for (size_t k = 0; k < notice.size(); ++k)
-      mvaddnstr(top + static_cast<int>(k), left, notice[k].c_str(), cols);
+    const NoticeBlock n = NoticeBlockOf(rows, cols);
+    for (size_t k = 0; k < n.text.size(); ++k)
+      mvaddnstr(n.row + static_cast<int>(k), n.col, n.text[k].c_str(), cols);
   }
 
   void Flush(int y, int x) override {
-    // The cursor stands on the console's focus after every frame, hidden
-    // or not, so that a screen reader or a braille display that follows it
-    // reads what the key brought. It shows while a line is read (there the
-    // focus is the end of the typed text), and where it cannot be hidden.
-    const bool placed = y >= 0 && x >= 0;
-    const bool show = placed && (!can_hide_ || show_cursor_);
+    // The cursor shows while a line is read (there the focus is the end of
+    // the typed text), and where it cannot be hidden.
+    const bool show = ShowsCursor(y, x, can_hide_, show_cursor_);
     if (visible_ && !show) SetVisible(false);
-    if (placed) move(y, x);
-    leaveok(stdscr, placed ? FALSE : TRUE);
-    wnoutrefresh(stdscr);
-    doupdate();
+    UpdateCurses(y, x);
     if (show && !visible_) SetVisible(true);
   }
 
@@ -267,28 +290,21 @@ class WholeLineSink final : public CursesSink {
   }
 
   void Notice(int rows, int cols) override {
-    std::vector<std::string> notice = NoticeLines(rows, cols);
-    size_t width = 0;
-    for (const auto& l : notice) width = std::max(width, l.size());
-    const int top = (rows - static_cast<int>(notice.size())) / 2;
-    const int left = (cols - static_cast<int>(width)) / 2;
+    const NoticeBlock n = NoticeBlockOf(rows, cols);
     Normal();
-    for (size_t k = 0; k < notice.size(); ++k) {
-      Move(top + static_cast<int>(k), left);
-      out_ += notice[k].substr(0, static_cast<size_t>(cols));
+    for (size_t k = 0; k < n.text.size(); ++k) {
+      Move(n.row + static_cast<int>(k), n.col);
+      out_ += n.text[k].substr(0, static_cast<size_t>(cols));
     }
   }
 
   void Flush(int y, int x) override {
     const bool placed = y >= 0 && x >= 0;
-    const bool show = placed && (!can_hide_ || show_cursor_);
+    const bool show = ShowsCursor(y, x, can_hide_, show_cursor_);
     if (visible_ && !show) SetVisible(false);
     // curses' motion first, from where it left the cursor; then the cells,
     // and the cursor put where curses now thinks it is.
-    if (placed) move(y, x);
-    leaveok(stdscr, placed ? FALSE : TRUE);
-    wnoutrefresh(stdscr);
-    doupdate();
+    UpdateCurses(y, x);
     if (!out_.empty()) {
       Normal();
       if (placed) Move(y, x);
@@ -443,9 +459,14 @@ void OutputPipe::Send() {
     if (n < 0 && errno == EINTR) continue;
     break;
   }
+  WriteToTerminal(std::string_view(buf_.data(), len_));
+  len_ = 0;
+}
+
+void WriteToTerminal(std::string_view bytes) {
   size_t off = 0;
-  while (off < len_) {
-    ssize_t n = write(STDOUT_FILENO, buf_.data() + off, len_ - off);
+  while (off < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + off, bytes.size() - off);
     if (n > 0) {
       off += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -457,7 +478,6 @@ void OutputPipe::Send() {
       break;  // the terminal has gone; the next read of a key notices
     }
   }
-  len_ = 0;
 }
 
 std::string Capability(const char* name) {

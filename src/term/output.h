@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "term/presenter.h"
 
 namespace vol::term {
+
+// Writes all of `bytes` to the terminal (the standard output), waiting
+// while it is full; a terminal that has gone takes what is left unsaid.
+void WriteToTerminal(std::string_view bytes);
 
 // The curses colour of a PC colour number (base/palette.h), brightness aside.
 short CursesColour(int pc);

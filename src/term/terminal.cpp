@@ -739,20 +739,7 @@ void Terminal::TakeBack(int n) {
 }
 
 void Terminal::SendPlain() {
-  size_t off = 0;
-  while (off < plain_out_.size()) {
-    const ssize_t n = write(STDOUT_FILENO, plain_out_.data() + off, plain_out_.size() - off);
-    if (n > 0) {
-      off += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{STDOUT_FILENO, POLLOUT, 0};
-      poll(&p, 1, 1000);
-    } else {
-      break;  // the terminal has gone; the next read of a key notices
-    }
-  }
+  WriteToTerminal(plain_out_);
   plain_out_.clear();
 }
 
