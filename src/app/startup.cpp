@@ -16,24 +16,27 @@ void ShowTitleWords(State& s) {
   }
 }
 
+namespace {
+
+// "Press  KEY  what it does." at (row, col), the key highlighted; the line ended.
+void PressLine(Console& c, int row, int col, const char* key, const char* what) {
+  c.MoveCursor(row, col);
+  c.WriteText("Press  ");
+  c.SetColour(kHighlightFg, kNormalBg);
+  c.WriteText(key);
+  c.SetColour(kNormalFg, kNormalBg);
+  c.WriteText(what);
+  c.EndLine();
+}
+
+}  // namespace
+
 void ShowStartScreen(State& s) {
   Console& c = s.con;
   DrawBox(s.con, 1, 1, 25, 80);
   ShowTitleWords(s);
-  c.MoveCursor(14, 25);
-  c.WriteText("Press  ");
-  c.SetColour(kHighlightFg, kNormalBg);
-  c.WriteText("F1");
-  c.SetColour(kNormalFg, kNormalBg);
-  c.WriteText("  for help.");
-  c.EndLine();
-  c.MoveCursor(18, 16);
-  c.WriteText("Press  ");
-  c.SetColour(kHighlightFg, kNormalBg);
-  c.WriteText("F10");
-  c.SetColour(kNormalFg, kNormalBg);
-  c.WriteText("  to return to the previous screen.");
-  c.EndLine();
+  PressLine(c, 14, 25, "F1", "  for help.");
+  PressLine(c, 18, 16, "F10", "  to return to the previous screen.");
   c.MoveCursor(kCreditRow, kCreditColumn);
   c.WriteText(CreditOf(WordsOf(s.db.tables.words)));
   // Like the two lines above, the credit line ends its line, so a report of

@@ -60,9 +60,9 @@ std::vector<std::string> Layout(const std::vector<std::string>& words, int max_l
 
 }  // namespace
 
-std::vector<std::string> NoticeLines(int rows, int cols) {
+std::vector<std::string> NoticeTexts(int rows, int cols) {
   const std::string has = std::to_string(cols) + "x" + std::to_string(rows);
-  const std::string texts[] = {
+  return {
       "Volantis needs a terminal of at least 80 columns and 24 rows; this one has " +
           std::to_string(cols) + " columns and " + std::to_string(rows) +
           " rows. Make the window larger, or press F10 to leave.",
@@ -71,7 +71,10 @@ std::vector<std::string> NoticeLines(int rows, int cols) {
       "Needs 80x24, has " + has + ". F10 leaves.",
       "80x24",
   };
-  for (const auto& t : texts) {
+}
+
+std::vector<std::string> NoticeLines(int rows, int cols) {
+  for (const auto& t : NoticeTexts(rows, cols)) {
     std::vector<std::string> lines = Layout(Words(t), rows, cols);
     if (!lines.empty()) return lines;
   }

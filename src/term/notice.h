@@ -11,5 +11,8 @@ namespace vol::term {
 // line. Where the full text does not fit, a shorter one that does; on a
 // terminal too narrow for any (under 5 columns) nothing.
 std::vector<std::string> NoticeLines(int rows, int cols);
+// The texts of the notice for a terminal of rows x cols, the full one
+// first, then each shorter one.
+std::vector<std::string> NoticeTexts(int rows, int cols);
 
 }  // namespace vol::term

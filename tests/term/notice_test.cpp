@@ -42,24 +42,18 @@ TEST(Notice, EverySizeTooSmallIsLaidOutCleanly) {
     if (lines.size() > 1) {
       EXPECT_NE(lines.back().find(' '), std::string::npos) << Joined(lines);
     }
-    const std::string has = std::to_string(cols) + "x" + std::to_string(rows);
     const std::string text = Joined(lines);
-    const std::vector<std::string> texts = {
-        "Volantis needs a terminal of at least 80 columns and 24 rows; this one has " +
-            std::to_string(cols) + " columns and " + std::to_string(rows) +
-            " rows. Make the window larger, or press F10 to leave.",
-        "Volantis needs at least 80x24; this terminal is " + has +
-            ". Make it larger, or press F10 to leave.",
-        "Needs 80x24, has " + has + ". F10 leaves.",
-        "80x24",
-    };
+    const std::vector<std::string> texts = NoticeTexts(rows, cols);
     if (!lines.empty()) {
       EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
     }
     // Room enough gets the whole text; only a terminal too narrow for any
     // gets nothing.
     if (rows >= 8 && cols >= 30) {
-      EXPECT_EQ(text, texts[0]);
+      EXPECT_EQ(text,
+                "Volantis needs a terminal of at least 80 columns and 24 rows; this one has " +
+                    std::to_string(cols) + " columns and " + std::to_string(rows) +
+                    " rows. Make the window larger, or press F10 to leave.");
     }
     EXPECT_EQ(lines.empty(), cols < 5);
   }
@@ -72,6 +66,17 @@ TEST(Notice, LinesComeOutEven) {
   ASSERT_EQ(lines.size(), 3u) << Joined(lines);
   for (const auto& l : lines) EXPECT_GE(l.size(), 40u) << l;
   EXPECT_EQ(lines.back(), "Make the window larger, or press F10 to leave.");
+}
+
+// Each shorter text names the size the terminal has, and what is needed.
+TEST(Notice, EveryTextSaysWhatIsNeeded) {
+  const std::vector<std::string> texts = NoticeTexts(20, 70);
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[1],
+            "Volantis needs at least 80x24; this terminal is 70x20. Make it larger, or "
+            "press F10 to leave.");
+  EXPECT_EQ(texts[2], "Needs 80x24, has 70x20. F10 leaves.");
+  EXPECT_EQ(texts[3], "80x24");
 }
 
 }  // namespace
