@@ -15,6 +15,8 @@
 
 namespace {
 
+using e2e::ScreenAfter;
+
 using e2e::Options;
 using e2e::Session;
 
@@ -25,13 +27,6 @@ Options InEdition() {
 }
 
 // The screen after KEYS, from --print-screen.
-std::string ScreenAfter(const std::string& keys) {
-  e2e::RunResult r =
-      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
-  EXPECT_EQ(r.status, 0) << keys << ": " << r.err;
-  return r.out;
-}
-
 bool WaitForScreenText(Session& s, const std::string& text) {
   return s.WaitFor([&](const Session& t) { return t.DumpText() == text; });
 }

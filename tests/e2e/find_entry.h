@@ -35,9 +35,7 @@ inline std::string Trimmed(std::string t) { return t.substr(0, t.find_last_not_o
 // Waits until the terminal shows what the console holds after `keys` (from
 // the main menu) in `dir`, as --print-screen prints it.
 inline bool Shows(Session& s, const std::string& dir, const std::string& keys) {
-  RunResult r = RunCaptured({VolantisBinary(), "--print-screen", keys}, dir);
-  EXPECT_EQ(r.status, 0) << r.err;
-  const std::string& expected = r.out;
+  const std::string expected = ScreenAfter(keys, dir);
   if (s.WaitFor([&](const Session& t) { return t.DumpText() == expected; })) return true;
   ADD_FAILURE() << keys << ":\n" << s.Text() << "\nexpected:\n" << expected;
   return false;

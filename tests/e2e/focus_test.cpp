@@ -15,13 +15,7 @@
 
 namespace {
 
-// The console's screen text after `keys`, from --print-screen.
-std::string ScreenAfter(const std::string& keys) {
-  e2e::RunResult r =
-      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
-}
+using e2e::ScreenAfter;
 
 // One key of the tour in the key notation (F2, Enter, 'text'), where the
 // cursor then stands (row and column from 1), what the screen shows from

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -577,6 +578,12 @@ void Session::CloseTerminal() {
   if (master_ >= 0) close(master_);
   master_ = -1;
   pty_closed_ = true;
+}
+
+std::string ScreenAfter(const std::string& keys, const std::string& dir) {
+  RunResult r = RunCaptured({VolantisBinary(), "--print-screen", keys}, dir);
+  EXPECT_EQ(r.status, 0) << keys << ": " << r.err;
+  return r.out;
 }
 
 }  // namespace e2e

@@ -229,4 +229,8 @@ class Session {
 using vol::test::RunCaptured;
 using vol::test::RunResult;
 
+// The console's screen text after `keys` in `dir`, from --print-screen
+// (a failure of the run is a test failure that names the keys).
+std::string ScreenAfter(const std::string& keys, const std::string& dir = EditionDir());
+
 }  // namespace e2e

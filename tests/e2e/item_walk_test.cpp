@@ -9,13 +9,7 @@
 
 namespace {
 
-// The console's screen text after `keys`, from --print-screen.
-std::string ScreenAfter(const std::string& keys) {
-  e2e::RunResult r =
-      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
-}
+using e2e::ScreenAfter;
 
 TEST(ItemWalk, F3WalksEveryItemAndStopsAtTheLast) {
   const std::string rp = e2e::ReadFile(e2e::EditionDir() + "/VDB.RP");

@@ -12,13 +12,7 @@
 
 namespace {
 
-// The console's screen text after `keys`, from --print-screen.
-std::string ScreenAfter(const std::string& keys) {
-  e2e::RunResult r =
-      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
-}
+using e2e::ScreenAfter;
 
 // One box line: the text left of column 72 and the count written from it.
 struct BoxLine {

@@ -14,6 +14,8 @@
 
 namespace {
 
+using e2e::ScreenAfter;
+
 using e2e::Options;
 using e2e::Session;
 
@@ -27,13 +29,6 @@ Options InEdition() {
 }
 
 // The screen after KEYS, from --print-screen.
-std::string ScreenAfter(const std::string& keys) {
-  e2e::RunResult r =
-      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
-  EXPECT_EQ(r.status, 0) << keys << ": " << r.err;
-  return r.out;
-}
-
 // A mouse report as the terminal sends it: the button (0 the first, 64 and
 // 65 the wheel; +4 Shift), where (from 1), and press or release.
 std::string Report(bool sgr, int button, int row, int col, bool release) {

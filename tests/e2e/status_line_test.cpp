@@ -13,17 +13,12 @@
 
 namespace {
 
+using e2e::ScreenAfter;
+
 using e2e::Options;
 using e2e::Session;
 
 // The screen after KEYS, from --print-screen (the 80x25 screen alone).
-std::string ScreenAfter(const std::string& keys) {
-  e2e::RunResult r =
-      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
-  EXPECT_EQ(r.status, 0) << keys << ": " << r.err;
-  return r.out;
-}
-
 Options InEdition(int rows) {
   Options o;
   o.dir = e2e::EditionDir();
@@ -110,7 +105,9 @@ TEST(StatusLine, UnderTheScreenSaysWhereTheReaderIsAndWhatAFindFound) {
     }
     for (int r : {1, 2, 29, 30}) EXPECT_EQ(s.Span(r, 1, 80), "") << r;
     // In the normal colour.
-    if (!c.status.empty()) EXPECT_EQ(s.Cell(28, 1).Letter(), '.');
+    if (!c.status.empty()) {
+      EXPECT_EQ(s.Cell(28, 1).Letter(), '.');
+    }
     // No title where the words have a line of their own.
     EXPECT_EQ(s.Output().find("\x1b]0;"), std::string::npos);
   }

@@ -13,6 +13,8 @@
 
 namespace {
 
+using e2e::ScreenAfter;
+
 // The runs of text a frame's bytes write, row by row: each run is what
 // goes to the terminal between two cursor motions, as UTF-8, from the
 // column it starts in (REP repeats the last character, EL and ECH write
@@ -177,13 +179,6 @@ void Send(e2e::Session& s, const std::string& key) {
     s.SendText(key.substr(1, key.size() - 2));
   else
     s.SendFKey(std::stoi(key.substr(1)));
-}
-
-std::string ScreenAfter(const std::string& keys) {
-  e2e::RunResult r =
-      e2e::RunCaptured({e2e::VolantisBinary(), "--print-screen", keys}, e2e::EditionDir());
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
 }
 
 // Plays the keys; for each the frame's bytes and the rows they leave partial.
