@@ -159,6 +159,10 @@ TEST(OutputPaths, WhatIsNotARegularFileOrIsReadIsRefusedAndLeftAsItWas) {
        true},
       {"build --tables-cpp a link", to_file, "build DIR/s.ved DIR/out --tables-cpp AT", 1,
        "--tables-cpp: AT is a symbolic link (to target.ved); it is not written through"},
+      {"build from a source that is a file of the edition", nothing, "build DIR/ed/VDB.TBL DIR/ed",
+       1,
+       "volantis-edition: DIR/ed/VDB.TBL is read by this build, and the edition it writes into "
+       "DIR/ed has a file of that name; move it, or write the edition to another directory\n"},
       {"site into the edition", nothing, "site DIR/ed DIR/./ed", 1,
        "volantis-edition: DIR/./ed is the edition being read; write the web edition to another "
        "directory\n"},

@@ -3,6 +3,7 @@
 // the previous files or the new ones, never a mix, says only what is true,
 // and the next build clears what the broken one left behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -236,19 +237,27 @@ TEST(Switch, ABuildFromInsideOutdirSaysHowToSeeTheNewFiles) {
 }
 
 // What lies beside OUTDIR under a name that only begins like a leftover
-// (another OUTDIR's, or the user's) is left alone.
+// (another OUTDIR's, or the user's), or named as one but another user's,
+// is left alone.
 TEST(Switch, OnlyItsOwnLeftoversAreCleared) {
   Scene s = Prepare("own-leftovers", false);
   const std::string other = s.parent + "/.out.edition-build-ABCDEF.edition-build-123456";
   const std::string mine = s.parent + "/.out.edition-build-notes";
-  for (const auto& d : {other, mine}) {
+  const std::string theirs = s.parent + "/.out.edition-build-Xy12Zw";
+  const bool root = ::geteuid() == 0;
+  for (const auto& d : {other, mine, theirs}) {
+    if (d == theirs && !root) continue;
     fs::create_directories(d);
     test::WriteFile(d + "/VDB.CDB", "someone else's");
+    if (d == theirs) {
+      ASSERT_EQ(::chown(d.c_str(), 65534, 65534), 0);
+    }
   }
   ASSERT_EQ(test::Run(test::Tool() + " build " + s.newer + " " + s.out), 0);
   EXPECT_EQ(Read(s.out), s.new_tree);
   EXPECT_EQ(test::ReadFile(other + "/VDB.CDB"), "someone else's");
   EXPECT_EQ(test::ReadFile(mine + "/VDB.CDB"), "someone else's");
+  if (root) EXPECT_EQ(test::ReadFile(theirs + "/VDB.CDB"), "someone else's");
 }
 
 // A killed build's directory that still holds a directory of the user's,

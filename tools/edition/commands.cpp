@@ -353,6 +353,27 @@ std::string TablesCppRefused(const std::string& cpp, const std::string& source,
   return "";
 }
 
+// Why a build does not write OUTDIR: what it reads (the source, or the
+// words file beside a spreadsheet) is one of the edition's files there,
+// which the build would replace. "" when it may.
+std::string SourceInOutdir(const std::string& source, const std::string& outdir) {
+  std::vector<std::string> read = {source};
+  if (IsCsvPath(source)) read.push_back(WordsFileFor(source));
+  for (const auto& path : read) {
+    if (!Exists(path) || !SameFile(ParentOf(path), outdir)) continue;
+    const std::string name = BaseName(path);
+    for (int i = 0; i <= kDescribedFiles; ++i) {
+      if (name ==
+          "VDB" + std::string(i < kDescribedFiles ? kExtensions[i + 1] : kTablesExtension)) {
+        return EscapeBytes(path) + " is read by this build, and the edition it writes into " +
+               EscapeBytes(outdir) + " has a file of that name; move it, or write the edition " +
+               "to another directory";
+      }
+    }
+  }
+  return "";
+}
+
 // What a build that fails leaves of OUTDIR, as the end of its message: an
 // existing OUTDIR unchanged, a new one not made.
 std::string LeftAlone(const std::string& outdir, bool existed) {
@@ -409,7 +430,8 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   Source src;
   const std::string& cpp = wanted.tables_cpp;
   const bool cpp_inside = !cpp.empty() && DirectlyIn(cpp, outdir);
-  const std::string refused = cpp.empty() ? "" : TablesCppRefused(cpp, source, outdir, cpp_inside);
+  std::string refused = cpp.empty() ? "" : TablesCppRefused(cpp, source, outdir, cpp_inside);
+  if (refused.empty()) refused = SourceInOutdir(source, outdir);
   if (!refused.empty()) err << "volantis-edition: " << refused << "\n";
   if (!ReadSource(source, options, src, diag, cells, err, IsCsvPath(source))) return 1;
   const bool existed = Exists(outdir);

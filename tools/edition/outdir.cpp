@@ -179,9 +179,14 @@ class SetWriter {
     for (const auto& n : Names(pfd_.fd)) {
       // Exactly the prefix and mkdtemp's six characters: not the leftovers
       // of an OUTDIR whose own name begins like this one's.
+      // And this user's: another's directory of that name is not this
+      // tool's leftover (nor one this user could clear).
+      struct stat st {};
       const bool ours = n.size() == prefix.size() + 6 && n.starts_with(prefix) &&
-                        n.find('.', prefix.size()) == std::string::npos && n != stage_;
-      if (ours && IsDirAt(pfd_.fd, n) && !Dissolve(pfd_.fd, n, ofd_.fd, files_)) {
+                        n.find('.', prefix.size()) == std::string::npos && n != stage_ &&
+                        ::fstatat(pfd_.fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+      if (ours && !Dissolve(pfd_.fd, n, ofd_.fd, files_)) {
         kept_.push_back(InParent(n));
       }
     }
