@@ -236,6 +236,39 @@ TEST(WholeLines, TheVariableAsksForTheSame) {
   EXPECT_FALSE(blinked);
 }
 
+// A terminal without colours (bright is bold there) and one that cannot
+// hide its cursor: the same whole lines.
+TEST(WholeLines, OnAVt100) {
+  e2e::Options o;
+  o.args = {"--accessible"};
+  o.term = "vt100";
+  bool blinked = false;
+  const std::vector<std::string> partial = PlayTour(o, &blinked);
+  EXPECT_TRUE(partial.empty()) << Joined(partial);
+  EXPECT_FALSE(blinked);
+}
+
+// Too small a terminal: the notice; made large enough, the whole screen,
+// in its middle, with the cursor on the focus.
+TEST(WholeLines, TheNoticeThenTheScreen) {
+  e2e::Options o;
+  o.dir = e2e::EditionDir();
+  o.args = {"--accessible"};
+  o.rows = 20;
+  o.cols = 70;
+  e2e::Session s(o);
+  ASSERT_TRUE(s.WaitForText("Make the window larger")) << s.Text();
+  s.Resize(27, 90);
+  ASSERT_TRUE(s.WaitFor([](const e2e::Session& t) {
+    return t.Span(4, 8, 15) == "F1  Help" && t.CursorRow() == 4 && t.CursorCol() == 8 &&
+           t.Text().find("Make the window") == std::string::npos;
+  })) << s.Text()
+      << s.CursorRow() << "," << s.CursorCol();
+  EXPECT_EQ(s.DumpText(2, 6), ScreenAfter(""));
+  s.SendFKey(10);
+  EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
 // The check itself: without the option, lines go in pieces and the mode
 // marker blinks.
 TEST(WholeLines, WithoutItOnlyTheChangedPartsGo) {
