@@ -78,8 +78,7 @@ const std::vector<Step> kTour = {
     {"F2", 19, 3, "F9  Database profile"},
 };
 
-TEST(Focus, TheCursorStandsOnWhatEachKeyBrought) {
-  e2e::Options o;
+void PlayTour(e2e::Options o) {
   o.dir = e2e::EditionDir();
   e2e::Session s(o);
   // At start, on the main menu's first line.
@@ -115,6 +114,15 @@ TEST(Focus, TheCursorStandsOnWhatEachKeyBrought) {
   ASSERT_TRUE(s.WaitForText("F10 Exit from this"));
   s.SendFKey(10);
   EXPECT_TRUE(s.WaitExit().Exited(0));
+}
+
+TEST(Focus, TheCursorStandsOnWhatEachKeyBrought) { PlayTour({}); }
+
+// With every changed line sent whole the cursor stands in the same places.
+TEST(Focus, TheSameWithWholeLines) {
+  e2e::Options o;
+  o.args = {"--accessible"};
+  PlayTour(o);
 }
 
 // The first character that is not a blank, in reading order: where a

@@ -180,6 +180,38 @@ TEST_F(ConsoleFixture, ReadLineEchoesAndErases) {
   EXPECT_EQ(Row(con, 16).substr(32, 3), "ab ");
 }
 
+// A view is told the line's text after each key that changes it, and its
+// end; everything so far goes out before each key is waited for. While the
+// line is read the focus is the cursor (the end of the typed text).
+TEST_F(ConsoleFixture, ReadLineTellsTheViewEachChange) {
+  struct Recording : View {
+    std::vector<std::string> told;
+    void Menu(std::string_view, std::span<const std::string>) override {}
+    void ItemLines(std::span<const std::string>) override {}
+    void Box(BoxKind, std::string_view, std::optional<int>) override {}
+    void Page() override {}
+    void PageLine(int, std::string_view) override {}
+    void Prompt(std::string_view) override {}
+    void FindPrompt(std::string_view) override {}
+    void Typed(std::string_view text) override { told.push_back("'" + std::string(text) + "'"); }
+    void LineDone() override { told.push_back("done"); }
+    void Flush() override { told.push_back("flush"); }
+  } view;
+  con.set_view(&view);
+  for (const std::string& k :
+       {std::string("a"), std::string("b"), std::string(test::kBksp), std::string(test::F(3)),
+        std::string(test::kEsc), std::string("c"), std::string(test::kEnter)})
+    dev.Push(k);
+  con.SetFocus(3, 33);
+  con.MoveCursor(16, 33);
+  EXPECT_EQ(con.ReadLine(), "c");
+  const std::vector<std::string> want = {"flush", "'a'", "flush", "'ab'", "flush", "'a'", "flush",
+                                         "flush", "''",  "flush", "'c'",  "flush", "done"};
+  EXPECT_EQ(view.told, want);
+  EXPECT_EQ(con.focus_row(), 17);  // the cursor, after the line's end
+  EXPECT_EQ(con.focus_col(), 1);
+}
+
 TEST_F(ConsoleFixture, ReadLineTakesAtMost255Characters) {
   for (int i = 0; i < 300; ++i) dev.Push("x");
   dev.Push(test::kEnter);
