@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 #include <string>
 
 #include "harness.h"
@@ -61,15 +62,20 @@ TEST(ReadOnlyInTerminal, EveryModeHoldsTheFilesForReadingAndChangesNothing) {
       {{10, 3, 3}, "F6  Find Name", "NAME mode"},
       {{6}, "few characters) you want to find,", "the NAME find entry"},
   };
-  for (const Step& st : steps) {
-    for (int k : st.fkeys) {
+  // Each step's keys, one at a time, then what the files are held for there.
+  auto play = [&](std::span<const Step> walk) {
+    for (const Step& st : walk) {
+      for (int k : st.fkeys) {
+        ASSERT_TRUE(s.WaitQuiet(0.1));
+        s.SendFKey(k);
+      }
+      ASSERT_TRUE(s.WaitForText(st.text)) << st.where << "\n" << s.Text();
       ASSERT_TRUE(s.WaitQuiet(0.1));
-      s.SendFKey(k);
+      ExpectHeldForReading(s, dir.path(), st.where);
     }
-    ASSERT_TRUE(s.WaitForText(st.text)) << st.where << "\n" << s.Text();
-    ASSERT_TRUE(s.WaitQuiet(0.1));
-    ExpectHeldForReading(s, dir.path(), st.where);
-  }
+  };
+  play(steps);
+  if (HasFatalFailure()) return;
   s.SendText("b");
   s.SendKey(VTERM_KEY_ENTER);
   ASSERT_TRUE(s.WaitQuiet(0.2));
@@ -78,15 +84,7 @@ TEST(ReadOnlyInTerminal, EveryModeHoldsTheFilesForReadingAndChangesNothing) {
       {{10, 5, 7, 8}, "F6  Find Geo", "GEO mode"},
       {{10, 9}, "Press any key to return", "the profile page"},
   };
-  for (const Step& st : more) {
-    for (int k : st.fkeys) {
-      ASSERT_TRUE(s.WaitQuiet(0.1));
-      s.SendFKey(k);
-    }
-    ASSERT_TRUE(s.WaitForText(st.text)) << st.where << "\n" << s.Text();
-    ASSERT_TRUE(s.WaitQuiet(0.1));
-    ExpectHeldForReading(s, dir.path(), st.where);
-  }
+  play(more);
   s.SendKey(VTERM_KEY_ENTER);
   ASSERT_TRUE(s.WaitForText("F10 Exit from this"));
   ASSERT_TRUE(s.WaitQuiet(0.1));

@@ -89,6 +89,18 @@ void ExpectClean(const Session& s) {
   for (const auto& f : e2e::ForeignControls(s.Output(), true)) ADD_FAILURE() << f;
 }
 
+// F10 twice: out of a mode and out of the program, which ends well, with
+// the one beep of the main menu's F10 and nothing that acts left behind.
+void LeaveFromAMode(Session& s) {
+  s.SendFKey(10);
+  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
+  s.SendFKey(10);
+  const e2e::ExitStatus st = s.WaitExit();
+  EXPECT_TRUE(st.Exited(0)) << st.Describe();
+  EXPECT_EQ(s.Bells(), 1);
+  ExpectClean(s);
+}
+
 TEST(TerminalSafety, EveryLiteralByteShowsItsGlyphAndNoneActs) {
   e2e::TempDir dir;
   e2e::Options o;
@@ -121,14 +133,8 @@ TEST(TerminalSafety, EveryLiteralByteShowsItsGlyphAndNoneActs) {
   ExpectClean(s);
 
   // F10 twice: out of NAME mode and out of the program, with one beep.
-  s.SendFKey(10);
-  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
-  s.SendFKey(10);
-  e2e::ExitStatus st = s.WaitExit();
-  EXPECT_TRUE(st.Exited(0)) << st.Describe();
-  EXPECT_EQ(s.Bells(), 1);
+  LeaveFromAMode(s);
   EXPECT_EQ(e2e::Rings(s.Output()), 1);
-  ExpectClean(s);
   EXPECT_FALSE(s.AltScreen());
   EXPECT_TRUE(s.CursorVisible());
   for (const auto& [mode, seq] : e2e::ModesLeftChanged(s.Output())) {
@@ -168,13 +174,7 @@ TEST_P(CLocale, EveryByteShowsAStandIn) {
   ASSERT_TRUE(s.WaitForText("F6  Find Name")) << s.Text();
   s.SendFKey(3);
   ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Cell(16, 34).ch == U']'; })) << s.Text();
-  s.SendFKey(10);
-  ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
-  s.SendFKey(10);
-  e2e::ExitStatus st = s.WaitExit();
-  EXPECT_TRUE(st.Exited(0)) << st.Describe();
-  EXPECT_EQ(s.Bells(), 1);
-  ExpectClean(s);
+  LeaveFromAMode(s);
   for (unsigned char c : s.Output()) {
     if (c >= 0x80) {
       ADD_FAILURE() << "byte " << int(c) << " beyond ASCII outside a UTF-8 locale";

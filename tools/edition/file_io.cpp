@@ -113,17 +113,15 @@ bool CreateWhole(int dirfd, const std::string& name, std::string_view data, std:
   return linked;
 }
 
-namespace {
-
-// Why a file of mode `m` is not read.
 std::string NotRegular(mode_t m) {
   if (S_ISDIR(m)) return std::strerror(EISDIR);
-  if (S_ISFIFO(m)) return "a FIFO, not a regular file";
-  if (S_ISCHR(m)) return "a character device, not a regular file";
-  if (S_ISBLK(m)) return "a block device, not a regular file";
-  if (S_ISSOCK(m)) return "a socket, not a regular file";
+  if (S_ISFIFO(m) || S_ISCHR(m) || S_ISBLK(m) || S_ISSOCK(m)) {
+    return KindOf(m) + ", not a regular file";
+  }
   return "not a regular file";
 }
+
+namespace {
 
 // "nobody:nogroup (65534:65534)", the names where they are known.
 std::string OwnerWords(const struct stat& st) {

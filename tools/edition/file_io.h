@@ -43,6 +43,9 @@ std::string Why();
 // What a file of mode `m` is that is not a regular file: "a FIFO", "a
 // symbolic link", "a character device".
 std::string KindOf(mode_t m);
+// Why a file of mode `m` is not read as a file: "Is a directory", "a FIFO,
+// not a regular file".
+std::string NotRegular(mode_t m);
 
 // The size of the regular file `path`, or -1 with the reason in `why`.
 int64_t FileSize(const std::string& path, std::string& why);

@@ -7,21 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "edition/file_io.h"
 #include "edition/text.h"  // Printable
 
 namespace vol::edition {
 namespace {
 
 constexpr size_t kChunk = size_t{1} << 20;
-
-std::string KindWords(mode_t m) {
-  if (S_ISDIR(m)) return std::strerror(EISDIR);
-  if (S_ISFIFO(m)) return "a FIFO, not a regular file";
-  if (S_ISCHR(m)) return "a character device, not a regular file";
-  if (S_ISBLK(m)) return "a block device, not a regular file";
-  if (S_ISSOCK(m)) return "a socket, not a regular file";
-  return "not a regular file";
-}
 
 }  // namespace
 
@@ -46,7 +38,7 @@ bool TextInput::Open(const std::string& path, int64_t limit, const std::string& 
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    error = "cannot read " + shown_path_ + ": " + KindWords(st.st_mode);
+    error = "cannot read " + shown_path_ + ": " + NotRegular(st.st_mode);
     return false;
   }
   if (st.st_size > limit) {
@@ -60,7 +52,7 @@ bool TextInput::Open(const std::string& path, int64_t limit, const std::string& 
   }
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = "cannot read " + shown_path_ + ": " +
-            (S_ISREG(st.st_mode) ? std::strerror(errno) : KindWords(st.st_mode));
+            (S_ISREG(st.st_mode) ? std::strerror(errno) : NotRegular(st.st_mode));
     return false;
   }
   buffer_.resize(kChunk);
