@@ -136,12 +136,16 @@ TEST(Export, CsvOfTheSampleReadsBack) {
   EXPECT_TRUE(comma);  // the sample has a name with a comma in it
 }
 
-TEST(Export, CsvQuotesQuotes) {
+// The edition a small source derives, which must hold no fault.
+Edition Derived(const std::string& source) {
   Diagnostics d;
-  auto src = ParseSource("date: X\nitem\nwhere: none\nkeywords: BOOK\n| THE \"BEST\" BOOK, VOL 2\n",
-                         "q.ved", d);
-  auto ed = DeriveEdition(src, d);
-  ASSERT_TRUE(d.empty());
+  Edition ed = DeriveEdition(ParseSource(source, "test.ved", d), d);
+  EXPECT_TRUE(d.empty()) << d.messages[0];
+  return ed;
+}
+
+TEST(Export, CsvQuotesQuotes) {
+  auto ed = Derived("date: X\nitem\nwhere: none\nkeywords: BOOK\n| THE \"BEST\" BOOK, VOL 2\n");
   test::OwnedTables t(ed);
   std::vector<ExportedItem> items;
   std::string error;
@@ -160,11 +164,7 @@ TEST(Export, CsvQuotesQuotes) {
 // An edited item text may hold control bytes; every format shows them as
 // the browser draws them.
 TEST(Export, ControlBytesInAnEditedTextNeverReachTheTerminal) {
-  Diagnostics d;
-  auto src = ParseSource("date: X\nitem\nwhere: none\nkeywords: BOOK\n| BOOK CLUB\n| SECOND\n",
-                         "c.ved", d);
-  auto ed = DeriveEdition(src, d);
-  ASSERT_TRUE(d.empty());
+  auto ed = Derived("date: X\nitem\nwhere: none\nkeywords: BOOK\n| BOOK CLUB\n| SECOND\n");
   auto& it = ed.items[0];
   it.text.replace(it.text.find("SECOND"), 6, "SE\x1b]0;X\aC");
   it.stored = Compress(it.text);
@@ -235,16 +235,12 @@ TEST(ExportCharacters, CsvCellsThatLookLikeFormulasAreMarkedAsText) {
 // and names that a spreadsheet would run: every format shows the glyphs,
 // CSV marks the formulas, and the cells read back to the item's bytes.
 TEST(Export, HostileItemTextsGoOutAsTheBrowserDrawsThem) {
-  Diagnostics d;
-  auto src = ParseSource(
+  auto ed = Derived(
       "date: X\n"
       "item\nwhere: none\n| =HYPERLINK(\"HTTP\\\\X\")\n| LINE\n"
       "item\nwhere: none\n| @SUM(1)\n"
       "item\nwhere: none\n| 'QUOTED\n"
-      "item\nwhere: none\n| -1 CLUB\n",
-      "h.ved", d);
-  auto ed = DeriveEdition(src, d);
-  ASSERT_TRUE(d.empty()) << d.messages[0];
+      "item\nwhere: none\n| -1 CLUB\n");
   std::string hostile = "SE\x1b]0;PWN\a";
   for (int b = 0; b < 32; ++b) hostile.push_back(static_cast<char>(b));
   auto& it = ed.items[0];

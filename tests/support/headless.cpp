@@ -22,7 +22,7 @@ void Headless::Open(const std::string& dir) {
 
 void Headless::OpenAtMainScreen(const std::string& dir) {
   Open(dir);
-  con.SetColour(kNormalFg, 0);
+  con.SetColour(kNormalFg, kNormalBg);  // as the start screen leaves it
   DrawScreen(s);
 }
 

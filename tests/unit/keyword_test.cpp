@@ -196,9 +196,7 @@ TEST(KeywordBox, KeywordTextAndCount) {
   test::TempDir dir;
   test::WriteEdition(dir.path(), test::MakeEdition({"ITEM"}));
   Headless h;
-  h.Open(dir.path());
-  h.con.SetColour(kNormalFg, 0);  // as the start screen leaves it
-  DrawScreen(h.s);
+  h.OpenAtMainScreen(dir.path());
   struct Case {
     std::string text;
     int count;

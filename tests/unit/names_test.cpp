@@ -207,9 +207,7 @@ TEST(NameBox, BlanksTheWidthThenWritesTheNameCutTo44) {
   test::TempDir dir;
   test::WriteEdition(dir.path(), test::MakeEdition({"FIRST*X"}));
   Headless h;
-  h.Open(dir.path());
-  h.con.SetColour(kNormalFg, 0);  // as the start screen leaves it
-  DrawScreen(h.s);
+  h.OpenAtMainScreen(dir.path());
   const std::string border_left = Cells(h.con, 16, 31, 31), border_right = Cells(h.con, 16, 78, 78);
   struct Case {
     std::string name, shown;
