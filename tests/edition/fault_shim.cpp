@@ -87,6 +87,7 @@ ssize_t write(int fd, const void* buf, size_t n) {
   return Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buf, n);
 }
 int fsync(int fd) { return Fails() ? -1 : Next<int (*)(int)>("fsync")(fd); }
+int syncfs(int fd) { return Fails() ? -1 : Next<int (*)(int)>("syncfs")(fd); }
 int fchmod(int fd, mode_t m) { return Fails() ? -1 : Next<int (*)(int, mode_t)>("fchmod")(fd, m); }
 int fchown(int fd, uid_t u, gid_t g) {
   return Fails() ? -1 : Next<int (*)(int, uid_t, gid_t)>("fchown")(fd, u, g);

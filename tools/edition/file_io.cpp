@@ -68,7 +68,7 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-bool WriteAll(int fd, std::string_view data) {
+bool WriteOut(int fd, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
@@ -76,8 +76,12 @@ bool WriteAll(int fd, std::string_view data) {
     if (w < 0) return false;
     done += static_cast<size_t>(w);
   }
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view data) {
   // A file system that cannot sync (EINVAL) has nothing more to write.
-  return ::fsync(fd) == 0 || errno == EINVAL;
+  return WriteOut(fd, data) && (::fsync(fd) == 0 || errno == EINVAL);
 }
 
 bool WriteNewFile(int dirfd, const std::string& name, std::string_view data, std::string& why) {

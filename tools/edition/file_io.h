@@ -56,6 +56,8 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // Writes all of `data` to `fd` and flushes it to the disk; false with errno.
 bool WriteAll(int fd, std::string_view data);
+// Writes all of `data` to `fd`, leaving the flush to the caller.
+bool WriteOut(int fd, std::string_view data);
 // Creates the file `name` in the directory `dirfd` (never one already
 // there) with `data`, on the disk when it returns true; otherwise `why`.
 bool WriteNewFile(int dirfd, const std::string& name, std::string_view data, std::string& why);

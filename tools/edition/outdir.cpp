@@ -94,8 +94,29 @@ class SetWriter {
     return true;
   }
 
+  bool Append(const std::string& name, std::string_view bytes) {
+    if (!Begin()) return false;
+    if (name != appending_) {
+      if (!CloseAppended()) return false;
+      const std::string why = name.empty() || name == "." || name == ".." ||
+                                      name.find('/') != std::string::npos ||
+                                      !files_.insert(name).second
+                                  ? "not a new plain file name"
+                                  : OpenOne(sfd_.fd, name, afd_);
+      if (!why.empty()) {
+        return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ + ": " + why);
+      }
+      appending_ = name;
+    }
+    if (!WriteOut(afd_.fd, bytes)) {
+      return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ + ": " + Why());
+    }
+    return true;
+  }
+
   WriteResult Commit() {
-    if (Begin() && ClearLeftovers() && ListCarried() && Carry() && Switch()) Finish();
+    if (Begin() && CloseAppended() && ClearLeftovers() && ListCarried() && Carry() && Switch())
+      Finish();
     done_ = true;
     return r_;
   }
@@ -123,6 +144,7 @@ class SetWriter {
   // Removes the sibling directory of a step that failed.
   bool Abandon(const std::string& why) {
     ok_ = false;
+    afd_.Close();
     sfd_.Close();
     if (!stage_.empty()) Dissolve(pfd_.fd, stage_, ofd_.fd, files_);
     stage_.clear();
@@ -248,27 +270,47 @@ class SetWriter {
                        " over to the new files (a hard link fails: " + Why() + ")");
       }
     }
-    if (::fsync(sfd_.fd) != 0 && errno != EINVAL) {
+    // Every file of the set and the directory on the disk, in one call, so
+    // that the switch never shows a file whose bytes are not there yet.
+    if (::syncfs(sfd_.fd) != 0 || (::fsync(sfd_.fd) != 0 && errno != EINVAL)) {
       return Abandon("cannot write the new directory " + EscapeBytes(stage_path_) + ": " + Why());
     }
     sfd_.Close();
     return true;
   }
 
-  // Writes the file `f` into the new directory; a file of OUTDIR that it
-  // replaces gives it its owner, group, mode and ACL. "" or why not.
+  // Closes the file Append wrote to.
+  bool CloseAppended() {
+    if (afd_.fd >= 0 && !afd_.Close()) {
+      return Abandon("cannot write " + EscapeBytes(appending_) + " for " + shown_ + ": " + Why());
+    }
+    appending_.clear();
+    return true;
+  }
+
+  // Writes the file `name` into the new directory. "" or why not.
   std::string WriteOne(int sfd, const std::string& name, std::string_view bytes) {
+    Fd fd;
+    std::string why = OpenOne(sfd, name, fd);
+    if (!why.empty()) return why;
+    // The set is flushed to the disk as a whole before the switch.
+    if (!WriteOut(fd.fd, bytes) || !fd.Close()) return Why();
+    return "";
+  }
+
+  // Creates the file `name` in the new directory; a file of OUTDIR that it
+  // replaces gives it its owner, group, mode and ACL. "" or why not.
+  std::string OpenOne(int sfd, const std::string& name, Fd& fd) {
     struct stat old {};
     const bool replaces = ofd_.fd >= 0 &&
                           ::fstatat(ofd_.fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                           S_ISREG(old.st_mode);
-    Fd fd(::openat(sfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    fd.fd = ::openat(sfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd.fd < 0) return Why();
     if (replaces) {
       const std::string why = KeepOwnership(fd.fd, InParent(base_) + "/" + name, old);
       if (!why.empty()) return why;
     }
-    if (!WriteAll(fd.fd, bytes) || !fd.Close()) return Why();
     return "";
   }
 
@@ -326,7 +368,8 @@ class SetWriter {
   struct stat st_ {};
   bool exists_ = false, working_in_it_ = false;
   std::string parent_, base_;
-  Fd pfd_, ofd_, sfd_;
+  Fd pfd_, ofd_, sfd_, afd_;
+  std::string appending_;  // the file Append writes to, open as afd_
   std::vector<std::string> kept_, carried_;
   std::string stage_, stage_path_;
 };
@@ -337,6 +380,9 @@ FileSetWriter::~FileSetWriter() = default;
 
 bool FileSetWriter::Add(const std::string& name, std::string_view bytes) {
   return run_->Add(name, bytes);
+}
+bool FileSetWriter::Append(const std::string& name, std::string_view bytes) {
+  return run_->Append(name, bytes);
 }
 WriteResult FileSetWriter::Commit() { return run_->Commit(); }
 const std::string& FileSetWriter::error() const { return run_->error(); }

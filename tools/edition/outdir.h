@@ -50,6 +50,10 @@ class FileSetWriter {
   // False when OUTDIR cannot be used, the name is taken or no plain file
   // name, or the file cannot be written; every later call then fails too.
   bool Add(const std::string& name, std::string_view bytes);
+  // Adds `bytes` to the end of the set's file `name`, made by the first
+  // Append to it; a file appended to stays open until another is, or until
+  // Commit.
+  bool Append(const std::string& name, std::string_view bytes);
   WriteResult Commit();
   const std::string& error() const;
 

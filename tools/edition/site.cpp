@@ -24,9 +24,14 @@
 namespace vol::edition {
 namespace {
 
-// What a page or an index piece holds before it is cut: well below the
-// limit, so that one more entry never takes it over.
+// What an index piece holds before it is cut (a find loads only the pieces
+// it needs), and a list page: well below the limit, so that one more entry
+// never takes it over.
 constexpr size_t kBudget = 192 * 1024;
+constexpr size_t kListBudget = 384 * 1024;
+// A place is cut into parts by its entries' ids, so that a part's size is
+// only known about: the estimate of the cards it holds stays below this.
+constexpr size_t kPlaceBudget = 320 * 1024;
 
 std::string Num(long n) { return std::to_string(n); }
 
@@ -115,7 +120,7 @@ class SiteWriter {
     for (const auto& it : items_) {
       if (it.name_number >= 1 && it.name_number <= count_) name_item_[it.name_number] = it.item;
     }
-    std::map<std::string, size_t> index;
+    std::unordered_map<std::string, size_t> index;
     for (size_t j = 0; j < tables_.keywords.size(); ++j) {
       index.emplace(tables_.keywords[j].keyword, j);
     }
@@ -133,12 +138,14 @@ class SiteWriter {
     Letters();
     Identities();
     Places();
+    Rows();
   }
 
   bool Write() {
     const Cut keyword_cut = KeywordCut();
     keyword_page_ = keyword_cut.section_page;
     for (const Place& p : places_) PlacePages(p) || (ok_ = false);
+    Cards();
     if (!ok_) return false;
     NamePages();
     KeywordPages(keyword_cut);
@@ -150,7 +157,6 @@ class SiteWriter {
     FindIndex();
     Add("site.css", assets::kSiteCss);
     Add("find.js", assets::kFindJs);
-    Cards();
     return ok_;
   }
 
@@ -212,6 +218,7 @@ class SiteWriter {
   // Each entry's identity, anchor, town and first phone.
   void Identities() {
     spread_.resize(items_.size());
+    shown_.resize(items_.size() + 1);
     briefs_.resize(items_.size() + 1);
     std::unordered_map<std::string, int> taken;
     for (size_t i = 0; i < items_.size(); ++i) {
@@ -221,7 +228,10 @@ class SiteWriter {
       // Two entries of one id (a source that gives the same id twice): the
       // later one in storage order gets a mark of its own.
       if (const int n = ++taken[b.anchor]; n > 1) b.anchor += "-" + Num(n);
-      const CardParts p = SplitCard(items_[i]);
+      std::vector<std::string> kw = items_[i].keywords;
+      const std::vector<std::string> written = WrittenLines(items_[i].lines, kw);
+      shown_[items_[i].item] = written.size();
+      const CardParts p = SplitCard(items_[i], written);
       b.town = p.locality;
       if (!p.phones.empty()) b.phone = p.phones[0].substr(0, p.phones[0].find(' '));
     }
@@ -242,7 +252,7 @@ class SiteWriter {
         size += 1400;
         for (const auto& l : items_[m - 1].lines) size += 4 * l.size();
       }
-      while (size / static_cast<size_t>(p.parts) > kBudget) p.parts *= 2;
+      while (size / static_cast<size_t>(p.parts) > kPlaceBudget) p.parts *= 2;
       for (int m : p.items) {
         briefs_[m].page = PlacePage(p, PartOf(p, m));
       }
@@ -341,26 +351,41 @@ class SiteWriter {
   }
 
   // A list row: the name linked to the card, the town, the first phone.
-  void Row(std::string& out, int m, int name_number = 0) const {
-    const Brief& b = briefs_[m];
-    out += name_number ? "<li id=\"n" + Num(name_number) + "\"><a href=\"" : "<li><a href=\"";
-    out += HtmlUtf8(Href(m));
-    out += "\">";
-    out += HtmlText(items_[m - 1].name);
-    out += "</a><span class=\"town\">";
-    out += HtmlText(b.town);
-    out += "</span><span class=\"tel\">";
-    if (const std::string tel = TelHref(b.phone); !tel.empty()) {
-      out += "<a href=\"" + tel + "\">" + HtmlText(b.phone) + "</a>";
+  // An entry's row is the same in every list, so it is made once.
+  void Rows() {
+    rows_.resize(items_.size() + 1);
+    for (int m = 1; m <= count_; ++m) {
+      const Brief& b = briefs_[m];
+      std::string& out = rows_[m];
+      out = "<a href=\"" + HtmlUtf8(Href(m)) + "\">";
+      AppendHtmlText(out, items_[m - 1].name);
+      out += "</a><span class=\"town\">";
+      AppendHtmlText(out, b.town);
+      out += "</span><span class=\"tel\">";
+      if (const std::string tel = TelHref(b.phone); !tel.empty()) {
+        out += "<a href=\"" + tel + "\">";
+        AppendHtmlText(out, b.phone);
+        out += "</a>";
+      }
+      out += "</span></li>\n";
     }
-    out += "</span></li>\n";
+  }
+  static constexpr size_t kRowStart = 16;  // "<li id="n32767">" at most
+  void Row(std::string& out, int m, int name_number = 0) const {
+    if (name_number) {
+      out += "<li id=\"n";
+      out += Num(name_number);
+      out += "\">";
+    } else {
+      out += "<li>";
+    }
+    out += rows_[m];
   }
 
   // The display lines of a card below the name: the address (with its
   // parts for schema.org), telephone numbers as links, the rest as text.
-  std::string CardLines(const ExportedItem& it, const CardParts& p) const {
-    std::vector<std::string> kw = it.keywords;
-    const std::vector<std::string> lines = WrittenLines(it.lines, kw, true);
+  std::string CardLines(const ExportedItem& it, std::span<const std::string> lines,
+                        const CardParts& p) const {
     std::string out;
     size_t address_end = 1;
     const bool address = p.has_address && (!p.street.empty() || !p.locality.empty());
@@ -402,9 +427,13 @@ class SiteWriter {
     return out;
   }
 
-  void Card(std::string& out, int m) const {
+  // Appends the card of entry m to `out`; returns its contact card.
+  std::string Card(std::string& out, int m) const {
     const ExportedItem& it = items_[m - 1];
-    const CardParts p = SplitCard(it);
+    // Its lines less the keyword lines, which the card shows as links.
+    const std::span<const std::string> lines(it.lines.data(), shown_[m]);
+    const CardParts p = SplitCard(it, lines);
+    std::string vcard = Vcard(it, p);
     std::string keywords;
     if (!item_keywords_[m].empty()) {
       keywords = "<p class=\"keywords\">Keywords: ";
@@ -435,15 +464,19 @@ class SiteWriter {
         out,
         {Template::Text("anchor", briefs_[m].anchor),
          Template::Text("type", it.name.find('/') != std::string::npos ? "Person" : "Organization"),
-         Template::Text("name", name), Template::Html("lines", {CardLines(it, p)}),
+         Template::Text("name", name), Template::Html("lines", {CardLines(it, lines, p)}),
          Template::Html("keywords", {keywords}), Template::Html("place", {place}),
-         Template::Html("card", {CardUri(Vcard(it))}), Template::Text("one", noun_.one)});
+         Template::Html("card", {CardUri(vcard)}), Template::Text("one", noun_.one)});
+    return vcard;
   }
 
   // ------------------------------------------------------------ pages
 
   // The pages of one place: its cards, a pager between its parts.
+  // The contact cards of the place's entries, in storage order, go on to
+  // cards.vcf (the places stand in storage order).
   bool PlacePages(const Place& p) {
+    std::vector<std::string> vcards(p.items.size());
     std::vector<std::vector<int>> parts(static_cast<size_t>(p.parts));
     for (int m : p.items) parts[static_cast<size_t>(PartOf(p, m))].push_back(m);
     std::string up;
@@ -468,11 +501,24 @@ class SiteWriter {
         main += "</ul></nav>\n";
       }
       main += "<div class=\"cards\">\n";
-      for (int m : items) Card(main, m);
+      // A place's entries are one run of storage order.
+      for (int m : items) vcards[static_cast<size_t>(m - p.items.front())] = Card(main, m);
       main += "</div>\n";
       if (!Add(PlacePage(p, part), Page("place", title, main))) return false;
     }
-    return true;
+    if (!p.items.empty()) CardsUpTo(p.items.front());
+    for (const std::string& v : vcards) Append("cards.vcf", v);
+    next_card_ += static_cast<int>(vcards.size());
+    return ok_;
+  }
+
+  // The cards of the entries before `m` that no place showed.
+  void CardsUpTo(int m) {
+    for (; next_card_ < m; ++next_card_) Append("cards.vcf", Vcard(items_[next_card_ - 1]));
+  }
+  bool Append(const std::string& name, std::string_view bytes) {
+    if (ok_) ok_ = out_.Append(name, bytes);
+    return ok_;
   }
 
   // Cuts a list of sections (a heading of `head[i]` bytes and the rows of
@@ -482,11 +528,11 @@ class SiteWriter {
     Cut c;
     size_t used = 0;
     for (size_t s = 0; s < head.size(); ++s) {
-      if (used > 0 && used + head[s] > kBudget) ++c.pages, used = 0;
+      if (used > 0 && used + head[s] > kListBudget) ++c.pages, used = 0;
       c.section_page.push_back(c.pages);
       used += head[s];
       for (size_t r : rows[s]) {
-        if (used + r > kBudget && used > head[s]) ++c.pages, used = head[s];
+        if (used + r > kListBudget && used > head[s]) ++c.pages, used = head[s];
         c.row_page.push_back(c.pages);
         used += r;
       }
@@ -561,14 +607,11 @@ class SiteWriter {
     std::vector<ListSection> sections;
     std::vector<size_t> head;
     std::vector<std::vector<size_t>> rows(letters_.size());
-    std::string scratch;
     for (size_t i = 0; i < letters_.size(); ++i) {
       const int end = i + 1 < letters_.size() ? letters_[i + 1].second - 1 : count_;
       for (int k = letters_[i].second; k <= end; ++k) {
         lists[i].push_back(name_item_[k]);
-        scratch.clear();
-        Row(scratch, name_item_[k], k);
-        rows[i].push_back(scratch.size());
+        rows[i].push_back(kRowStart + rows_[name_item_[k]].size());
       }
       ListSection sec;
       sec.head = "<h2 id=\"l" + Num(static_cast<long>(i) + 1) + "\">" + LetterName(i) + "</h2>\n";
@@ -607,14 +650,11 @@ class SiteWriter {
   Cut KeywordCut() const {
     std::vector<size_t> head;
     std::vector<std::vector<size_t>> rows(tables_.keywords.size());
-    std::string scratch;
     // The rows link to the places, whose pages are known already.
     for (const ListSection& sec : KeywordSections()) head.push_back(sec.head.size() + 40);
     for (size_t j = 0; j < tables_.keywords.size(); ++j) {
       for (int m : keyword_items_[j]) {
-        scratch.clear();
-        Row(scratch, m);
-        rows[j].push_back(scratch.size());
+        rows[j].push_back(kRowStart + rows_[m].size());
       }
     }
     return CutList(head, rows);
@@ -817,34 +857,43 @@ class SiteWriter {
 
   // ------------------------------------------------------------ the find
 
-  // Writes `rows` (each a JavaScript value) as pieces "find-KIND-N.js" of
-  // at most the budget; returns the first row (from 1) of each piece, and
-  // with `keys` the first and last key of each.
-  std::string Pieces(const char* kind, const std::vector<std::string>& rows,
-                     const std::vector<std::string>* keys = nullptr) {
-    std::string starts = "[", ranges = "[", data;
-    int piece = 0;
-    size_t first = 0;
-    auto flush = [&](size_t end) {
-      ++piece;
-      const std::string key = std::string(kind) + "-" + Num(piece);
-      Add("find-" + key + ".js", "VOLANTIS_PIECE(\"" + key + "\", [\n" + data + "\n]);\n");
-      data.clear();
-      starts += std::string(piece > 1 ? "," : "") + Num(static_cast<long>(first) + 1);
-      if (keys) {
-        ranges += std::string(piece > 1 ? ",\n" : "\n") + "[" + JsBytes((*keys)[first]) + "," +
-                  JsBytes((*keys)[end - 1]) + "]";
-      }
-      first = end;
-    };
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (!data.empty() && data.size() + rows[i].size() > kBudget) flush(i);
-      if (!data.empty()) data += ",\n";
-      data += rows[i];
+  // Writes rows (each a JavaScript value) as pieces "find-KIND-N.js" of at
+  // most the budget, each as soon as it is full. The manifest: the first
+  // row (from 1) of each piece, or with keys the first and last key of each.
+  class Pieces {
+   public:
+    Pieces(SiteWriter& site, const char* kind, bool keyed)
+        : site_(site), kind_(kind), keyed_(keyed) {}
+    void Add(std::string_view row, std::string_view key = {}) {
+      if (!data_.empty() && data_.size() + row.size() > kBudget) Flush();
+      if (data_.empty()) first_key_ = key, first_row_ = rows_ + 1;
+      if (!data_.empty()) data_ += ",\n";
+      data_ += row;
+      last_key_ = key;
+      ++rows_;
     }
-    if (!data.empty()) flush(rows.size());
-    return keys ? ranges + "]" : starts + "]";
-  }
+    std::string Finish() {
+      if (!data_.empty()) Flush();
+      return manifest_ + "]";
+    }
+
+   private:
+    void Flush() {
+      ++piece_;
+      const std::string key = kind_ + "-" + Num(piece_);
+      site_.Add("find-" + key + ".js", "VOLANTIS_PIECE(\"" + key + "\", [\n" + data_ + "\n]);\n");
+      data_.clear();
+      manifest_ += piece_ > 1 ? "," : "";
+      manifest_ += keyed_ ? "\n[" + JsBytes(first_key_) + "," + JsBytes(last_key_) + "]"
+                          : Num(static_cast<long>(first_row_));
+    }
+    SiteWriter& site_;
+    const std::string kind_;
+    const bool keyed_;
+    std::string data_, manifest_ = "[", first_key_, last_key_;
+    size_t rows_ = 0, first_row_ = 1;
+    int piece_ = 0;
+  };
 
   void FindIndex() {
     std::string index = "window.VOLANTIS_FIND = {\n\"glyphs\": [";
@@ -874,13 +923,12 @@ class SiteWriter {
       std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return items_[name_item_[a] - 1].name < items_[name_item_[b] - 1].name;
       });
-      std::vector<std::string> rows, keys;
+      Pieces names(*this, "n", true);
       for (int k : order) {
         const std::string& name = items_[name_item_[k] - 1].name;
-        rows.push_back("[" + JsBytes(name) + "," + Num(name_item_[k]) + "]");
-        keys.push_back(name);
+        names.Add("[" + JsBytes(name) + "," + Num(name_item_[k]) + "]", name);
       }
-      index += "\"names\": " + Pieces("n", rows, &keys) + ",\n";
+      index += "\"names\": " + names.Finish() + ",\n";
     }
     {
       std::vector<size_t> order(tables_.keywords.size());
@@ -888,24 +936,25 @@ class SiteWriter {
       std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return tables_.keywords[a].keyword < tables_.keywords[b].keyword;
       });
-      std::vector<std::string> rows, keys;
+      Pieces keywords(*this, "k", true);
       for (size_t j : order) {
-        rows.push_back("[" + JsBytes(tables_.keywords[j].keyword) + "," +
-                       Num(static_cast<long>(keyword_items_[j].size())) + ",\"" + KeywordHref(j) +
-                       "\"]");
-        keys.push_back(tables_.keywords[j].keyword);
+        keywords.Add("[" + JsBytes(tables_.keywords[j].keyword) + "," +
+                         Num(static_cast<long>(keyword_items_[j].size())) + ",\"" + KeywordHref(j) +
+                         "\"]",
+                     tables_.keywords[j].keyword);
       }
-      index += "\"keywords\": " + Pieces("k", rows, &keys) + ",\n";
+      index += "\"keywords\": " + keywords.Finish() + ",\n";
     }
     {
       // Every run of letters and digits of the folded lines, with the
       // entries that hold it; and each entry's folded lines.
       std::unordered_map<std::string, std::vector<int>> words;
-      std::vector<std::string> lines;
+      Pieces lines(*this, "l", false);
+      std::string e, f;
       for (const auto& it : items_) {
-        std::string e = "[";
+        e = "[";
         for (size_t i = 0; i < it.lines.size(); ++i) {
-          std::string f = it.lines[i];
+          f = it.lines[i];
           for (char& c : f) c = static_cast<char>(FoldForText(static_cast<unsigned char>(c)));
           for (size_t p = 0; p < f.size();) {
             if (!TextWordByte(static_cast<unsigned char>(f[p]))) {
@@ -918,40 +967,45 @@ class SiteWriter {
             if (list.empty() || list.back() != it.item) list.push_back(it.item);
             p = q;
           }
-          e += (i ? "," : "") + JsBytes(f);
+          if (i) e += ',';
+          e += JsBytes(f);
         }
-        lines.push_back(e + "]");
+        e += "]";
+        lines.Add(e);
       }
-      std::vector<std::pair<std::string, std::vector<int>>> sorted(words.begin(), words.end());
-      words.clear();
-      std::sort(sorted.begin(), sorted.end());
-      std::vector<std::string> rows, keys;
-      for (auto& [w, list] : sorted) {
-        std::string r = "[" + JsBytes(w) + ",[";
-        for (size_t i = 0; i < list.size(); ++i) r += (i ? "," : "") + Num(list[i]);
-        rows.push_back(r + "]]");
-        keys.push_back(w);
+      index += "\"lines\": " + lines.Finish() + ",\n";
+      std::vector<const std::pair<const std::string, std::vector<int>>*> sorted;
+      sorted.reserve(words.size());
+      for (const auto& w : words) sorted.push_back(&w);
+      std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+      Pieces tokens(*this, "t", true);
+      std::string r;
+      for (const auto* w : sorted) {
+        r = "[" + JsBytes(w->first) + ",[";
+        for (size_t i = 0; i < w->second.size(); ++i) {
+          if (i) r += ',';
+          r += Num(w->second[i]);
+        }
+        r += "]]";
+        tokens.Add(r, w->first);
       }
-      sorted.clear();
-      index += "\"tokens\": " + Pieces("t", rows, &keys) + ",\n";
-      index += "\"lines\": " + Pieces("l", lines) + ",\n";
+      index += "\"tokens\": " + tokens.Finish() + ",\n";
     }
     {
-      std::vector<std::string> rows;
+      Pieces entries(*this, "e", false);
       for (const auto& it : items_) {
         const Brief& b = briefs_[it.item];
-        rows.push_back("[" + Num(it.name_number) + "," + JsBytes(it.name) + "," + JsBytes(b.town) +
-                       "," + JsBytes(b.phone) + "," + JsBytes(Href(it.item)) + "]");
+        entries.Add("[" + Num(it.name_number) + "," + JsBytes(it.name) + "," + JsBytes(b.town) +
+                    "," + JsBytes(b.phone) + "," + JsBytes(Href(it.item)) + "]");
       }
-      index += "\"entries\": " + Pieces("e", rows) + "\n};\n";
+      index += "\"entries\": " + entries.Finish() + "\n};\n";
     }
     Add("find-index.js", index);
   }
 
   void Cards() {
-    std::string all;
-    for (const auto& it : items_) all += Vcard(it);
-    Add("cards.vcf", all);
+    CardsUpTo(count_ + 1);
+    if (count_ == 0) Append("cards.vcf", "");
   }
 
   const std::vector<ExportedItem>& items_;
@@ -970,7 +1024,11 @@ class SiteWriter {
   std::vector<std::vector<int>> geo_items_;
   std::vector<std::pair<std::string, int>> letters_;
   std::vector<uint64_t> spread_;  // a hash of each entry's id
+  std::vector<size_t> shown_;     // how many of its lines a card shows
   std::vector<Brief> briefs_;
+  std::vector<std::string> rows_;
+  int next_card_ = 1;  // the entry whose card cards.vcf takes next  // each entry's row in a list,
+                       // less its "<li>"
   std::vector<Place> places_;
   std::map<int, int> place_of_geo_;
   std::vector<int> keyword_page_;

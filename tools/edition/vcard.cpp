@@ -64,9 +64,12 @@ bool IsTelephoneLine(std::string_view line) {
 }
 
 CardParts SplitCard(const ExportedItem& item) {
-  CardParts parts;
   std::vector<std::string> keywords = item.keywords;
-  const std::vector<std::string> lines = WrittenLines(item.lines, keywords);
+  return SplitCard(item, WrittenLines(item.lines, keywords));
+}
+
+CardParts SplitCard(const ExportedItem& item, std::span<const std::string> lines) {
+  CardParts parts;
   parts.has_address = item.where.kind != Location::kNone;
   // The locality's line, and how many lines before it hold the street.
   size_t at = 0, street_end = 0;
@@ -151,8 +154,9 @@ std::string FoldLine(std::string_view line) {
   return out;
 }
 
-std::string Vcard(const ExportedItem& it) {
-  const CardParts p = SplitCard(it);
+std::string Vcard(const ExportedItem& it) { return Vcard(it, SplitCard(it)); }
+
+std::string Vcard(const ExportedItem& it, const CardParts& p) {
   const std::string name = VcardText(Glyphs(it.name));
   std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
   card += FoldLine("FN:" + name);

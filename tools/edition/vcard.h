@@ -5,6 +5,7 @@
 // lines NOTE; the UID from the item's stable id (edition/item_id.h).
 #pragma once
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ struct CardParts {
 // or a telephone line; otherwise street and locality stay empty and every
 // line goes to the notes.
 CardParts SplitCard(const ExportedItem& item);
+// The same over the item's lines less its keyword lines (WrittenLines).
+CardParts SplitCard(const ExportedItem& item, std::span<const std::string> lines);
 
 // True when `line` is a telephone number: three to five groups of digits
 // joined by "-", the last of four digits, 7 to 15 digits in all; then
@@ -47,6 +50,8 @@ std::string FoldLine(std::string_view line);
 
 // The card of one item, which has its id (ExportItems gives it one).
 std::string Vcard(const ExportedItem& item);
+// The same with the item's lines sorted already (SplitCard).
+std::string Vcard(const ExportedItem& item, const CardParts& parts);
 // The cards of every item, in storage order.
 void WriteVcards(const std::vector<ExportedItem>& items, std::ostream& out);
 

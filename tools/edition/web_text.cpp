@@ -1,5 +1,6 @@
 #include "edition/web_text.h"
 
+#include <array>
 #include <stdexcept>
 
 #include "edition/text.h"
@@ -41,7 +42,31 @@ std::string HtmlUtf8(std::string_view utf8) {
   return out;
 }
 
-std::string HtmlText(std::string_view bytes) { return HtmlUtf8(Glyphs(bytes)); }
+void AppendHtmlText(std::string& out, std::string_view bytes) {
+  // Each byte's export character, escaped, made once.
+  static const std::array<std::string, 256> kShown = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b) {
+      AppendEscaped(t[b], Glyphs(std::string(1, static_cast<char>(b))));
+    }
+    return t;
+  }();
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 'A' && b <= 'Z') {
+      out += c;  // the most of every edition
+    } else {
+      out += kShown[b];
+    }
+  }
+}
+
+std::string HtmlText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  AppendHtmlText(out, bytes);
+  return out;
+}
 
 std::string JsBytes(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";

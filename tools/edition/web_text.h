@@ -20,6 +20,8 @@ struct Markup {
 // The export characters of `bytes` (see Glyphs) with & < > " ' written as
 // character references: text for an element or for a quoted attribute.
 std::string HtmlText(std::string_view bytes);
+// The same, appended to `out`.
+void AppendHtmlText(std::string& out, std::string_view bytes);
 // The same for text that is already UTF-8 (the site's own words).
 std::string HtmlUtf8(std::string_view utf8);
 
