@@ -34,6 +34,10 @@ constexpr std::array<bool, 256> kEndsName = [] {
 std::vector<std::string> Split(std::string_view text, char sep, size_t limit) {
   std::vector<std::string> pieces;
   if (text.empty()) return pieces;
+  // Room for every piece at once: an edition holds tens of thousands of
+  // these lists, and growing each by doubling leaves a third of it unused.
+  const size_t seps = static_cast<size_t>(std::count(text.begin(), text.end(), sep));
+  pieces.reserve(std::min(seps + 1, limit));
   size_t start = 0;  // 0-based position of the current piece
   for (;;) {
     size_t p = text.find(sep, start);

@@ -691,9 +691,7 @@ class SiteWriter {
     std::string states =
         "<h2>States</h2>\n<table><thead><tr><th scope=\"col\">State</th>"
         "<th scope=\"col\" class=\"n\">" +
-        many +
-        "</th><th scope=\"col\">ZIP areas (the first three digits of the ZIP "
-        "code)</th></tr></thead><tbody>\n";
+        many + "</th><th scope=\"col\">ZIP areas</th></tr></thead><tbody>\n";
     std::string countries =
         "<h2>Countries</h2>\n<table><thead><tr><th scope=\"col\">Country</th>"
         "<th scope=\"col\" class=\"n\">" +
@@ -738,8 +736,9 @@ class SiteWriter {
     close_state();
     states += "</tbody></table>\n";
     countries += "</tbody></table>\n";
-    std::string main =
-        "<h1>Places</h1>\n<p>The " + noun_.many + " by state and ZIP area, and by country.</p>\n";
+    std::string main = "<h1>Places</h1>\n<p>The " + noun_.many +
+                       " by state and ZIP area (the first three digits of the ZIP code), and "
+                       "by country.</p>\n";
     if (any_state) main += states;
     if (any_country) main += countries;
     if (!none_items_.empty()) {

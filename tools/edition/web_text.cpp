@@ -70,13 +70,20 @@ std::string HtmlText(std::string_view bytes) {
 
 std::string JsBytes(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> t{};
+    for (int b = 'A'; b <= 'Z'; ++b) t[b] = true;
+    for (int b = 'a'; b <= 'z'; ++b) t[b] = true;
+    for (int b = '0'; b <= '9'; ++b) t[b] = true;
+    for (char c : std::string_view(" -.,;:!#()/?=+_*@$%^[]"))
+      t[static_cast<unsigned char>(c)] = true;
+    return t;
+  }();
   std::string out = "\"";
   out.reserve(bytes.size() + 2);
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                       std::string_view(" -.,;:!#()/?=+_*@$%^[]").find(c) != std::string_view::npos;
-    if (plain && b != 0) {
+    if (kPlain[b]) {
       out += c;
     } else {
       out += "\\u00";
@@ -91,10 +98,17 @@ std::string CardUri(std::string_view card) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "data:text/vcard;charset=utf-8,";
   out.reserve(out.size() + card.size() * 2);
+  static constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> t{};
+    for (int b = 'A'; b <= 'Z'; ++b) t[b] = true;
+    for (int b = 'a'; b <= 'z'; ++b) t[b] = true;
+    for (int b = '0'; b <= '9'; ++b) t[b] = true;
+    for (char c : std::string_view("-._~")) t[static_cast<unsigned char>(c)] = true;
+    return t;
+  }();
   for (char c : card) {
     const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-        b == '.' || b == '_' || b == '~') {
+    if (kPlain[b]) {
       out += c;
     } else {
       out += '%';
