@@ -168,20 +168,24 @@ bool ExportItems(const EditionFiles& files, const TablesView& tables,
             (report.count == 1 ? " inconsistency" : " inconsistencies") + "; 'check' lists them)";
     return false;
   }
-  DecodedItems d = DecodeItems(files);
-  items.assign(d.count, ExportedItem{});
-  for (int m = 1; m <= d.count; ++m) {
-    ExportedItem& it = items[m - 1];
-    it.item = m;
-    it.name = ExtractName(*d.texts[m]);
-    it.lines = ItemLines(*d.texts[m]);
+  {
+    // The decoded texts go before the ids are made, which is the most this
+    // takes at once.
+    DecodedItems d = DecodeItems(files);
+    items.assign(d.count, ExportedItem{});
+    for (int m = 1; m <= d.count; ++m) {
+      ExportedItem& it = items[m - 1];
+      it.item = m;
+      it.name = ExtractName(*d.texts[m]);
+      it.lines = ItemLines(*d.texts[m]);
+    }
+    for (int k = 1; k <= d.count; ++k) {
+      const int m = ReadI16(files.np, static_cast<size_t>(k - 1) * kItemRecordBytes).value();
+      items[m - 1].name_number = k;
+    }
+    AddKeywords(files, tables, items);
+    AddLocations(d, tables, items);
   }
-  for (int k = 1; k <= d.count; ++k) {
-    const int m = ReadI16(files.np, static_cast<size_t>(k - 1) * kItemRecordBytes).value();
-    items[m - 1].name_number = k;
-  }
-  AddKeywords(files, tables, items);
-  AddLocations(d, tables, items);
   AddIds(items);
   return true;
 }

@@ -77,8 +77,9 @@ struct Noun {
 // What every list shows of an entry: its name, town and first phone, and
 // where its card is.
 struct Brief {
-  std::string town, phone;  // the edition's bytes; empty where it has none
-  std::string page, anchor;
+  std::string town, phone;   // the edition's bytes; empty where it has none
+  int place = -1, part = 0;  // where its card is
+  int twin = 0;              // an entry whose id an earlier one has too: which of them (2, 3...)
 };
 
 // A place with entries of its own (a ZIP area, a country, or no address):
@@ -142,13 +143,16 @@ class SiteWriter {
   }
 
   bool Write() {
+    // The lists first, and their rows let go before the cards are made.
     const Cut keyword_cut = KeywordCut();
     keyword_page_ = keyword_cut.section_page;
-    for (const Place& p : places_) PlacePages(p) || (ok_ = false);
-    Cards();
-    if (!ok_) return false;
     NamePages();
     KeywordPages(keyword_cut);
+    std::vector<std::string>().swap(rows_);
+    for (const Place& p : places_) {
+      if (ok_) PlacePages(p);
+    }
+    Cards();
     KeywordIndex();
     GeoIndex();
     Profile();
@@ -220,14 +224,13 @@ class SiteWriter {
     spread_.resize(items_.size());
     shown_.resize(items_.size() + 1);
     briefs_.resize(items_.size() + 1);
-    std::unordered_map<std::string, int> taken;
+    std::unordered_map<std::string_view, int> taken;
     for (size_t i = 0; i < items_.size(); ++i) {
       spread_[i] = Spread(items_[i].id);
       Brief& b = briefs_[items_[i].item];
-      b.anchor = AnchorOf(items_[i].id);
       // Two entries of one id (a source that gives the same id twice): the
       // later one in storage order gets a mark of its own.
-      if (const int n = ++taken[b.anchor]; n > 1) b.anchor += "-" + Num(n);
+      if (const int n = ++taken[items_[i].id]; n > 1) b.twin = n;
       std::vector<std::string> kw = items_[i].keywords;
       const std::vector<std::string> written = WrittenLines(items_[i].lines, kw);
       shown_[items_[i].item] = written.size();
@@ -254,7 +257,8 @@ class SiteWriter {
       }
       while (size / static_cast<size_t>(p.parts) > kPlaceBudget) p.parts *= 2;
       for (int m : p.items) {
-        briefs_[m].page = PlacePage(p, PartOf(p, m));
+        briefs_[m].place = static_cast<int>(places_.size());
+        briefs_[m].part = PartOf(p, m);
       }
       place_of_geo_[g] = static_cast<int>(places_.size());
       places_.push_back(std::move(p));
@@ -290,7 +294,15 @@ class SiteWriter {
   static std::string PlacePage(const Place& p, int part) {
     return p.parts == 1 ? p.stem + ".html" : p.stem + "-" + Num(part + 1) + ".html";
   }
-  std::string Href(int m) const { return briefs_[m].page + "#" + briefs_[m].anchor; }
+  std::string Anchor(int m) const {
+    const std::string a = AnchorOf(items_[m - 1].id);
+    return briefs_[m].twin ? a + "-" + Num(briefs_[m].twin) : a;
+  }
+  std::string Href(int m) const {
+    const Brief& b = briefs_[m];
+    return (b.place < 0 ? std::string("geo.html") : PlacePage(places_[b.place], b.part)) + "#" +
+           Anchor(m);
+  }
   std::string PlaceHref(int g) const {
     const auto f = place_of_geo_.find(g);
     return f == place_of_geo_.end() ? "geo.html" : PlacePage(places_[f->second], 0);
@@ -460,9 +472,10 @@ class SiteWriter {
       place = "<a href=\"" + PlaceHref(g) + "\">" + HtmlText(tables_.geo[g].code) + "</a>";
     }
     const std::string name = Glyphs(it.name);
+    const std::string anchor = Anchor(m);
     EntryTemplate().Render(
         out,
-        {Template::Text("anchor", briefs_[m].anchor),
+        {Template::Text("anchor", anchor),
          Template::Text("type", it.name.find('/') != std::string::npos ? "Person" : "Organization"),
          Template::Text("name", name), Template::Html("lines", {CardLines(it, lines, p)}),
          Template::Html("keywords", {keywords}), Template::Html("place", {place}),
@@ -1051,6 +1064,7 @@ int SiteHandler(const Invocation& in) {
            << " is the edition being read; write the web edition to another directory\n";
     return 1;
   }
+  files = EditionFiles();  // the items hold all the site needs of them
   const bool existed = Exists(outdir);
   const EditionWords words = WordsOf(tables.view.words);
   // The pages go to the new directory as they are made.
