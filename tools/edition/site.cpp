@@ -1064,7 +1064,6 @@ int SiteHandler(const Invocation& in) {
            << " is the edition being read; write the web edition to another directory\n";
     return 1;
   }
-  files = EditionFiles();  // the items hold all the site needs of them
   const bool existed = Exists(outdir);
   const EditionWords words = WordsOf(tables.view.words);
   // The pages go to the new directory as they are made.
