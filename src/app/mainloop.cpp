@@ -10,6 +10,7 @@
 #include "modes/name_mode.h"
 #include "modes/show.h"
 #include "modes/status.h"
+#include "modes/word_search.h"
 #include "screen/menus.h"
 
 namespace vol {
@@ -37,6 +38,14 @@ void MainLoop(State& s) {
     FocusMenuLine(s.con, s.layout, focus);
     s.con.SetStatus(kFKeyHint);
     ReadKey(s, &lines);
+    UsualFunctionKeys(s);
+    // "/": the word search, in ITEM mode.
+    if (s.key == kWordSearchKey) {
+      ItemModeSearching(s);
+      ShowMainMenu(s.con, s.layout);
+      focus = kToItemMode;
+      continue;
+    }
     for (FunctionKey k : {kHelp, kToItemMode, kToNameMode, kToKeywordMode, kToGeoMode, kProfile})
       if (IsKey(s, k)) focus = k;
     // Each comparison on its own: a handler leaves the key variable empty.

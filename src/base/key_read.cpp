@@ -25,6 +25,11 @@ void ReadKey(State& s, const KeyLines* lines) {
   if (key >= kF1 && key <= kF10) s.key = s.fkey[key];
 }
 
+void UsualFunctionKeys(State& s) {
+  if (s.key == "q") s.key = s.fkey[kReturn];
+  if (s.key == "?") s.key = s.fkey[kHelp];
+}
+
 bool IsKey(const State& s, FunctionKey key) { return s.key == s.fkey[key]; }
 
 }  // namespace vol

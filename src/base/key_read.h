@@ -22,6 +22,11 @@ void BuildKeyTable(State& s);
 // lines, the mouse does nothing.
 void ReadKey(State& s, const KeyLines* lines = nullptr);
 
+// The keys terminal users know for two of the function keys: q for F10
+// (back, or the end), ? for F1 (help). A loop that gives them no meaning of
+// its own calls this after ReadKey; a find line reads them as text.
+void UsualFunctionKeys(State& s);
+
 // True when the key variable holds function key `key`.
 bool IsKey(const State& s, FunctionKey key);
 

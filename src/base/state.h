@@ -5,12 +5,20 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/database.h"
 #include "base/layout.h"
 
 namespace vol {
+
+// The word search's words (folded) and the items that hold them all, in
+// storage order.
+struct WordSearch {
+  std::vector<std::string> words;
+  std::vector<int> hits;
+};
 
 struct State {
   explicit State(Console& console) : con(console) {}
@@ -41,6 +49,9 @@ struct State {
   // What the last key did, in words for the status line (a find that found
   // no match, a walk that began again); emptied at every key.
   std::string note;
+
+  // The last word search (modes/word_search.h).
+  WordSearch word_search;
 
   // Key variable and the function-key codes F1..F10 (index 0 unused).
   std::string key;

@@ -76,6 +76,7 @@ void HelpMenu(State& s) {
     if (focus_row > 0) s.con.SetFocus(focus_row, kHelpMenuColumn);
     s.con.SetStatus("Help: F2 to F9 show a page, F10 goes back");
     ReadKey(s, &kHelpMenuLines);
+    UsualFunctionKeys(s);
     for (const auto& [key, page] : kPages)
       if (IsKey(s, key)) focus_row = kHelpMenuLines.row + 2 * (key - kHelpMenuLines.first);
     // Each comparison on its own: a page leaves the key variable empty.

@@ -4,6 +4,7 @@
 #include "modes/show.h"
 #include "modes/status.h"
 #include "modes/walk.h"
+#include "modes/word_search.h"
 #include "screen/menus.h"
 
 namespace vol {
@@ -29,5 +30,6 @@ constexpr ModeKeys kItemKeys{ShowItemMenu,
 }  // namespace
 
 void ItemMode(State& s) { RunMode(s, kItemKeys); }
+void ItemModeSearching(State& s) { RunMode(s, kItemKeys, WordSearchByEntry); }
 
 }  // namespace vol

@@ -19,7 +19,8 @@ constexpr FunctionKey kFind = kF6;
 constexpr FunctionKey kSkip10 = kF7;
 constexpr FunctionKey kSkip100 = kF8;
 
-enum class Move { kFirst, kNext, kPrevious, kLast, kSkip10, kSkip100 };
+// kBack10: ten entries back (PgUp).
+enum class Move { kFirst, kNext, kPrevious, kLast, kSkip10, kSkip100, kBack10 };
 
 struct WalkRules {
   // F7 and F8 skip 10 and 100 entries; GEO mode gives the two keys meanings
@@ -33,10 +34,14 @@ struct WalkRules {
 // The move the key variable asks for: F2 first, F3 next, F4 previous, F5
 // last and, with skips, F7 skip 10 and F8 skip 100.
 std::optional<Move> KeyMove(const State& s, WalkRules rules);
+// The move of a key terminal users know: Up previous, Down next, Home
+// first, End last, PgDn ten forward and PgUp ten back (in every mode, GEO's
+// too, whose F7 and F8 mean other things).
+std::optional<Move> UsualMove(const State& s);
 // The entry `move` leads to from entry `at` of a list of `length` entries
 // (1..length), or none when it does nothing there: no wrap-around, no
 // clamping, and a skip moves only when its target lies before the last
-// entry.
+// entry (ten back, only when it lies after the first).
 std::optional<int> MoveTarget(Move move, int at, int length, WalkRules rules);
 
 // A key that one mode gives a meaning of its own, and what it does.
@@ -65,6 +70,8 @@ struct ModeKeys {
 // and the mode's menu again; a move through the list, showing the entry it
 // leads to; one of the mode's own keys; F10, which empties the key variable
 // and returns. Any other key does nothing.
-void RunMode(State& s, const ModeKeys& mode);
+// `first`, when given, is done once before the first key (the main menu's
+// "/" opens ITEM mode with its word search).
+void RunMode(State& s, const ModeKeys& mode, void (*first)(State&) = nullptr);
 
 }  // namespace vol

@@ -154,4 +154,23 @@ std::string FindEntry(Console& con, const Layout& layout, int row, int kind, boo
   return text;
 }
 
+std::string WordFindEntry(Console& con, const Layout& layout) {
+  ClearItemArea(con, layout);
+  con.MoveCursor(layout.ItemTextRow, layout.TextColumn);
+  con.WriteText("Find words:");
+  const int row = layout.ItemTextRow + 1;
+  con.MoveCursor(row, layout.TextColumn);
+  con.SetColour(kHighlightFg, 0);
+  con.WriteText(std::string(static_cast<size_t>(layout.TextWidth), static_cast<char>(219)));
+  con.SetColour(kNormalFg, 0);
+  con.MoveCursor(layout.ItemTextRow + 4, layout.TextColumn + 2);
+  con.WriteText("The next item that holds every word, at");
+  con.MoveCursor(layout.ItemTextRow + 5, layout.TextColumn + 2);
+  con.WriteText("the start of one of its words. Enter goes;");
+  con.MoveCursor(layout.ItemTextRow + 6, layout.TextColumn + 2);
+  con.WriteText("Enter alone, or n later, goes on.");
+  con.MoveCursor(row, layout.TextColumn);
+  return con.ReadLine();
+}
+
 }  // namespace vol

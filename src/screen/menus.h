@@ -37,5 +37,9 @@ void ShowFindPrompt(Console& con, const Layout& layout, int kind);
 // read, upper-cased and trimmed; written back when `write_back`. Returns the
 // cleaned text ("" when nothing was entered).
 std::string FindEntry(Console& con, const Layout& layout, int row, int kind, bool write_back);
+// The word search's find line, inside the ITEM box: "Find words:" on its
+// first line, the input bar on the second, a line on what the search
+// takes below. Returns the line as typed.
+std::string WordFindEntry(Console& con, const Layout& layout);
 
 }  // namespace vol

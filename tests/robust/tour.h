@@ -49,7 +49,7 @@ inline std::vector<std::string> Tour(int items, int keywords, int geo_rows) {
   add({"F9", "F5", "F4", "F6", "'ma'", "Enter", "F6", "'015'", "Enter", "F6", "'thailand'", "Enter",
        "F6", "'?!'", "Enter", "F6", "Enter", "F10"});
   // The profile page, the unused keys, and the end.
-  add({"F9", "Enter", "F6", "F7", "F8", "'q'", "Esc", "F10"});
+  add({"F9", "Enter", "F6", "F7", "F8", "'x'", "Esc", "F10"});
   return k;
 }
 

@@ -73,8 +73,22 @@ TEST_F(ItemModeTest, KeyTable) {
       {7, "a", 7},
       {7, "\r", 7},
       {7, "\x1b", 7},
-      {7, CursorKeyCode(CursorKey::kUp), 7},
+      {7, CursorKeyCode(CursorKey::kIns), 7},
       {7, FunctionKeyCode(11), 7},
+      // The keys terminal users know: Up and Down previous and next, Home
+      // and End first and last, PgDn a skip of 10 as F7, PgUp ten back,
+      // which moves only when its target lies after the first item.
+      {7, CursorKeyCode(CursorKey::kUp), 6},
+      {1, CursorKeyCode(CursorKey::kUp), 1},
+      {7, CursorKeyCode(CursorKey::kDown), 8},
+      {500, CursorKeyCode(CursorKey::kDown), 500},
+      {7, CursorKeyCode(CursorKey::kHome), 1},
+      {7, CursorKeyCode(CursorKey::kEnd), 500},
+      {7, CursorKeyCode(CursorKey::kPgDn), 17},
+      {490, CursorKeyCode(CursorKey::kPgDn), 490},
+      {17, CursorKeyCode(CursorKey::kPgUp), 7},
+      {12, CursorKeyCode(CursorKey::kPgUp), 2},
+      {11, CursorKeyCode(CursorKey::kPgUp), 11},
   };
   for (const auto& c : cases) {
     ShowAt(c.n);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <optional>
 
+#include "base/key_codes.h"
 #include "support/edition.h"
 #include "support/headless.h"
 
@@ -41,6 +42,14 @@ TEST(Walk, WhereEachMoveLeads) {
       {Move::kSkip100, 400, 500, kPlain, kNone},
       {Move::kSkip10, 602, 613, kNames, 612},
       {Move::kSkip10, 603, 613, kNames, kNone},
+      // Ten back (PgUp) moves only when its target lies strictly after the
+      // first entry, the mirror of a skip; under GEO's rules too.
+      {Move::kBack10, 12, 500, kPlain, 2},
+      {Move::kBack10, 11, 500, kPlain, kNone},
+      {Move::kBack10, 1, 500, kPlain, kNone},
+      {Move::kBack10, 106, 106, kGeo, 96},
+      {Move::kSkip10, 7, 106, kGeo, 17},
+      {Move::kBack10, INT_MAX, INT_MAX, kPlain, INT_MAX - 10},
       // A list shorter than the skip, and the largest list: no overflow.
       {Move::kSkip100, 1, 50, kPlain, kNone},
       {Move::kSkip100, INT_MAX - 101, INT_MAX, kPlain, INT_MAX - 1},
@@ -80,6 +89,32 @@ TEST(Walk, KeysOfTheMoves) {
   // Two keys read together are no function key, and so no move.
   h.s.key = h.s.fkey[kF3] + h.s.fkey[kF3];
   EXPECT_EQ(KeyMove(h.s, kPlain), std::nullopt);
+}
+
+// The keys terminal users know, in every mode alike; the function keys,
+// and any other key, are none of them.
+TEST(Walk, TheUsualKeysOfTheMoves) {
+  test::Headless h;
+  BuildKeyTable(h.s);
+  const struct {
+    std::string key;
+    std::optional<Move> move;
+  } cases[] = {
+      {CursorKeyCode(CursorKey::kUp), Move::kPrevious},
+      {CursorKeyCode(CursorKey::kDown), Move::kNext},
+      {CursorKeyCode(CursorKey::kHome), Move::kFirst},
+      {CursorKeyCode(CursorKey::kEnd), Move::kLast},
+      {CursorKeyCode(CursorKey::kPgDn), Move::kSkip10},
+      {CursorKeyCode(CursorKey::kPgUp), Move::kBack10},
+      {CursorKeyCode(CursorKey::kUp, KeyMod::kCtrl), std::nullopt},
+      {CursorKeyCode(CursorKey::kLeft), std::nullopt},
+      {h.s.fkey[kF3], std::nullopt},
+      {"k", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    h.s.key = c.key;
+    EXPECT_EQ(UsualMove(h.s), c.move) << int(static_cast<unsigned char>(c.key.back()));
+  }
 }
 
 }  // namespace

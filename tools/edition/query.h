@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/rows.h"
+#include "db/word_search.h"
 
 namespace vol::edition {
 
@@ -77,17 +78,7 @@ struct QueryReads {
 int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream& out,
                  std::ostream& err, QueryReads* reads = nullptr);
 
-// A code page 437 byte as --text compares it: letters in capitals, an
-// accented letter as its plain capital where the code page has one
-// ("\x82" é as "E", "\xa4" ñ as "N"), byte 0 (drawn as a blank) as a blank;
-// every other byte as it is.
-unsigned char FoldForText(unsigned char b);
-// True for the bytes a word is made of, after folding: the letters (with
-// those of the code page that have no plain capital, Æ and ß) and digits.
-bool TextWordByte(unsigned char b);
-// True when some display line holds `word` (folded) at the start of one of
-// its words: at the start of the line or after a byte that is no letter or
-// digit.
-bool LinesHoldWord(const std::vector<std::string>& folded_lines, std::string_view word);
+// How --text folds and matches (FoldForText, TextWordByte, LinesHoldWord):
+// db/word_search.h.
 
 }  // namespace vol::edition
