@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "db/word_search.h"
+#include "harness.h"
 #include "modes/item_mode.h"
 #include "support/headless.h"
 
