@@ -163,6 +163,18 @@ TEST(OutputPaths, WhatIsNotARegularFileOrIsReadIsRefusedAndLeftAsItWas) {
        1,
        "volantis-edition: DIR/ed/VDB.TBL is read by this build, and the edition it writes into "
        "DIR/ed has a file of that name; move it, or write the edition to another directory\n"},
+      {"book to a device", device, "book DIR/ed AT", 1,
+       "AT is a character device, not a regular file; nothing was written to it", true},
+      {"book to a FIFO", fifo, "book DIR/ed AT", 1,
+       "AT is a FIFO, not a regular file; nothing was written to it"},
+      {"book to a link to a file", to_file, "book DIR/ed AT", 1,
+       "AT is a symbolic link (to target.ved); it is not written through"},
+      {"book to a directory", [](auto&, auto& at) { fs::create_directory(at); }, "book DIR/ed AT",
+       1, "AT is a directory, not a regular file; nothing was written to it"},
+      {"book to a file of the edition", nothing, "book DIR/ed DIR/ed/VDB.RP", 1,
+       "DIR/ed/VDB.RP is a file of the edition"},
+      {"book over the source", nothing, "book DIR/ed DIR/s.ved", 1,
+       "DIR/s.ved exists and is not a PDF; the book replaces only a PDF"},
       {"site into the edition", nothing, "site DIR/ed DIR/./ed", 1,
        "volantis-edition: DIR/./ed is the edition being read; write the web edition to another "
        "directory\n"},

@@ -1139,23 +1139,20 @@ bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
 
 namespace {
 
-// Why the book may not be written to `path`, or "": the tool writes only a
+// Why the book may not be written to `path`, or "": it writes only a
 // regular file it may take the place of (a PDF, or nothing yet), never a
-// device, a FIFO, a symbolic link or a file of the edition.
+// device, a FIFO, a symbolic link (OutputFileFault) or a file of the
+// edition, and never replaces a file of another kind.
 std::string OutputFault(const std::string& path, const std::string& dir) {
+  if (std::string why = OutputFileFault(path); !why.empty()) {
+    return why.ends_with("nothing was written to it") ? why : why + "; nothing was written";
+  }
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return "";
   const std::string shown = EscapeBytes(path);
-  if (S_ISLNK(st.st_mode)) {
-    return shown + " is a symbolic link; name the file itself, or a new one";
-  }
-  if (S_ISDIR(st.st_mode)) return shown + " is a directory; name a file for the book";
-  if (!S_ISREG(st.st_mode)) {
-    return shown + " is not a regular file (a device, FIFO or socket); name a new file";
-  }
   for (const char* ext : {".CDB", ".RP", ".KP", ".NP", ".TBL"}) {
     if (SameFile(path, (dir.empty() ? std::string("VDB") : dir + "/VDB") + ext)) {
-      return shown + " is a file of the edition; name a new file for the book";
+      return shown + " is a file of the edition; name a new file for the book; nothing was written";
     }
   }
   std::ifstream in(path, std::ios::binary);
@@ -1164,7 +1161,7 @@ std::string OutputFault(const std::string& path, const std::string& dir) {
   if (st.st_size > 0 && std::string_view(head, static_cast<size_t>(in.gcount())) != "%PDF-") {
     return shown +
            " exists and is not a PDF; the book replaces only a PDF: remove it or name "
-           "another file";
+           "another file; nothing was written";
   }
   return "";
 }
@@ -1195,7 +1192,7 @@ int BookHandler(const Invocation& in) {
   }
   if (!to_stdout) {
     if (std::string why = OutputFault(out, dir); !why.empty()) {
-      in.err << "volantis-edition: " << why << "; nothing was written\n";
+      in.err << "volantis-edition: " << why << "\n";
       return 1;
     }
   }
