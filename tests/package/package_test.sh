@@ -73,10 +73,13 @@ cd "$work"
 "$bin/volantis-edition" -V | grep -q "^volantis-edition $version" ||
   fail "volantis-edition -V: $("$bin/volantis-edition" -V)"
 for page in volantis volantis-edition; do
-  head=$(gzip -dc "$root/usr/share/man/man1/$page.1.gz" | head -n 1)
+  # sed reads to the end: head would leave gzip writing into a closed pipe
+  # (a page of more than 32 kB is written in two pieces), which pipefail
+  # turns into a silent failure.
+  head=$(gzip -dc "$root/usr/share/man/man1/$page.1.gz" | sed -n 1p)
   [[ $head == *"\"volantis $version\""* ]] || fail "$page.1 shows another version: $head"
 done
-[ "$(gzip -dc "$root/usr/share/doc/volantis/changelog.Debian.gz" | head -n 1)" = \
+[ "$(gzip -dc "$root/usr/share/doc/volantis/changelog.Debian.gz" | sed -n 1p)" = \
   "volantis ($version) unstable; urgency=medium" ] || fail "the changelog's entry is not $version"
 
 info=$("$bin/volantis-edition" info "$sample") || fail "volantis-edition info: $info"
