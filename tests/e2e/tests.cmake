@@ -28,3 +28,5 @@ add_dependencies(volantis_e2e_tests volantis-shared)
 # make install into a temporary prefix, then the installed programs.
 add_test(NAME Install.IntoATemporaryPrefixAndRun
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
+add_test(NAME Completion.FromTheToolsTables
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh ${CMAKE_BINARY_DIR})

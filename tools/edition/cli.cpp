@@ -1,8 +1,10 @@
 #include "edition/cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <new>
 #include <string>
@@ -58,201 +60,131 @@ std::string CheckQueryValue(const ArgWord& w) { return QueryValueFault(w.id, *w.
 // The options, in the order --help lists them.
 const std::vector<ToolOption>& Options() {
   static const std::string format_help = FormatHelp();
-  static const std::vector<ToolOption> options = {
-      {{kOptFormat, '\0', "format", Value::kRequired},
-       "",
-       "",
-       format_help.c_str(),
-       "an argument",
-       FormatNames(false),
-       "export format",
-       nullptr},
-      {{kOptOutput, 'o', "output", Value::kRequired},
-       "-o SOURCE",
-       "-o, --output SOURCE",
-       "import: write the source to SOURCE (replaced only\n"
-       "when complete; never a link, a FIFO or a device)\n"
-       "instead of the standard output, which - names",
-       "a file name",
-       {},
-       nullptr,
-       CheckOutput},
-      {{kOptUpper, '\0', "upper", Value::kOptional},
-       "--upper[=all]",
-       "--upper",
-       "build, import: fold the names (the first display\n"
-       "lines), keywords, states and countries to\n"
-       "capitals; --upper=all folds every display line",
-       nullptr,
-       {},
-       nullptr,
-       CheckUpper},
-      {{kOptAscii, '\0', "ascii", Value::kNone},
-       "--ascii",
-       "--ascii",
-       "build, import: write a character that cannot be\n"
-       "stored as its nearest ASCII spelling (\"e\" for\n"
-       "\"\u00e9\") and list what was changed",
-       nullptr,
-       {},
-       nullptr,
-       nullptr},
-      {{kOptStrict, '\0', "strict", Value::kNone},
-       "--strict",
-       "--strict",
-       "build, import: refuse a spreadsheet column the\n"
-       "tool does not know and an item given twice,\n"
-       "which are otherwise left out or kept with a note",
-       nullptr,
-       {},
-       nullptr,
-       nullptr},
-      {{kOptTablesCpp, '\0', "tables-cpp", Value::kRequired},
-       "--tables-cpp FILE",
-       "--tables-cpp FILE",
-       "build: also write the tables as C++ source to\n"
-       "FILE (a build of the browser compiles them in)",
-       "a file name",
-       {},
-       nullptr,
-       nullptr},
-      {{kOptNoBlocks, '\0', "no-blocks", Value::kNone},
-       "--no-blocks",
-       "--no-blocks",
-       "seal: write the tables file's older format (1):\n"
-       "sizes and whole checksums, no block checksums",
-       nullptr,
-       {},
-       nullptr,
-       nullptr},
-      {{kOptName, '\0', "name", Value::kRequired},
-       "--name TEXT",
-       "--name TEXT",
-       "query: the items whose name begins with TEXT,\n"
-       "folded as the NAME find folds what is typed: to\n"
-       "capitals, blanks around it dropped (\" smith \"\n"
-       "finds SMITH/JOHN and SMITHSON)",
-       "a text",
-       {},
-       nullptr,
-       CheckQueryValue},
-      {{kOptKeyword, '\0', "keyword", Value::kRequired},
-       "--keyword TEXT",
-       "--keyword TEXT",
-       "query: the items filed under a keyword that\n"
-       "begins with TEXT, folded as the KEYWORD find\n"
-       "(abuse/ finds ABUSE/ALCOHOL, not ABUSE)",
-       "a text",
-       {},
-       nullptr,
-       CheckQueryValue},
-      {{kOptState, '\0', "state", Value::kRequired},
-       "--state XX",
-       "--state XX",
-       "query: the items of a state, as the GEO box\n"
-       "counts them",
-       "a state's code",
-       {},
-       nullptr,
-       CheckQueryValue},
-      {{kOptScf, '\0', "scf", Value::kRequired},
-       "--scf NNN",
-       "--scf NNN",
-       "query: the items of an SCF (three ZIP digits)",
-       "three digits",
-       {},
-       nullptr,
-       CheckQueryValue},
-      {{kOptZip, '\0', "zip", Value::kRequired},
-       "--zip PREFIX",
-       "--zip PREFIX",
-       "query: the US items whose ZIP code begins with\n"
-       "PREFIX",
-       "the start of a ZIP code",
-       {},
-       nullptr,
-       CheckQueryValue},
-      {{kOptCountry, '\0', "country", Value::kRequired},
-       "--country NAME",
-       "--country NAME",
-       "query: the items of a country, as the GEO box\n"
-       "counts them",
-       "a country's name",
-       {},
-       nullptr,
-       CheckQueryValue},
-      {{kOptNoAddress, '\0', "no-address", Value::kNone},
-       "--no-address",
-       "--no-address",
-       "query: the items without an address",
-       nullptr,
-       {},
-       nullptr,
-       nullptr},
-      {{kOptText, '\0', "text", Value::kRequired},
-       "--text WORDS",
-       "--text WORDS",
-       "query: the items whose display lines hold every\n"
-       "word, each at the start of a word, in capitals\n"
-       "and without accents (\"caf\u00e9\" finds CAFE and\n"
-       "CAFETERIA, not DECAF; 555-0133 finds 617-555-0133)",
-       "a text",
-       {},
-       nullptr,
-       CheckQueryValue},
-      {{kOptItem, '\0', "item", Value::kRequired},
-       "--item N",
-       "--item N",
-       "query: item N (storage order)",
-       "a number",
-       {},
-       nullptr,
-       CheckQueryValue},
-      {{kOptNameNumber, '\0', "name-number", Value::kRequired},
-       "--name-number N",
-       "--name-number N",
-       "query: the item of name N (name order)",
-       "a number",
-       {},
-       nullptr,
-       CheckQueryValue},
-      {{kOptOrder, '\0', "order", Value::kRequired},
-       "",
-       "",
-       "query: the order of the items written (default\n"
-       "storage, the browser's ITEM order); book: name\n"
-       "(the default) or place (state, SCF, then name)",
-       "an argument",
-       {"storage", "name", "place"},
-       "order",
-       nullptr},
-      {{kOptPaper, '\0', "paper", Value::kRequired},
-       "",
-       "",
-       "book: the paper (default the system's, as\n"
-       "/etc/papersize names it, else a4); two columns on\n"
-       "a4 and letter, one on a5",
-       "an argument",
-       {"a4", "letter", "a5"},
-       "paper",
-       nullptr},
-      {{kOptHelp, 'h', "help", Value::kNone},
-       "-h | --help",
-       "-h, --help",
-       "show this help and exit",
-       nullptr,
-       {},
-       nullptr,
-       nullptr},
-      {{kOptVersion, 'V', "version", Value::kNone},
-       "-V | --version",
-       "-V, --version",
-       "show the version and exit",
-       nullptr,
-       {},
-       nullptr,
-       nullptr},
-  };
+  static const std::vector<ToolOption> options = [] {
+    std::vector<ToolOption> rows = {
+        {{kOptFormat, '\0', "format", Value::kRequired},
+         "",
+         "",
+         format_help.c_str(),
+         "an argument",
+         FormatNames(false),
+         "export format",
+         nullptr},
+        {{kOptOutput, 'o', "output", Value::kRequired},
+         "-o SOURCE",
+         "-o, --output SOURCE",
+         "import: write the source to SOURCE (replaced only\n"
+         "when complete; never a link, a FIFO or a device)\n"
+         "instead of the standard output, which - names",
+         "a file name",
+         {},
+         nullptr,
+         CheckOutput},
+        {{kOptUpper, '\0', "upper", Value::kOptional},
+         "--upper[=all]",
+         "--upper",
+         "build, import: fold the names (the first display\n"
+         "lines), keywords, states and countries to\n"
+         "capitals; --upper=all folds every display line",
+         nullptr,
+         {},
+         nullptr,
+         CheckUpper},
+        {{kOptAscii, '\0', "ascii", Value::kNone},
+         "--ascii",
+         "--ascii",
+         "build, import: write a character that cannot be\n"
+         "stored as its nearest ASCII spelling (\"e\" for\n"
+         "\"\u00e9\") and list what was changed",
+         nullptr,
+         {},
+         nullptr,
+         nullptr},
+        {{kOptStrict, '\0', "strict", Value::kNone},
+         "--strict",
+         "--strict",
+         "build, import: refuse a spreadsheet column the\n"
+         "tool does not know and an item given twice,\n"
+         "which are otherwise left out or kept with a note",
+         nullptr,
+         {},
+         nullptr,
+         nullptr},
+        {{kOptTablesCpp, '\0', "tables-cpp", Value::kRequired},
+         "--tables-cpp FILE",
+         "--tables-cpp FILE",
+         "build: also write the tables as C++ source to\n"
+         "FILE (a build of the browser compiles them in)",
+         "a file name",
+         {},
+         nullptr,
+         nullptr},
+        {{kOptNoBlocks, '\0', "no-blocks", Value::kNone},
+         "--no-blocks",
+         "--no-blocks",
+         "seal: write the tables file's older format (1):\n"
+         "sizes and whole checksums, no block checksums",
+         nullptr,
+         {},
+         nullptr,
+         nullptr},
+        {{kOptOrder, '\0', "order", Value::kRequired},
+         "",
+         "",
+         "query: the order of the items written (default\n"
+         "storage, the browser's ITEM order); book: name\n"
+         "(the default) or place (state, SCF, then name)",
+         "an argument",
+         {"storage", "name", "place"},
+         "order",
+         nullptr},
+        {{kOptPaper, '\0', "paper", Value::kRequired},
+         "",
+         "",
+         "book: the paper (default the system's, as\n"
+         "/etc/papersize names it, else a4); two columns on\n"
+         "a4 and letter, one on a5",
+         "an argument",
+         {"a4", "letter", "a5"},
+         "paper",
+         nullptr},
+        {{kOptHelp, 'h', "help", Value::kNone},
+         "-h | --help",
+         "-h, --help",
+         "show this help and exit",
+         nullptr,
+         {},
+         nullptr,
+         nullptr},
+        {{kOptVersion, 'V', "version", Value::kNone},
+         "-V | --version",
+         "-V, --version",
+         "show the version and exit",
+         nullptr,
+         {},
+         nullptr,
+         nullptr},
+    };
+    // The selectors of query, a row each (QuerySelectors), before --order.
+    static std::deque<std::string> forms;
+    std::vector<ToolOption> selectors;
+    for (const SelectorRow& r : QuerySelectors()) {
+      forms.push_back("--" + std::string(r.name) + (r.value ? " " + std::string(r.value) : ""));
+      selectors.push_back(
+          {{static_cast<OptionId>(r.id), '\0', r.name, r.value ? Value::kRequired : Value::kNone},
+           forms.back().c_str(),
+           forms.back().c_str(),
+           r.help,
+           r.needs,
+           {},
+           nullptr,
+           r.value ? CheckQueryValue : nullptr});
+    }
+    const auto order = std::find_if(rows.begin(), rows.end(),
+                                    [](const ToolOption& o) { return o.spec.id == kOptOrder; });
+    rows.insert(order, selectors.begin(), selectors.end());
+    return rows;
+  }();
   return options;
 }
 
@@ -268,6 +200,15 @@ struct ToolCommand {
   // (its usage line names these; the handler refuses the others).
   std::vector<std::string_view> orders = {};
 };
+
+// What query takes: its selectors, then --format and --order.
+std::vector<OptionId> QueryOptionIds() {
+  std::vector<OptionId> ids;
+  for (const SelectorRow& r : QuerySelectors()) ids.push_back(static_cast<OptionId>(r.id));
+  ids.push_back(kOptFormat);
+  ids.push_back(kOptOrder);
+  return ids;
+}
 
 // The commands, in the order the usage and --help list them.
 const std::vector<ToolCommand>& Commands() {
@@ -347,8 +288,7 @@ const std::vector<ToolCommand>& Commands() {
        "files changed on purpose, to be read as they are)"},
       {"query",
        {"DIR"},
-       {kOptName, kOptKeyword, kOptState, kOptScf, kOptZip, kOptCountry, kOptNoAddress, kOptText,
-        kOptItem, kOptNameNumber, kOptFormat, kOptOrder},
+       QueryOptionIds(),
        QueryHandler,
        "write the items of the edition in DIR that every\n"
        "selector given chooses (all without one), in the\n"
@@ -581,6 +521,47 @@ int RunTool(int argc, const char* const* argv, const TablesView* tables, std::os
   }
   err.flush();
   return 1;
+}
+
+std::string CompletionWords(const std::string& name) {
+  std::string s;
+  auto add = [&](std::string_view word, const char* sep) {
+    if (!s.empty()) s += sep;
+    s += word;
+  };
+  if (name == "COMMANDS") {
+    for (const auto& c : Commands()) add(c.name, " ");
+  } else if (name == "EXPORT_FORMATS" || name == "QUERY_FORMATS") {
+    for (std::string_view f : FormatNames(name == "QUERY_FORMATS")) add(f, " ");
+  } else if (name == "QUERY_OPTIONS") {
+    for (OptionId id : QueryOptionIds()) add("--" + std::string(OptionRow(id).spec.long_name), " ");
+  } else if (name == "SELECTOR_VALUES") {
+    for (const SelectorRow& r : QuerySelectors()) {
+      if (r.value != nullptr) add("--" + std::string(r.name), " | ");
+    }
+  }
+  return s;
+}
+
+bool FillCompletion(const std::string& tmpl, std::string& out, std::string& error) {
+  out.clear();
+  for (size_t at = 0; at < tmpl.size();) {
+    const size_t open = tmpl.find('@', at);
+    const size_t close = open == std::string::npos ? open : tmpl.find('@', open + 1);
+    if (close == std::string::npos) {
+      out += tmpl.substr(at);
+      break;
+    }
+    const std::string name = tmpl.substr(open + 1, close - open - 1);
+    const std::string words = CompletionWords(name);
+    if (words.empty()) {
+      error = "no words for @" + EscapeBytes(name) + "@";
+      return false;
+    }
+    out += tmpl.substr(at, open - at) + words;
+    at = close + 1;
+  }
+  return true;
 }
 
 }  // namespace vol::edition

@@ -16,6 +16,17 @@ namespace vol::edition {
 int RunTool(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,
             std::ostream& err);
 
+// The words the bash completion is made of, from the tool's tables:
+// "COMMANDS" (the command names), "EXPORT_FORMATS" and "QUERY_FORMATS" (the
+// --format values), "QUERY_OPTIONS" (query's options) and
+// "SELECTOR_VALUES" (the selectors that take a value, as a bash case
+// pattern: "--name | --keyword | ..."). Empty for any other name.
+std::string CompletionWords(const std::string& name);
+
+// Fills each @NAME@ of a completion script's template with its words; false
+// with `error` for a name that has none.
+bool FillCompletion(const std::string& tmpl, std::string& out, std::string& error);
+
 // What build writes beside the edition's files: the tables as C++ source
 // (builtin_tables.cpp, which a build of the browser compiles in) where
 // `tables_cpp` names a file, and its summary line to `summary`.

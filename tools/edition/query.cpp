@@ -89,27 +89,47 @@ bool ZipPrefix(std::string_view s) {
   return dash == 5 && AllDigits(s.substr(0, 5)) && s.size() <= 10 && AllDigits(s.substr(6));
 }
 
-// The selector each option of the tool makes.
-struct SelectorOption {
-  OptionId id;
-  const char* name;
-  QuerySelector::Kind kind;
-};
-constexpr SelectorOption kSelectorOptions[] = {
-    {kOptName, "--name", QuerySelector::kName},
-    {kOptKeyword, "--keyword", QuerySelector::kKeyword},
-    {kOptState, "--state", QuerySelector::kState},
-    {kOptScf, "--scf", QuerySelector::kScf},
-    {kOptZip, "--zip", QuerySelector::kZip},
-    {kOptCountry, "--country", QuerySelector::kCountry},
-    {kOptNoAddress, "--no-address", QuerySelector::kNoAddress},
-    {kOptText, "--text", QuerySelector::kText},
-    {kOptItem, "--item", QuerySelector::kItem},
-    {kOptNameNumber, "--name-number", QuerySelector::kNameNumber},
+constexpr SelectorRow kSelectors[] = {
+    {kOptName, QuerySelector::kName, "name", "TEXT",
+     "query: the items whose name begins with TEXT,\n"
+     "folded as the NAME find folds what is typed: to\n"
+     "capitals, blanks around it dropped (\" smith \"\n"
+     "finds SMITH/JOHN and SMITHSON)",
+     "a text"},
+    {kOptKeyword, QuerySelector::kKeyword, "keyword", "TEXT",
+     "query: the items filed under a keyword that\n"
+     "begins with TEXT, folded as the KEYWORD find\n"
+     "(abuse/ finds ABUSE/ALCOHOL, not ABUSE)",
+     "a text"},
+    {kOptState, QuerySelector::kState, "state", "XX",
+     "query: the items of a state, as the GEO box\n"
+     "counts them",
+     "a state's code"},
+    {kOptScf, QuerySelector::kScf, "scf", "NNN", "query: the items of an SCF (three ZIP digits)",
+     "three digits"},
+    {kOptZip, QuerySelector::kZip, "zip", "PREFIX",
+     "query: the US items whose ZIP code begins with\n"
+     "PREFIX",
+     "the start of a ZIP code"},
+    {kOptCountry, QuerySelector::kCountry, "country", "NAME",
+     "query: the items of a country, as the GEO box\n"
+     "counts them",
+     "a country's name"},
+    {kOptNoAddress, QuerySelector::kNoAddress, "no-address", nullptr,
+     "query: the items without an address", nullptr},
+    {kOptText, QuerySelector::kText, "text", "WORDS",
+     "query: the items whose display lines hold every\n"
+     "word, each at the start of a word, in capitals\n"
+     "and without accents (\"caf\u00e9\" finds CAFE and\n"
+     "CAFETERIA, not DECAF; 555-0133 finds 617-555-0133)",
+     "a text"},
+    {kOptItem, QuerySelector::kItem, "item", "N", "query: item N (storage order)", "a number"},
+    {kOptNameNumber, QuerySelector::kNameNumber, "name-number", "N",
+     "query: the item of name N (name order)", "a number"},
 };
 
-const SelectorOption* SelectorOf(int id) {
-  for (const SelectorOption& o : kSelectorOptions) {
+const SelectorRow* SelectorOf(int id) {
+  for (const SelectorRow& o : kSelectors) {
     if (o.id == id) return &o;
   }
   return nullptr;
@@ -117,13 +137,15 @@ const SelectorOption* SelectorOf(int id) {
 
 }  // namespace
 
+std::span<const SelectorRow> QuerySelectors() { return kSelectors; }
+
 bool MakeSelector(int option_id, const std::string& arg, QuerySelector& sel, std::string& why) {
-  const SelectorOption* option = SelectorOf(option_id);
+  const SelectorRow* option = SelectorOf(option_id);
   if (option == nullptr) {
     why = "option " + std::to_string(option_id) + " is no selector";
     return false;
   }
-  const std::string name = option->name;
+  const std::string name = std::string("--") + option->name;
   sel = QuerySelector{};
   sel.kind = option->kind;
   if (option->kind == QuerySelector::kNoAddress) return true;

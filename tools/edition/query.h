@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,21 @@ struct QuerySelector {
   std::vector<std::string> words;  // kText: folded words
   long number = 0;                 // kItem, kNameNumber
 };
+
+// The selectors, one row each: the option that gives it, the selector it
+// makes, its value in the usage and the help ("TEXT"; null for none), its
+// help and what a missing value is. The tool's option table, query's
+// options, the usage and the completion are made from these rows, so a new
+// selector is a row here, its kind above and how the query answers it.
+struct SelectorRow {
+  int id;  // OptionId (command.h)
+  QuerySelector::Kind kind;
+  const char* name;   // the long option without its "--": "name-number"
+  const char* value;  // "N"
+  const char* help;   // each line after the first is indented
+  const char* needs;  // "a number"
+};
+std::span<const SelectorRow> QuerySelectors();
 
 struct QueryOptions {
   std::string dir;
