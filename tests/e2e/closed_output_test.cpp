@@ -3,7 +3,9 @@
 // closed), and for the long answers the reader gone after its first bytes
 // (| head -c 10). Each ends with the status its manual page gives for an
 // output that cannot be written, says so on stderr, and is never killed by
-// SIGPIPE, which the child gets at its default as a shell gives it.
+// SIGPIPE, which the child gets at its default as a shell gives it. A
+// command of the tool without a row fails the test, unless it writes
+// nothing to the standard output (site), which the test shows.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -112,6 +114,8 @@ TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
       {{"export", ed, "--format", "vcard"}, false, 1, true},
       {{"export", ed, "--format", "count"}, false, 1, false},
       {{"export", titled, "--format", "words"}, false, 1, false},
+      {{"book", ed, work.path() + "/book.pdf"}, false, 1, false},
+      {{"book", ed, "-"}, false, 1, true},
       {{"query", ed}, false, 2, true},
       {{"query", ed, "--state", "MA"}, false, 2, false},
       {{"query", ed, "--format", "json"}, false, 2, true},
@@ -120,6 +124,28 @@ TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
       {{"query", ed, "--format", "vcard"}, false, 2, true},
       {{"query", ed, "--format", "count"}, false, 2, false},
   };
+  // Every command of the tool has its row, but for those that write
+  // nothing to the standard output, which is shown too.
+  const auto help = vol::test::RunCaptured({Tool(), "--help"});
+  ASSERT_EQ(help.status, 0);
+  for (size_t at = help.out.find("volantis-edition "); at != std::string::npos;
+       at = help.out.find("\n", at) == std::string::npos
+                ? std::string::npos
+                : help.out.find("volantis-edition ", help.out.find("\n", at))) {
+    const size_t from = at + std::string("volantis-edition ").size();
+    const std::string name = help.out.substr(from, help.out.find_first_of(" \n", from) - from);
+    if (name.empty() || name[0] == '-') continue;
+    bool listed = false;
+    for (const Row& row : rows) listed = listed || (!row.browser && row.args[0] == name);
+    if (listed) continue;
+    if (name == "site") {
+      const auto site = vol::test::RunCaptured({Tool(), "site", ed, work.path() + "/site"});
+      EXPECT_EQ(site.status, 0) << site.err;
+      EXPECT_EQ(site.out, "") << "site writes to the standard output: give it a row";
+      continue;
+    }
+    ADD_FAILURE() << "the command '" << name << "' has no row here";
+  }
   for (const Row& row : rows) {
     std::vector<std::string> argv = {row.browser ? e2e::VolantisBinary() : Tool()};
     argv.insert(argv.end(), row.args.begin(), row.args.end());
