@@ -18,6 +18,7 @@ fi
 [ "$(id -u)" -eq 0 ] || { echo "installed_check_test: needs root" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'echo "installed_check_test: stopped by a failed command at line $LINENO" >&2' ERR
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
@@ -39,7 +40,7 @@ dummy() {
 # What dpkg knows of volantis, and every file it lists with its checksum.
 state() {
   dpkg-query -W -f '${Status} ${Version}\n' volantis 2>/dev/null || echo "unknown to dpkg"
-  dpkg -L volantis 2>/dev/null | while read -r f; do
+  { dpkg -L volantis 2>/dev/null || true; } | while read -r f; do
     if [ -f "$f" ]; then sha256sum "$f"; elif [ -e "$f" ]; then echo "dir $f"; else echo "missing $f"; fi
   done
 }
@@ -73,12 +74,12 @@ check "$deb"
 state >"$work/after"
 if [ "$status" -eq 1 ] && grep -q "volantis is on this machine already (dpkg: install ok installed 0.0.1~earlier)" "$work/err" &&
   grep -q "nothing was changed" "$work/err" && cmp -s "$work/before" "$work/after" &&
-  [ "$(/usr/bin/volantis)" = "volantis 0.0.1~earlier (the earlier copy)" ]; then
+  [ "$(/usr/bin/volantis 2>&1 || true)" = "volantis 0.0.1~earlier (the earlier copy)" ]; then
   pass "an earlier volantis installed: refused, and it is there as it was"
 else
   fail "an earlier volantis installed: status $status, $(cat "$work/err"); $(diff "$work/before" "$work/after")"
 fi
-dpkg -r volantis >/dev/null
+not_installed || dpkg -r volantis >/dev/null
 
 # 2. A /usr/bin/volantis of no package (make install PREFIX=/usr): refused,
 # the file kept.
