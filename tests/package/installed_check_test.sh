@@ -18,7 +18,7 @@ fi
 [ "$(id -u)" -eq 0 ] || { echo "installed_check_test: needs root" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-trap 'echo "installed_check_test: stopped by a failed command at line $LINENO" >&2' ERR
+trap '[[ $- != *e* ]] || echo "installed_check_test: stopped by a failed command at line $LINENO" >&2' ERR
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
@@ -92,7 +92,7 @@ if [ "$status" -eq 1 ] && grep -q "files of the package are there already.* /usr
 else
   fail "a stray /usr/bin/volantis: status $status, $(cat "$work/err")"
 fi
-rm /usr/bin/volantis
+rm -f /usr/bin/volantis
 
 # 3. A package that fails the check: removed again, nothing of it left.
 wrong=$(dummy 9.9 'echo "volantis 0.0 (not this one)"')
