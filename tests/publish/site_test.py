@@ -580,7 +580,10 @@ def print_pdf(d, site, out, tag):
 
 def static_server(d, site, items):
     """The find from a static server (the pages as http:// URLs)."""
-    server = subprocess.Popen([sys.executable, "-m", "http.server", "0", "--bind", "127.0.0.1"],
+    # -u: the server's line with its port comes at once, also where
+    # PYTHONUNBUFFERED is not set (a pipe is block-buffered otherwise, and
+    # the readline below would wait for ever).
+    server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"],
                               cwd=site, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         line = server.stdout.readline()
