@@ -5,13 +5,14 @@
 // output that cannot be written, says so on stderr, and is never killed by
 // SIGPIPE, which the child gets at its default as a shell gives it. A
 // command of the tool without a row fails the test, unless it writes
-// nothing to the standard output (site), which the test shows.
+// nothing to the standard output (site, seal), which the test shows.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -138,10 +139,21 @@ TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
     bool listed = false;
     for (const Row& row : rows) listed = listed || (!row.browser && row.args[0] == name);
     if (listed) continue;
-    if (name == "site") {
-      const auto site = vol::test::RunCaptured({Tool(), "site", ed, work.path() + "/site"});
-      EXPECT_EQ(site.status, 0) << site.err;
-      EXPECT_EQ(site.out, "") << "site writes to the standard output: give it a row";
+    // The commands that write only files: each run once, to show it.
+    std::vector<std::string> quiet;
+    if (name == "site") quiet = {Tool(), "site", ed, work.path() + "/site"};
+    if (name == "seal") {
+      const std::string bare = work.path() + "/bare";
+      std::filesystem::create_directory(bare);
+      for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
+        std::filesystem::copy_file(ed + "/" + f, bare + "/" + f);
+      }
+      quiet = {Tool(), "seal", ed + "/VDB.TBL", bare};
+    }
+    if (!quiet.empty()) {
+      const auto run = vol::test::RunCaptured(quiet, work.path());
+      EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+      EXPECT_EQ(run.out, "") << name << " writes to the standard output: give it a row";
       continue;
     }
     ADD_FAILURE() << "the command '" << name << "' has no row here";
