@@ -44,7 +44,9 @@ Usage:
   --leave-out NAMES
                  key names (separated by blanks, as the key notation writes
                  them: "Up Down 'q'") that no list holds: keys whose meaning
-                 the new browser changes on purpose
+                 the new browser changes on purpose; a quoted character also
+                 keeps every find text that holds it out of the lists (a
+                 find text may be typed where no find line reads it)
 
 Exit status: 0 when every screen of the intact edition and of the sealed
 copies is identical and every difference on a damaged copy is an intended
@@ -83,15 +85,14 @@ def quote(text):
     return "'" + text + "'" if "'" not in text else '"' + text + '"'
 
 
-def random_find(rng):
+def random_find(rng, finds=FIND_TEXTS, letters="ABCDEFGHIJKLMNOPRSTUVWYZ0123456789 /-"):
     """F6, then a text (sometimes edited with Bksp), then Enter, now and then
     with the list ending inside the entry."""
     keys = ["F6"]
     if rng.random() < 0.2:
-        text = "".join(rng.choice("ABCDEFGHIJKLMNOPRSTUVWYZ0123456789 /-")
-                       for _ in range(rng.randint(1, 5)))
+        text = "".join(rng.choice(letters) for _ in range(rng.randint(1, 5)))
     else:
-        text = rng.choice(FIND_TEXTS)
+        text = rng.choice(finds)
     if text:
         keys.append(quote(text))
     if rng.random() < 0.15:
@@ -101,7 +102,7 @@ def random_find(rng):
     return keys
 
 
-def random_keys(rng, plain=PLAIN):
+def random_keys(rng, plain=PLAIN, finds=FIND_TEXTS, letters="ABCDEFGHIJKLMNOPRSTUVWYZ0123456789 /-"):
     """One key list: mostly function keys, weighted so that the lists go deep
     into each mode, its finds and its help, and leave it now and then."""
     keys = []
@@ -113,7 +114,7 @@ def random_keys(rng, plain=PLAIN):
         elif r < 0.45:
             keys.append(rng.choice(["F3", "F3", "F4", "F7", "F8", "F9", "F9"]))
         elif r < 0.55:
-            keys += random_find(rng)
+            keys += random_find(rng, finds, letters)
         elif r < 0.62:
             keys.append("F1")
         elif r < 0.66:
@@ -291,6 +292,9 @@ def main():
     a = ap.parse_args()
     left_out = set(a.leave_out.split())
     plain = [k for k in PLAIN if k not in left_out]
+    chars = {w[1] for w in left_out if len(w) == 3 and w[0] == w[2] and w[0] in "'\""}
+    finds = [t for t in FIND_TEXTS if not chars & set(t)]
+    letters = "".join(c for c in "ABCDEFGHIJKLMNOPRSTUVWYZ0123456789 /-" if c not in chars)
     if not plain:
         print("compare_screens.py: --leave-out leaves no key of the lists' own", file=sys.stderr)
         return 2
@@ -315,7 +319,7 @@ def main():
             count = a.lists if name == "intact" else max(1, a.lists // 3)
             lists += count
             for _ in range(count):
-                runs += [(name, d, k) for k in cuts(rng, random_keys(rng, plain))]
+                runs += [(name, d, k) for k in cuts(rng, random_keys(rng, plain, finds, letters))]
 
         def both(run):
             name, d, keys = run
