@@ -58,6 +58,7 @@ constexpr FunctionKey kFirstNonAddress = kF9;
 // nothing, shows the row of before the entry again.
 void FindGeoByEntry(State& s) {
   const int saved = s.current_geo;
+  s.con.SetStatus(kGeoFindHint);
   const std::string typed = FindEntry(s.con, s.layout, s.layout.GeoRow, kGeoPrompt, true);
   // A ZIP code, of five digits or ZIP+4, is looked for as the SCF of its
   // first three.

@@ -69,6 +69,7 @@ constexpr FunctionKey kNextKeywordItem = kF9;
 // of before the entry again. Either way the keyword's first item follows.
 void FindKeywordByEntry(State& s) {
   const int saved = s.current_keyword;
+  s.con.SetStatus(kFindHint);
   std::string text = FindEntry(s.con, s.layout, s.layout.KeywordRow, kKeywordPrompt, false);
   if (!text.empty()) {
     FindKeyword(s, text);

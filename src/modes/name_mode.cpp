@@ -160,6 +160,7 @@ constexpr FunctionKey kNextLetter = kF9;
 // before the entry again.
 void FindNameByEntry(State& s) {
   const int saved = s.current_name;
+  s.con.SetStatus(kFindHint);
   std::string text = FindEntry(s.con, s.layout, s.layout.NameRow, kNamePrompt, true);
   if (!text.empty()) {
     FindName(s, text);

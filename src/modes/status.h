@@ -11,6 +11,10 @@ namespace vol {
 
 // The main menu's: how to give a function key the terminal keeps.
 inline constexpr const char* kFKeyHint = "No F-keys? Esc, then the digit";
+// A find line's.
+inline constexpr const char* kFindHint = "Find: the first characters, then Enter; Esc clears";
+inline constexpr const char* kGeoFindHint =
+    "Find: a state, an SCF, a ZIP code or a country, then Enter";
 
 // "Item 7 of 316", and where the item is at a location, "MA: 3 of 19".
 std::string ItemStatus(const State& s);
@@ -23,7 +27,7 @@ std::string KeywordStatus(const State& s);
 std::string GeoStatus(const State& s);
 
 // A mode's position and the note of what the last key did (s.note), as the
-// line shows them.
+// line shows them; where both do not fit, the position's first part alone.
 std::string StatusLine(const std::string& position, const std::string& note);
 
 // "N of M".

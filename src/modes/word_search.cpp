@@ -47,11 +47,14 @@ void NextWordHit(State& s) {
   if (again) next = w.hits.begin();
   s.current_item = *next;
   ShowItem(s);
-  s.note = OfText(static_cast<int>(next - w.hits.begin()) + 1, static_cast<int>(w.hits.size())) +
-           " items with " + what + (again ? "; from the first again" : "");
+  const int of = static_cast<int>(w.hits.size());
+  s.note = OfText(static_cast<int>(next - w.hits.begin()) + 1, of) +
+           (of == 1 ? " item with " : " items with ") + what +
+           (again ? "; from the first again" : "");
 }
 
 void WordSearchByEntry(State& s) {
+  s.con.SetStatus("Find words: Enter goes, Esc clears the line");
   const std::string typed = WordFindEntry(s.con, s.layout);
   std::vector<std::string> words = SearchWords(typed);
   // Enter alone goes on with the last search.

@@ -79,6 +79,13 @@ TEST(StatusLine, UnderTheScreenSaysWhereTheReaderIsAndWhatAFindFound) {
       {"F5 F6 '02138-4307' Enter", "021: 1 of 12   ZIP 02138-4307: SCF 021"},
       {"F5 F6 'thai' Enter", "MA: 1 of 19   No location THAI; the one before the find is shown"},
       {"F5 F9", "Without an address: 1 of 143"},
+      // While a find line is read, what it takes.
+      {"F3 F6 'smi'", "Find: the first characters, then Enter; Esc clears"},
+      {"F5 F6", "Find: a state, an SCF, a ZIP code or a country, then Enter"},
+      {"'/' 'rea'", "Find words: Enter goes, Esc clears the line"},
+      // A note too long beside the whole position: the position's first part.
+      {"F2 F5 '/' 'reading adults' Enter",
+       "Item 309 of 316   1 of 1 item with READING ADULTS; from the first again"},
       {"F1", "Help: F2 to F9 show a page, F10 goes back"},
       {"F1 F3", ""},
       {"F9", ""},

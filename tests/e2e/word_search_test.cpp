@@ -53,13 +53,14 @@ TEST(WordSearch, FindsWhatQueryTextFindsInItsOrder) {
     }
     went.push_back(h.s.current_item);
     // Past the last item the search begins again at the first hit.
-    EXPECT_EQ(h.s.note, "1 of " + std::to_string(want.size()) + " items with " +
-                            vol::FoldedText(words) + "; from the first again");
+    const std::string items = want.size() == 1 ? " item with " : " items with ";
+    EXPECT_EQ(h.s.note, "1 of " + std::to_string(want.size()) + items + vol::FoldedText(words) +
+                            "; from the first again");
     for (size_t i = 1; i < want.size(); ++i) {
       vol::NextWordHit(h.s);
       went.push_back(h.s.current_item);
-      EXPECT_EQ(h.s.note, std::to_string(i + 1) + " of " + std::to_string(want.size()) +
-                              " items with " + vol::FoldedText(words));
+      EXPECT_EQ(h.s.note, std::to_string(i + 1) + " of " + std::to_string(want.size()) + items +
+                              vol::FoldedText(words));
     }
     EXPECT_EQ(went, want);
     // And round again: n after the last hit goes to the first.
@@ -109,7 +110,8 @@ TEST(WordSearch, TheStatusLineSaysWhichHitOfHowMany) {
   ASSERT_TRUE(s.WaitForText("F10 Exit from this")) << s.Text();
   s.SendText("/literacy");
   s.SendKey(VTERM_KEY_ENTER);
-  const std::string words = "1 of " + std::to_string(want.size()) + " items with LITERACY";
+  const std::string words = "1 of " + std::to_string(want.size()) +
+                            (want.size() == 1 ? " item" : " items") + " with LITERACY";
   EXPECT_TRUE(s.WaitFor([&](const e2e::Session& t) {
     return t.Span(28, 1, 80).find(words) != std::string::npos;
   })) << s.Text();
