@@ -556,8 +556,21 @@ def layout_and_axe(d, site, out, axe, tag, items):
             fault(f"{tag} find at {width}x{height}: the first result at {top} px, below the fold")
         axe_check(d, source, f"{tag} find results at {width}")
         d.save_screenshot(str(out / f"{tag}-find-{width}x{height}.png"))
+    # The dark palette, where the system asks for it: its contrast too.
     viewport(d, 1280, 800)
-    print(f"{tag}: {len(pages)} pages at two sizes; axe ({', '.join(AXE_TAGS)}) on each")
+    d.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                      {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+    for page in ("index.html", next(p for p in pages if p.startswith(("zip-", "no-address")))):
+        open_page(d, site, page)
+        axe_check(d, source, f"{tag} {page} in the dark palette")
+        d.save_screenshot(str(out / f"{tag}-{Path(page).stem}-dark-1280x800.png"))
+    open_page(d, site, "index.html")
+    run_find(d, text, more=False)
+    axe_check(d, source, f"{tag} find results in the dark palette")
+    d.save_screenshot(str(out / f"{tag}-find-dark-1280x800.png"))
+    d.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    print(f"{tag}: {len(pages)} pages at two sizes and in the dark palette; "
+          f"axe ({', '.join(AXE_TAGS)}) on each")
 
 
 def print_pdf(d, site, out, tag):
