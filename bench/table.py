@@ -162,10 +162,12 @@ PAIRS = [
          budget=1.5),
     # The web edition: every page, its find's index and the contact cards,
     # against the JSON export of the same items.
+    # Its pages are written as they are made, so it holds little more than
+    # the items: at most 64 MB.
     Pair("site (the web edition) against export --format json, scale edition",
          a="{tool} export --format json {scale} > export.json",
          b="{tool} site {scale} site",
-         check=largest_site_page),
+         rss_budget_kb=64 * 1024, check=largest_site_page),
     # The directory book (A4, name order): every entry set, the indexes
     # made from the pages the entries landed on, the PDF written whole.
     Pair("book (the directory book, A4) against export --format json, scale edition",

@@ -148,7 +148,6 @@ class SiteWriter {
     keyword_page_ = keyword_cut.section_page;
     NamePages();
     KeywordPages(keyword_cut);
-    std::vector<std::string>().swap(rows_);
     for (const Place& p : places_) {
       if (ok_) PlacePages(p);
     }
@@ -365,22 +364,32 @@ class SiteWriter {
   // A list row: the name linked to the card, the town, the first phone.
   // An entry's row is the same in every list, so it is made once.
   void Rows() {
-    rows_.resize(items_.size() + 1);
+    row_size_.resize(items_.size() + 1);
+    std::string row;
     for (int m = 1; m <= count_; ++m) {
-      const Brief& b = briefs_[m];
-      std::string& out = rows_[m];
-      out = "<a href=\"" + HtmlUtf8(Href(m)) + "\">";
-      AppendHtmlText(out, items_[m - 1].name);
-      out += "</a><span class=\"town\">";
-      AppendHtmlText(out, b.town);
-      out += "</span><span class=\"tel\">";
-      if (const std::string tel = TelHref(b.phone); !tel.empty()) {
-        out += "<a href=\"" + tel + "\">";
-        AppendHtmlText(out, b.phone);
-        out += "</a>";
-      }
-      out += "</span></li>\n";
+      row.clear();
+      RowBody(row, m);
+      row_size_[m] = row.size();
     }
+  }
+  // An entry's row in a list, after its "<li>": the name linked to its
+  // card, the town, the first phone. The same in every list, so that its
+  // size is known once.
+  void RowBody(std::string& out, int m) const {
+    const Brief& b = briefs_[m];
+    out += "<a href=\"";
+    AppendHtmlText(out, Href(m));
+    out += "\">";
+    AppendHtmlText(out, items_[m - 1].name);
+    out += "</a><span class=\"town\">";
+    AppendHtmlText(out, b.town);
+    out += "</span><span class=\"tel\">";
+    if (const std::string tel = TelHref(b.phone); !tel.empty()) {
+      out += "<a href=\"" + tel + "\">";
+      AppendHtmlText(out, b.phone);
+      out += "</a>";
+    }
+    out += "</span></li>\n";
   }
   static constexpr size_t kRowStart = 16;  // "<li id="n32767">" at most
   void Row(std::string& out, int m, int name_number = 0) const {
@@ -391,7 +400,7 @@ class SiteWriter {
     } else {
       out += "<li>";
     }
-    out += rows_[m];
+    RowBody(out, m);
   }
 
   // The display lines of a card below the name: the address (with its
@@ -486,10 +495,7 @@ class SiteWriter {
   // ------------------------------------------------------------ pages
 
   // The pages of one place: its cards, a pager between its parts.
-  // The contact cards of the place's entries, in storage order, go on to
-  // cards.vcf (the places stand in storage order).
   bool PlacePages(const Place& p) {
-    std::vector<std::string> vcards(p.items.size());
     std::vector<std::vector<int>> parts(static_cast<size_t>(p.parts));
     for (int m : p.items) parts[static_cast<size_t>(PartOf(p, m))].push_back(m);
     std::string up;
@@ -514,21 +520,14 @@ class SiteWriter {
         main += "</ul></nav>\n";
       }
       main += "<div class=\"cards\">\n";
-      // A place's entries are one run of storage order.
-      for (int m : items) vcards[static_cast<size_t>(m - p.items.front())] = Card(main, m);
+      // Its entries' contact cards go on to cards.vcf as they are made.
+      for (int m : items) Append("cards.vcf", Card(main, m));
       main += "</div>\n";
       if (!Add(PlacePage(p, part), Page("place", title, main))) return false;
     }
-    if (!p.items.empty()) CardsUpTo(p.items.front());
-    for (const std::string& v : vcards) Append("cards.vcf", v);
-    next_card_ += static_cast<int>(vcards.size());
     return ok_;
   }
 
-  // The cards of the entries before `m` that no place showed.
-  void CardsUpTo(int m) {
-    for (; next_card_ < m; ++next_card_) Append("cards.vcf", Vcard(items_[next_card_ - 1]));
-  }
   bool Append(const std::string& name, std::string_view bytes) {
     if (ok_) ok_ = out_.Append(name, bytes);
     return ok_;
@@ -624,7 +623,7 @@ class SiteWriter {
       const int end = i + 1 < letters_.size() ? letters_[i + 1].second - 1 : count_;
       for (int k = letters_[i].second; k <= end; ++k) {
         lists[i].push_back(name_item_[k]);
-        rows[i].push_back(kRowStart + rows_[name_item_[k]].size());
+        rows[i].push_back(kRowStart + row_size_[name_item_[k]]);
       }
       ListSection sec;
       sec.head = "<h2 id=\"l" + Num(static_cast<long>(i) + 1) + "\">" + LetterName(i) + "</h2>\n";
@@ -667,7 +666,7 @@ class SiteWriter {
     for (const ListSection& sec : KeywordSections()) head.push_back(sec.head.size() + 40);
     for (size_t j = 0; j < tables_.keywords.size(); ++j) {
       for (int m : keyword_items_[j]) {
-        rows[j].push_back(kRowStart + rows_[m].size());
+        rows[j].push_back(kRowStart + row_size_[m]);
       }
     }
     return CutList(head, rows);
@@ -1015,8 +1014,16 @@ class SiteWriter {
     Add("find-index.js", index);
   }
 
+  // cards.vcf: the contact cards of the places' entries, as their pages
+  // made them; then those of any entry that no place holds.
   void Cards() {
-    CardsUpTo(count_ + 1);
+    std::vector<bool> placed(items_.size() + 1);
+    for (const Place& p : places_) {
+      for (int m : p.items) placed[static_cast<size_t>(m)] = true;
+    }
+    for (int m = 1; m <= count_; ++m) {
+      if (!placed[static_cast<size_t>(m)]) Append("cards.vcf", Vcard(items_[m - 1]));
+    }
     if (count_ == 0) Append("cards.vcf", "");
   }
 
@@ -1038,9 +1045,7 @@ class SiteWriter {
   std::vector<uint64_t> spread_;  // a hash of each entry's id
   std::vector<size_t> shown_;     // how many of its lines a card shows
   std::vector<Brief> briefs_;
-  std::vector<std::string> rows_;
-  int next_card_ = 1;  // the entry whose card cards.vcf takes next  // each entry's row in a list,
-                       // less its "<li>"
+  std::vector<size_t> row_size_;  // the size of each entry's row in a list
   std::vector<Place> places_;
   std::map<int, int> place_of_geo_;
   std::vector<int> keyword_page_;

@@ -43,7 +43,8 @@ std::string HtmlUtf8(std::string_view utf8) {
 }
 
 void AppendHtmlText(std::string& out, std::string_view bytes) {
-  // Each byte's export character, escaped, made once.
+  // Each byte's export character, escaped, made once; the bytes that stand
+  // for themselves (printable ASCII but & < > " ') go on in runs.
   static const std::array<std::string, 256> kShown = [] {
     std::array<std::string, 256> t;
     for (int b = 0; b < 256; ++b) {
@@ -51,13 +52,18 @@ void AppendHtmlText(std::string& out, std::string_view bytes) {
     }
     return t;
   }();
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') {
-      out += c;  // the most of every edition
-    } else {
-      out += kShown[b];
-    }
+  static const std::array<bool, 256> kSame = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = kShown[b] == std::string(1, static_cast<char>(b));
+    return t;
+  }();
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = at;
+    while (end < bytes.size() && kSame[static_cast<unsigned char>(bytes[end])]) ++end;
+    out.append(bytes.substr(at, end - at));
+    if (end == bytes.size()) return;
+    out += kShown[static_cast<unsigned char>(bytes[end])];
+    at = end + 1;
   }
 }
 
