@@ -45,28 +45,21 @@ struct KeyCase {
 
 TEST_F(ItemModeTest, KeyTable) {
   const KeyCase cases[] = {
-      // F2 first, F3 next, F4 previous, F5 last: no wrap, no clamping.
-      {1, F(2), 1},
+      // Each move once where it moves and once where it does not: where
+      // each leads is the walker's (walk_test); here that the mode walks its
+      // items by it, reads a moved-to item once and repaints nothing else.
       {250, F(2), 1},
-      {500, F(2), 1},
-      {1, F(3), 2},
+      {1, F(2), 1},
       {499, F(3), 500},
       {500, F(3), 500},
-      {1, F(4), 1},
-      {2, F(4), 1},
       {500, F(4), 499},
+      {1, F(4), 1},
       {1, F(5), 500},
-      {499, F(5), 500},
       {500, F(5), 500},
-      // F7 and F8 only move when the target lies before the last item.
       {489, F(7), 499},
       {490, F(7), 490},
-      {495, F(7), 495},
-      {1, F(7), 11},
       {399, F(8), 499},
       {400, F(8), 400},
-      {450, F(8), 450},
-      {1, F(8), 101},
       // F6, F9 and any other key do nothing.
       {7, F(6), 7},
       {7, F(9), 7},

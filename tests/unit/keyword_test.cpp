@@ -523,9 +523,9 @@ TEST(KeywordSample, SkipsStopBeforeTheLastKeyword) {
     std::string key;
     int from, to;
   };
-  const Case cases[] = {{"F7", 602, 612}, {"F7", 603, 603}, {"F7", 612, 612},
-                        {"F8", 512, 612}, {"F8", 513, 513}, {"F8", 1, 101},
-                        {"F5", 613, 613}, {"F5", 612, 613}, {"F3", 613, 613}};
+  // Where each move leads is the walker's (walk_test); here that KEYWORD
+  // mode walks its keywords by it, with the number of keywords as the length.
+  const Case cases[] = {{"F7", 602, 612}, {"F7", 603, 603}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + " from " + std::to_string(c.from));
     s.current_keyword = c.from;

@@ -174,6 +174,8 @@ TEST_F(NameModeTest, F10ReturnsWithTheKeyEmptyAndKeepsThePosition) {
 
 TEST_F(NameModeTest, SkipKeysNeedTheSumStrictlyBelowTheNumberOfNames) {
   // 150 names: F8 from N - 101 moves to N - 1; from N - 100 it does nothing.
+  // The walker's rule is walk_test's; here that NAME mode walks its names by
+  // it, with the number of names as the length.
   test::TempDir big;
   std::vector<std::string> texts;
   for (int k = 1; k <= 150; ++k) {
@@ -186,7 +188,7 @@ TEST_F(NameModeTest, SkipKeysNeedTheSumStrictlyBelowTheNumberOfNames) {
     int from;
     std::string key;
     int to;
-  } cases[] = {{49, "F8", 149}, {50, "F8", 50}, {139, "F7", 149}, {140, "F7", 140}, {1, "F8", 101}};
+  } cases[] = {{49, "F8", 149}, {50, "F8", 50}};  // the walker's bounds (walk_test), its length
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " " + c.key);
     Headless h;

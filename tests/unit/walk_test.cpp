@@ -42,6 +42,31 @@ TEST(Walk, WhereEachMoveLeads) {
       {Move::kSkip100, 400, 500, kPlain, kNone},
       {Move::kSkip10, 602, 613, kNames, 612},
       {Move::kSkip10, 603, 613, kNames, kNone},
+      // ITEM mode over 500 items (item_mode_test shows it walks by these).
+      {Move::kFirst, 500, 500, kPlain, 1},
+      {Move::kNext, 1, 500, kPlain, 2},
+      {Move::kPrevious, 2, 500, kPlain, 1},
+      {Move::kLast, 1, 500, kPlain, 500},
+      {Move::kSkip10, 495, 500, kPlain, kNone},
+      {Move::kSkip10, 1, 500, kPlain, 11},
+      {Move::kSkip100, 450, 500, kPlain, kNone},
+      {Move::kSkip100, 1, 500, kPlain, 101},
+      // NAME mode over 150 names (name_mode_test).
+      {Move::kSkip100, 49, 150, kNames, 149},
+      {Move::kSkip100, 50, 150, kNames, kNone},
+      {Move::kSkip10, 139, 150, kNames, 149},
+      {Move::kSkip10, 140, 150, kNames, kNone},
+      {Move::kSkip100, 1, 150, kNames, 101},
+      // KEYWORD mode over the sample's 613 keywords (keyword_test).
+      {Move::kSkip10, 602, 613, kPlain, 612},
+      {Move::kSkip10, 603, 613, kPlain, kNone},
+      {Move::kSkip10, 612, 613, kPlain, kNone},
+      {Move::kSkip100, 512, 613, kPlain, 612},
+      {Move::kSkip100, 513, 613, kPlain, kNone},
+      {Move::kSkip100, 1, 613, kPlain, 101},
+      {Move::kLast, 612, 613, kPlain, 613},
+      {Move::kLast, 613, 613, kPlain, kNone},
+      {Move::kNext, 613, 613, kPlain, kNone},
       // Ten back (PgUp) moves only when its target lies strictly after the
       // first entry, the mirror of a skip; under GEO's rules too.
       {Move::kBack10, 12, 500, kPlain, 2},
