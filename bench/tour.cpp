@@ -271,6 +271,19 @@ long CpuTicks(int pid) {
   return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
+size_t TitleBytes(const std::string& output, int* titles) {
+  size_t bytes = 0;
+  *titles = 0;
+  for (size_t at = output.find("\x1b]0;"); at != std::string::npos;
+       at = output.find("\x1b]0;", at + 1)) {
+    const size_t end = output.find('\x07', at);
+    if (end == std::string::npos) break;
+    bytes += end + 1 - at;
+    ++*titles;
+  }
+  return bytes;
+}
+
 std::string Escaped(const std::string& bytes, size_t max) {
   std::string out;
   for (size_t i = 0; i < bytes.size() && out.size() < max; ++i) {

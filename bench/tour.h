@@ -108,5 +108,9 @@ long CpuTicks(int pid);
 
 // Bytes shown with escapes, for messages.
 std::string Escaped(const std::string& bytes, size_t max = 400);
+// The bytes of the terminal's title in what a key sent (the status line's
+// words at 80x25, ESC ] 0 ; words BEL), and how many titles: no part of the
+// screen ncurses is handed, so they are counted apart from it.
+size_t TitleBytes(const std::string& output, int* titles);
 
 }  // namespace vol::bench

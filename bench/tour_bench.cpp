@@ -169,10 +169,14 @@ int main(int argc, char** argv) {
   for (const auto& st : res.steps) {
     const size_t i = &st - &res.steps[0];
     const auto& cu = curses.steps[i];
+    // The title (the status line's words) is counted apart from the screen.
+    int titles = 0;
+    const size_t title = vol::bench::TitleBytes(st.output, &titles);
     j["steps"].push_back(
         {{"key", st.key},
          {"label", st.label},
-         {"sent", st.sent},
+         {"sent", st.sent - title},
+         {"title", title},
          {"least", st.least},
          {"full", st.full},
          {"changed", st.changed},

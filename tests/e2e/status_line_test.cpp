@@ -111,6 +111,12 @@ TEST(StatusLine, UnderTheScreenSaysWhereTheReaderIsAndWhatAFindFound) {
           << "'" << line(s) << "'";
     }
     for (int r : {1, 2, 29, 30}) EXPECT_EQ(s.Span(r, 1, 80), "") << r;
+    // Cell for cell, colours too, as a terminal of exactly 80x25 shows it.
+    Session small(InEdition(25));
+    ASSERT_TRUE(small.WaitForText("F10 Exit from this")) << small.Text();
+    Send(small, c.keys);
+    ASSERT_TRUE(small.WaitFor([&](const Session& t) { return t.DumpText() == screen; }));
+    EXPECT_EQ(s.Dump(3, 1), small.Dump());
     // In the normal colour.
     if (!c.status.empty()) {
       EXPECT_EQ(s.Cell(28, 1).Letter(), '.');

@@ -172,22 +172,6 @@ bool WithinBudget(size_t sent, size_t least) {
   return least == 0 ? sent == 0 : sent * 100 <= least * 136;
 }
 
-// The bytes of the terminal's title in what a key sent (the status line's
-// words at 80x25, ESC ] 0 ; words BEL): no part of the screen ncurses is
-// handed, so they are counted apart, at most one title a frame.
-size_t TitleBytes(const std::string& output, int* titles) {
-  size_t bytes = 0;
-  *titles = 0;
-  for (size_t at = output.find("\x1b]0;"); at != std::string::npos;
-       at = output.find("\x1b]0;", at + 1)) {
-    const size_t end = output.find('\x07', at);
-    if (end == std::string::npos) break;
-    bytes += end + 1 - at;
-    ++*titles;
-  }
-  return bytes;
-}
-
 TEST(CountedBudget, BytesPerKeyOnTheTourHeldToWhatCursesSends) {
   const bench::TourResult& res = Tour();
   ASSERT_TRUE(res.ok) << res.error;
@@ -199,7 +183,7 @@ TEST(CountedBudget, BytesPerKeyOnTheTourHeldToWhatCursesSends) {
     bench::Step st = res.steps[i];
     const bench::Step& ref = curses.steps[i];
     int titles = 0;
-    const size_t title = TitleBytes(st.output, &titles);
+    const size_t title = bench::TitleBytes(st.output, &titles);
     EXPECT_LE(titles, 1) << st.label << ": " << bench::Escaped(st.output);
     EXPECT_LE(title, 5u + 3 * 80 + 1) << st.label;
     st.sent -= title;
