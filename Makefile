@@ -10,7 +10,7 @@ RUN_DEBS := build-essential cmake pkg-config libncurses-dev libdeflate-dev \
 TEST_DEBS := zlib1g-dev qemu-user libgtest-dev libgmock-dev libvterm-dev nlohmann-json3-dev \
              tmux valgrind clang clang-format libclang-rt-14-dev python3 libreoffice-calc-nogui \
              python3-vobject python3-html5lib python3-selenium chromium chromium-driver \
-             groff-base poppler-utils
+             groff-base poppler-utils abook khard
 # What make deb needs on top of RUN_DEBS, and the package test with it:
 # dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), file, and lintian.
 DEB_DEBS := dpkg-dev file lintian

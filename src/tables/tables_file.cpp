@@ -97,7 +97,7 @@ std::string DecodeSections(std::string_view b, size_t at, TablesFile& f) {
   const std::optional<uint32_t> count = ReadU16(b, at);
   if (!count) return "its section count is missing";
   at += 2;
-  bool seen[3] = {false, false, false};
+  bool seen[4] = {false, false, false, false};
   for (uint32_t i = 1; i <= *count; ++i) {
     const std::optional<uint32_t> tag = ReadU16(b, at);
     const std::optional<uint32_t> length = ReadU32(b, at + 2);
@@ -107,7 +107,7 @@ std::string DecodeSections(std::string_view b, size_t at, TablesFile& f) {
       return "section " + N(i) + " (tag " + N(*tag) + ") is " + N(*length) +
              " bytes long, and only " + N(static_cast<int64_t>(b.size() - at)) + " follow";
     }
-    if (*tag != kBlockSumsSection && *tag != kWordsSection) {
+    if (*tag != kBlockSumsSection && *tag != kWordsSection && *tag != kRecordSection) {
       return "section " + N(i) + " has the tag " + N(*tag) + ", which this program does not know";
     }
     if (seen[*tag]) return "section tag " + N(*tag) + " comes twice";
@@ -117,6 +117,13 @@ std::string DecodeSections(std::string_view b, size_t at, TablesFile& f) {
     if (*tag == kBlockSumsSection) {
       std::string fault = DecodeBlockSums(body, f);
       if (!fault.empty()) return fault;
+    } else if (*tag == kRecordSection) {
+      if (body.size() != 12) {
+        return "its record section is " + N(static_cast<int64_t>(body.size())) + " bytes, not 12";
+      }
+      f.has_record = true;
+      f.record_size = *ReadU64(body, 0);
+      f.record_hash = *ReadU32(body, 8);
     } else {
       // Texts that would not fit where they are shown are refused here, so
       // that whatever shows them can rely on them.
@@ -182,7 +189,7 @@ std::string Sealed(std::string& o) {
 
 std::string EncodeTablesFile(const TablesView& t,
                              const std::array<std::string_view, kDescribedFiles>& files,
-                             std::string_view words, int version) {
+                             std::string_view words, int version, const std::string* record) {
   std::string o(kMagic);
   AppendU16(o, static_cast<uint32_t>(version));
   AppendU16(o, 0);
@@ -210,7 +217,7 @@ std::string EncodeTablesFile(const TablesView& t,
     AppendU16(o, static_cast<uint16_t>(r.first_name));
   }
   if (version == kOldestTablesFormatVersion) return Sealed(o);
-  AppendU16(o, words.empty() ? 1 : 2);
+  AppendU16(o, 1 + (words.empty() ? 0 : 1) + (record != nullptr ? 1 : 0));
   std::string sums;
   AppendU32(sums, kBlockBytes);
   for (std::string_view f : files) {
@@ -223,6 +230,12 @@ std::string EncodeTablesFile(const TablesView& t,
     AppendU16(o, kWordsSection);
     AppendU32(o, static_cast<uint32_t>(words.size()));
     o += words;
+  }
+  if (record != nullptr) {
+    AppendU16(o, kRecordSection);
+    AppendU32(o, 12);
+    AppendU64(o, record->size());
+    AppendU32(o, ContentHash(*record));
   }
   return Sealed(o);
 }

@@ -37,6 +37,10 @@
 //          rest of the file), 4 bytes each
 //   tag 2  the edition's own words (written only when it has some); this
 //          layer keeps them as bytes, the publishing code reads them
+//   tag 3  the item records file VDB.REC (written only when the edition has
+//          one): 8 bytes of its size and 4 of the CRC-32 of its contents.
+//          The browser shows nothing of it and only checks the section's
+//          length; the edition tool reads the records (docs/formats.md)
 //
 // Format version 1 is the same without the section count and the sections:
 // it is still read, and knows no block checksums.
@@ -63,6 +67,9 @@ inline constexpr int kOldestTablesFormatVersion = 1;
 // Section tags.
 inline constexpr uint32_t kBlockSumsSection = 1;
 inline constexpr uint32_t kWordsSection = 2;
+inline constexpr uint32_t kRecordSection = 3;
+// The file of the items' records, beside the four (docs/formats.md).
+inline constexpr const char* kRecordExtension = ".REC";
 // The block size the tool writes: a page, and the browser's run window, so
 // that a block is verified with one read. A file may name another power of
 // two in the range.
@@ -89,6 +96,10 @@ struct TablesFile {
   // The raw bytes of section 2, the edition's own words; empty when the
   // edition gives none. A tool that writes the file again keeps them.
   std::string words;
+  // Section 3: the size and CRC-32 of VDB.REC, when the edition has one.
+  bool has_record = false;
+  uint64_t record_size = 0;
+  uint32_t record_hash = 0;
 
   // The tables with what they know of their files.
   TablesView View() const;
@@ -101,13 +112,15 @@ std::vector<uint32_t> BlockSums(std::string_view bytes, uint32_t block_size = kB
 
 // The bytes of a tables file for `tables` and the contents of the four
 // files (VDB.CDB, VDB.RP, VDB.KP, VDB.NP), with the edition's own words
-// when there are any. The tables must fit the format (an edition the tool
-// derives always does). Of format version 1 (kOldestTablesFormatVersion)
-// on request: no block checksums and no words, so that a browser checks
-// the sizes alone.
+// when there are any, and the sum of the record file when `record` is given.
+// The tables must fit the format (an edition the tool derives always does).
+// Of format version 1 (kOldestTablesFormatVersion) on request: no block
+// checksums, no words and no record sum, so that a browser checks the
+// sizes alone.
 std::string EncodeTablesFile(const TablesView& tables,
                              const std::array<std::string_view, kDescribedFiles>& files,
-                             std::string_view words = {}, int version = kTablesFormatVersion);
+                             std::string_view words = {}, int version = kTablesFormatVersion,
+                             const std::string* record = nullptr);
 
 // Why a tables file cannot be used.
 enum class TablesFault { kNone, kUnreadable, kDamaged, kVersion, kSizes };

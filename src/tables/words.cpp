@@ -87,11 +87,9 @@ std::vector<std::string> StockPage(PublisherPage page, std::string_view base_nam
           {16, 29, kTown},
       });
     case kOrderingPage: {
-      const std::string first = "This database, " + std::string(base_name) + ", was created " +
-                                std::string(creation_date) + ".";
       return Lay({
-          {3, 3, first},
-          {5, 3, "You can order the latest version from:"},
+          {3, 3, OrderingLine(base_name, creation_date)},
+          {5, 3, kOrderFrom},
           {7, 20, kPublisher},
           {8, 20, kBox},
           {9, 20, kTown},
@@ -127,10 +125,22 @@ std::array<std::string, kTitleLines> TitleOf(const EditionWords& w) {
 
 std::string CreditOf(const EditionWords& w) { return w.credit ? *w.credit : StockCredit(); }
 
+std::string OrderingLine(std::string_view base_name, std::string_view creation_date) {
+  return "This database, " + std::string(base_name) + ", was created " +
+         std::string(creation_date) + ".";
+}
+
 std::vector<std::string> PageOf(const EditionWords& w, PublisherPage page,
                                 std::string_view base_name, std::string_view creation_date) {
-  if (w.pages[page]) return *w.pages[page];
-  return StockPage(page, base_name, creation_date);
+  if (!w.pages[page]) return StockPage(page, base_name, creation_date);
+  std::vector<std::string> rows = *w.pages[page];
+  if (page == kOrderingPage) {
+    // The page's own two lines stand at rows 3 and 5 whatever else it says.
+    if (rows.size() < kOrderFromRow) rows.resize(kOrderFromRow);
+    rows[kOrderingLineRow - 1] = "  " + OrderingLine(base_name, creation_date);
+    rows[kOrderFromRow - 1] = std::string("  ") + kOrderFrom;
+  }
+  return rows;
 }
 
 std::string CheckWordsLine(std::string_view text, int width) {

@@ -60,6 +60,15 @@ std::vector<std::string> StockPage(PublisherPage page, std::string_view base_nam
 // What the edition shows: its own text where it gives one, else the stock.
 std::array<std::string, kTitleLines> TitleOf(const EditionWords& w);
 std::string CreditOf(const EditionWords& w);
+// The lines of the ordering page that every edition shows, its own words
+// or not: at row 3 (column 3) "This database, VDB, was created DATE.", at
+// row 5 "You can order the latest version from:". Own words fill the rest
+// of the page.
+inline constexpr size_t kOrderingLineRow = 3;
+inline constexpr size_t kOrderFromRow = 5;
+inline constexpr const char* kOrderFrom = "You can order the latest version from:";
+std::string OrderingLine(std::string_view base_name, std::string_view creation_date);
+
 std::vector<std::string> PageOf(const EditionWords& w, PublisherPage page,
                                 std::string_view base_name, std::string_view creation_date);
 

@@ -29,6 +29,10 @@ constexpr const char* kWords =
     "page ordering\n"
     ">\n"
     ">\n"
+    ">\n"
+    ">\n"
+    ">\n"
+    ">\n"
     ">   Order this guide from the Guild for 5 dollars.\n"
     "page other-databases\n"
     ">\n"
@@ -94,7 +98,11 @@ TEST(OwnWords, StartScreenAndPublisherPagesShowTheEditionsOwn) {
       {6,
        {{3, 1, "Keep a list of your own?  The Guild will build it for you."},
         {5, 29, "Zither Guild, Box 5"}}},
-      {7, {{3, 3, "Order this guide from the Guild for 5 dollars."}}},
+      // Rows 3 and 5 of the ordering page are every edition's.
+      {7,
+       {{7, 3, "Order this guide from the Guild for 5 dollars."},
+        {5, 3, "You can order the latest version from:"},
+        {3, 3, "This database, VDB, was created March 3, 2025."}}},
       {8, {{3, 3, "The Guild publishes no other databases."}, {5, 19, "Burlington VT 05401"}}},
   };
   for (const Page& p : pages) {

@@ -47,7 +47,14 @@ TEST(PublisherEdition, FromASpreadsheetToTheStockBrowser) {
   e2e::RunResult built =
       e2e::RunCaptured({VOLANTIS_EDITION_TOOL, "build", csv, dir.path() + "/mine"});
   ASSERT_EQ(built.status, 0) << built.err;
-  EXPECT_EQ(built.err, "");
+  // One note alone: that the edition shows the stock words, and how to give
+  // its own.
+  EXPECT_EQ(built.err, "volantis-edition: " + csv + ": no words file " + dir.path() +
+                           "/items.words, so the edition shows the stock title, credit line and "
+                           "publisher pages (F6 to F8, and on the web), which name a publisher "
+                           "that is not yours; to give your own, write that file: "
+                           "'volantis-edition export --format words' of the sample edition "
+                           "writes them as a template\n");
 
   e2e::Options o;
   o.dir = dir.path() + "/mine";

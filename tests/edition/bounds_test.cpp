@@ -139,8 +139,9 @@ TEST(Bounds, NotesListTheFirstOnesAndCountTheRest) {
   EXPECT_NE(lines[0].find("wide.csv:1:6: cell F1: the column \"q\" is not one the tool knows"),
             std::string::npos)
       << lines[0];
+  // The column notes and the one that there is no words file beside it.
   EXPECT_EQ(lines.back(), "volantis-edition: ... and " +
-                              std::to_string(100000 - Diagnostics::kKept) + " more notes");
+                              std::to_string(100000 + 1 - Diagnostics::kKept) + " more notes");
   EXPECT_NE(out.find(": 1 item,"), std::string::npos) << out;
 }
 

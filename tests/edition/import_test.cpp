@@ -201,7 +201,7 @@ TEST(RoundTrip, ThroughTheCommandLine) {
                       nullptr, &err),
             0)
       << err;
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(test::LessNoWordsNote(err), "");
   EXPECT_EQ(EditionFileSet(dir + "/out"), EditionFileSet(test::EditionDir()));
   EXPECT_EQ(EditionFileSet(dir + "/out2"), EditionFileSet(test::EditionDir()));
   fs::remove_all(dir);
@@ -241,8 +241,9 @@ TEST(Import, FaultsNameTheCell) {
        "imp.csv:2:3:", "does not fit the state \"MA\"; it belongs to CA"},
       {kHeader + ",,,Thailand,,\"ACME\nBANGKOK Thailand\",,D\r\n",
        "imp.csv:2:4:", "write the country's name in capitals, here \"THAILAND\""},
-      {kHeader + "us,MA,01002,THAILAND,,\"ACME\nAMHERST MA 01002\",,D\r\n",
-       "imp.csv:2:4:", "a US location has no country"},
+      {kHeader + "us,MA,01002,THAILAND,,\"ACME\nAMHERST MA 01002\",,D\r\n", "imp.csv:2:4:",
+       "the country \"THAILAND\" is not the US (US, USA, United States ...); a row "
+       "whose country is another is a location in that country"},
       {kHeader + "none,,,,books,ACME,,D\r\n",
        "imp.csv:2:5:", "keyword \"books\": \"b\" is not a keyword character"},
       {kHeader + "none,,,,,\"ACME\nCAF\u00C9\",,D\r\n", "imp.csv:2:6: cell F2, line 2:",
@@ -275,14 +276,44 @@ TEST(Import, FaultsNameTheCell) {
 
 TEST(Import, EveryFaultAtOnceAndTheRestCounted) {
   std::string csv = kHeader;
-  for (int i = 0; i < 250; ++i) csv += "none,,,,,\"Acme " + std::to_string(i) + "\",,D\r\n";
+  for (int i = 0; i < 250; ++i) {
+    csv +=
+        "none,,,,,\"ACME " + std::to_string(i) + "\n" + std::string(45 + i % 2, 'X') + "\",,D\r\n";
+  }
   const std::string err = ImportFails(csv);
-  EXPECT_NE(err.find("imp.csv:2:6: cell F2, line 1: the name \"Acme 0\""), std::string::npos)
+  EXPECT_NE(err.find("imp.csv:2:6: cell F2, line 2: display line of 45 characters"),
+            std::string::npos)
       << err;
-  EXPECT_NE(err.find("imp.csv:201:6: cell F201, line 1: the name \"Acme 199\""), std::string::npos);
-  EXPECT_EQ(err.find("\"Acme 200\""), std::string::npos);
+  EXPECT_NE(err.find("imp.csv:201:6: cell F201, line 2: display line of 46 characters"),
+            std::string::npos);
+  EXPECT_EQ(err.find("imp.csv:202:"), std::string::npos);
   EXPECT_NE(err.find("... and 50 more\n"), std::string::npos);
   EXPECT_NE(err.find("250 errors in"), std::string::npos);
+}
+
+size_t Count(const std::string& s, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Import, AFaultOnManyRowsIsOneMessage) {
+  std::string csv = kHeader;
+  for (int i = 0; i < 40; ++i) csv += "none,,,,,\"Acme " + std::to_string(i) + "\",,D\r\n";
+  csv += "none,,,,,ACME,,D\r\n";
+  csv += "none,,,,,Late,,D\r\n";
+  const std::string err = ImportFails(csv);
+  EXPECT_NE(err.find("imp.csv:2: names in lower case on 41 rows (2-41, 43): the find turns what "
+                     "is typed into capitals and could never reach them; write them in capitals, "
+                     "or --upper folds them\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Count(err, "lower case"), 1u) << err;
+  EXPECT_NE(err.find("1 error in"), std::string::npos) << err;
+  // A fault on one row alone is its own message, with its cell.
+  EXPECT_NE(ImportFails(kHeader + "none,,,,,Acme,,D\r\n")
+                .find("imp.csv:2:6: cell F2, line 1: the name \"Acme\" has lower-case letters"),
+            std::string::npos);
 }
 
 TEST(Import, GuardedCellsAndNewRowsReadBack) {

@@ -55,6 +55,18 @@ Imported ImportText(const std::string& csv, const SourceOptions& options = {}) {
 // The source text less its first comment line.
 std::string Body(const std::string& source) { return source.substr(source.find('\n') + 1); }
 
+// A source without its "record:" lines.
+std::string WithoutRecordLines(const std::string& source) {
+  std::string out;
+  for (size_t at = 0; at < source.size();) {
+    size_t end = source.find('\n', at);
+    end = end == std::string::npos ? source.size() : end + 1;
+    if (source.compare(at, 8, "record: ") != 0) out += source.substr(at, end - at);
+    at = end;
+  }
+  return out;
+}
+
 size_t Count(const std::string& s, const std::string& part) {
   size_t n = 0;
   for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
@@ -66,7 +78,15 @@ TEST(MemberList, SeparateColumnsMakeTheDisplayLines) {
   upper.upper = SourceOptions::Upper::kAll;
   const Imported r = Import(Fixture("member-list.csv"), upper);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Body(r.source),
+  // Each item keeps its record, the cells as written, in lines of its own.
+  EXPECT_NE(r.source.find("keywords: QUILTS CRAFTS\nrecord: kind organisation\n"
+                          "record: name Amherst Quilters Guild\nrecord: street 12 Pleasant St\n"
+                          "record: city Amherst\nrecord: region MA\nrecord: postcode 01002\n"
+                          "record: phone 413-555-0143\nrecord: note Monthly meetings\n"
+                          "record: note Beginners welcome\n| AMHERST QUILTERS GUILD\n"),
+            std::string::npos)
+      << r.source;
+  EXPECT_EQ(WithoutRecordLines(Body(r.source)),
             "date: December 20, 2026\n\n"
             "item\nwhere: MA 01002\nkeywords: QUILTS CRAFTS\n| AMHERST QUILTERS GUILD\n"
             "| 12 PLEASANT ST\n| AMHERST MA 01002\n| 413-555-0143\n|\n| MONTHLY MEETINGS\n"
@@ -116,7 +136,7 @@ TEST(MemberList, ColumnNamesInAnyCaseAndNumbered) {
        "column B is"},
       {"name,city,City,date\r\n",
        "cell C1: the column \"city\" is named twice (first in column B)"},
-      {"city,state,date\r\n", "no column \"lines\" or \"name\""},
+      {"city,state,date\r\n", "no column \"lines\", \"name\", \"first name\" or \"last name\""},
       {"lines,name,street,date\r\n\"ACME\nX\",,A ST,D\r\n",
        "m.csv:2:3: cell C2: the row gives its display lines in the lines cell and also in street"},
       {"name,city,state,zip,date\r\n,AMHERST,MA,01002,D\r\n",
@@ -204,7 +224,7 @@ TEST(MemberList, ZipCodesThatLostTheirZeros) {
 TEST(MemberList, SemicolonsAndTabsBetweenTheCells) {
   const Imported commas = Import(Fixture("commas.csv"));
   ASSERT_EQ(commas.status, 0) << commas.err;
-  EXPECT_EQ(commas.err, "");
+  EXPECT_EQ(test::LessNoWordsNote(commas.err), "");
   for (const auto& [file, words] : {std::pair{"semicolons.csv", "separated by semicolons"},
                                     {"tabs.csv", "separated by tabs"}}) {
     SCOPED_TRACE(file);
@@ -239,21 +259,35 @@ TEST(MemberList, BlanksBeforeANameAreDroppedWithANote) {
 
 // Every fault of a line, of an item and of a row comes in the same run.
 TEST(MemberList, EveryFaultOfALineOrARowAtOnce) {
+  // A member list's parts are kept as written in the records: what the
+  // item text cannot hold is written as its nearest letters, with a note.
   const Imported r = ImportText(
       "name,city,state,zip,keywords,notes,date\r\n"
       "Caf\u00E9 Bleu,AMHERST,MA,01002,,,D\r\n"
       "ACME,AMHERST,MA,01002,BOOKS BOOKS,\u201CBEST\u201D \u201CCHEAP\u201D,\r\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("m.csv:2:1: cell A2: \"\u00E9\" (U+00E9) cannot be stored"),
+  EXPECT_NE(r.err.find("m.csv:2:1: cell A2: \"\u00E9\" (U+00E9) written as \"e\""),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("m.csv:2:1: cell A2: the name \"Caf Bleu\" has lower-case letters"),
+  EXPECT_NE(r.err.find("m.csv:2:1: cell A2: the name \"Cafe Bleu\" has lower-case letters"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("keyword \"BOOKS\" is given twice"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("\"\u201C\" (U+201C) cannot be stored"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("\"\u201D\" (U+201D) cannot be stored"), std::string::npos) << r.err;
-  EXPECT_EQ(Count(r.err, "U+201C"), 1u) << r.err;  // each character once a line
+  EXPECT_NE(r.err.find("\"\u201C\" (U+201C) written as \"\"\" (2 times)"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\"\u201D\" (U+201D) written as \"\"\" (2 times)"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(Count(r.err, "U+201C"), 1u) << r.err;  // each character once
+  // In a source, where nothing keeps the name as written, a name with a
+  // character the item text cannot hold is shown whole in the message.
+  {
+    const std::string dir = test::ScratchDir("faults");
+    test::WriteFile(dir + "/c.ved", "date: D\nitem\nwhere: none\n| Caf\u00E9 \x1b[2J\n");
+    std::ostringstream err;
+    EXPECT_EQ(BuildCommand(dir + "/c.ved", dir + "/out", err), 1);
+    EXPECT_NE(err.str().find("the name \"Caf\u00E9 \\x1B[2J\" has lower-case"), std::string::npos)
+        << err.str();
+  }
   // A duplicate keyword does not hide a missing address line.
   const std::string dir = test::ScratchDir("faults");
   test::WriteFile(dir + "/f.ved",
@@ -525,7 +559,9 @@ TEST(BuildLine, SummaryTablesSourceAndStrict) {
     names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"VDB.CDB", "VDB.KP", "VDB.NP", "VDB.RP", "VDB.TBL"}));
+  // A member list's edition keeps its records beside the five files.
+  EXPECT_EQ(names, (std::vector<std::string>{"VDB.CDB", "VDB.KP", "VDB.NP", "VDB.REC", "VDB.RP",
+                                             "VDB.TBL"}));
   EXPECT_EQ(test::Run(t + dir + "/strict --strict", &out, &err), 1);
   EXPECT_NE(err.find("cell L1: the column \"Member since\" is not one the tool knows;"),
             std::string::npos)

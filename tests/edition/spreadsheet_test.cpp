@@ -4,7 +4,9 @@
 // into numbers on the way (01002 becomes 1002), which build restores.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "edition/cli.h"
 #include "support.h"
@@ -70,6 +72,49 @@ TEST(Calc, HostileCellsComeBackTheSame) {
             0)
       << err.str();
   ThroughCalc(dir + "/edition");
+}
+
+std::map<std::string, std::string> FilesOf(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    files[e.path().filename().string()] = test::ReadFile(e.path().string());
+  }
+  return files;
+}
+
+// A member list written from scratch, and the export of its edition (the
+// records' columns beside the lines), each through Calc and built: the
+// same files, records and ids included.
+TEST(Calc, AMemberListAndItsExportComeBackTheSame) {
+  if (!HaveSoffice()) GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed";
+  ::setenv("SOURCE_DATE_EPOCH", "1767225600", 1);
+  const std::string dir = test::ScratchDir("calc-list");
+  const std::string list = test::SourceDir() + "/tests/fixtures/members/abroad.csv";
+  SourceOptions upper;
+  upper.upper = SourceOptions::Upper::kNames;
+  std::ostringstream messages;
+  ASSERT_EQ(BuildCommand(list, dir + "/direct", messages, upper), 0) << messages.str();
+  const auto want = FilesOf(dir + "/direct");
+  ASSERT_TRUE(want.contains("VDB.REC"));
+  fs::copy_file(list, dir + "/list.csv");
+  std::string exported, err;
+  ASSERT_EQ(test::Run(test::Tool() + " export --format csv " + dir + "/direct", &exported, &err), 0)
+      << err;
+  test::WriteFile(dir + "/export.csv", exported);
+  for (const char* name : {"list", "export"}) {
+    SCOPED_TRACE(name);
+    const std::string csv = dir + "/" + name + ".csv";
+    Convert(dir + "/profile", "--infilter=CSV:44,34,76,1,,0,false,false", "xlsx", dir + "/book",
+            csv);
+    Convert(dir + "/profile", "", "csv:Text - txt - csv (StarCalc):44,34,76,1", dir + "/back",
+            dir + "/book/" + name + ".xlsx");
+    const std::string back = dir + "/back/" + name + ".csv";
+    ASSERT_NE(test::ReadFile(back), test::ReadFile(csv)) << "Calc changed nothing";
+    std::ostringstream built;
+    ASSERT_EQ(BuildCommand(back, dir + "/" + name + ".out", built, upper), 0) << built.str();
+    EXPECT_TRUE(FilesOf(dir + "/" + name + ".out") == want) << built.str();
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -84,4 +84,20 @@ inline int Run(const std::string& cmd, std::string* out = nullptr, std::string* 
 
 inline std::string Tool() { return VOLANTIS_EDITION_TOOL; }
 
+// The messages of a run that read a spreadsheet without a words file beside
+// it, less the one note that says so (and names that file).
+inline std::string LessNoWordsNote(const std::string& err) {
+  std::string out, line;
+  int notes = 0;
+  for (size_t at = 0; at < err.size();) {
+    size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    line = err.substr(at, end - at);
+    at = end;
+    if (line.find(": no words file ") != std::string::npos && ++notes == 1) continue;
+    out += line;
+  }
+  return notes == 1 ? out : "no note of the missing words file in:\n" + err;
+}
+
 }  // namespace vol::edition::test

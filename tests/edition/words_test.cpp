@@ -73,7 +73,22 @@ TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
   auto plain =
       nlohmann::json::parse(Tool_({Tool(), "export", EditionDir(), "--format", "json"}).out);
   EXPECT_FALSE(plain.contains("words"));
-  EXPECT_EQ(Tool_({Tool(), "export", EditionDir(), "--format", "words"}).out, "");
+  // Its words export is the stock words as a template: beside a
+  // spreadsheet it builds, and gives those words as the edition's own.
+  const std::string stock = Tool_({Tool(), "export", EditionDir(), "--format", "words"}).out;
+  ASSERT_TRUE(stock.starts_with("# The stock words")) << stock;
+  WriteFile(dir.File("s.words"), stock);
+  WriteFile(dir.File("s.csv"), Tool_({Tool(), "export", EditionDir(), "--format", "csv"}).out);
+  const auto stocked = Tool_({Tool(), "build", dir.File("s.csv"), dir.File("s")});
+  ASSERT_EQ(stocked.status, 0) << stocked.err;
+  EXPECT_EQ(stocked.err, "");
+  std::string uncommented;
+  for (size_t at = 0; at < stock.size();) {
+    const size_t end = stock.find('\n', at) + 1;
+    if (stock[at] != '#') uncommented += stock.substr(at, end - at);
+    at = end;
+  }
+  EXPECT_EQ(Tool_({Tool(), "export", dir.File("s"), "--format", "words"}).out, uncommented);
 
   // The web edition: the own title on every page, the page text on its own.
   ASSERT_EQ(Tool_({Tool(), "site", dir.File("a"), dir.File("web")}).status, 0);

@@ -99,7 +99,7 @@ real=$(cd "$sample" && pwd -P)
 # The completion offers what the tool's usage lines name.
 usage=$("$bin/volantis-edition" --help | sed -n '/^Usage:/,/^$/p')
 commands=$(printf '%s\n' "$usage" | sed -n 's/^[A-Za-z: ]* volantis-edition \([a-z][a-z-]*\).*/\1/p' | tr '\n' ' ')
-formats=$(printf '%s\n' "$usage" | sed -n 's/.*\[--format \([a-z|]*\)\].*/\1/p' | head -n 1 | tr '|' ' ')
+formats=$(printf '%s\n' "$usage" | sed -n 's/.*\[--format \([a-z0-9|]*\)\].*/\1/p' | head -n 1 | tr '|' ' ')
 completions() {
   bash --norc --noprofile -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
     _volantis_edition; printf "%s " "${COMPREPLY[@]}"' complete \

@@ -31,6 +31,12 @@ foreach(edition sample hostile scale)
 endforeach()
 set_tests_properties(vcard_hostile PROPERTIES FIXTURES_REQUIRED hostile_edition)
 
+# A member list's cards in vCard 3.0 and 4.0, through vobject, abook and khard.
+add_test(NAME member_cards
+         COMMAND ${VOLANTIS_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/member_cards_test.py
+                 $<TARGET_FILE:volantis-edition> ${CMAKE_SOURCE_DIR}/tests/fixtures/members/abroad.csv)
+set_tests_properties(member_cards PROPERTIES SKIP_RETURN_CODE 77)
+
 # The web edition in chromium; axe-core from the lock file beside this file
 # (make test installs it into build/node with npm ci). Screenshots go to
 # build/publish/site-test.

@@ -148,6 +148,14 @@ const std::vector<ToolOption>& Options() {
          {"a4", "letter", "a5"},
          "paper",
          nullptr},
+        {{kOptJson, '\0', "json", Value::kNone},
+         "--json",
+         "--json",
+         "diff: write the changes as JSON",
+         nullptr,
+         {},
+         nullptr,
+         nullptr},
         {{kOptHelp, 'h', "help", Value::kNone},
          "-h | --help",
          "-h, --help",
@@ -296,6 +304,14 @@ const std::vector<ToolCommand>& Commands() {
        "the browser's finds do; exit status 0 when an item\n"
        "is chosen, 1 when none is, 2 on trouble",
        {"storage", "name"}},
+      {"diff",
+       {"OLD", "NEW"},
+       {kOptJson},
+       DiffHandler,
+       "list the items added, removed and changed from the\n"
+       "edition in OLD to the one in NEW, by their stable\n"
+       "ids; exit status 0 when they hold the same items,\n"
+       "1 when they differ, 2 on trouble"},
   };
   return commands;
 }

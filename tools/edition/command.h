@@ -40,6 +40,8 @@ enum OptionId {
   kOptOrder,
   // book: the paper.
   kOptPaper,
+  // diff
+  kOptJson,
 };
 
 // One run of a command: its operands, the options given (each checked
@@ -87,5 +89,6 @@ int ExportHandler(const Invocation& in);
 int InfoHandler(const Invocation& in);
 int QueryHandler(const Invocation& in);
 int SealHandler(const Invocation& in);
+int DiffHandler(const Invocation& in);
 
 }  // namespace vol::edition

@@ -68,6 +68,15 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Editio
   // against its tables item by item.
   const bool foreign = !tables.from_file && !tables.disagreements.empty();
   CheckReport report = foreign ? CheckReport{} : CheckEdition(files, tables.view);
+  if (tables.has_record) {
+    // The records, which agree with VDB.TBL's sum, must be this edition's.
+    std::vector<Record> records;
+    std::string why;
+    if (!DecodeRecords(tables.record, static_cast<size_t>(ItemCount(files.rp)), records, why)) {
+      report.faults.push_back(EscapeBytes(dir) + "/" + kRecordFileName + ": " + why);
+      ++report.count;
+    }
+  }
   const auto& first = tables.disagreements;
   report.faults.insert(report.faults.begin(), first.begin(), first.end());
   report.count += first.size();
@@ -279,11 +288,21 @@ bool ReadSource(const std::string& source, const SourceOptions& options, Source&
         return false;
       }
       Diagnostics words_diag;
-      src.words = ParseWords(text, words_path, words_diag);
+      src.words = ParseWords(text, words_path, words_diag, options.ascii);
       for (const auto& m : words_diag.messages) {
         if (diag.messages.size() < Diagnostics::kKept) diag.messages.push_back(m);
       }
+      for (const auto& n : words_diag.notes) diag.Note(n);
       diag.count += words_diag.count;
+    } else {
+      // A club's edition would otherwise advertise the stock publisher
+      // without a word.
+      diag.Note(
+          EscapeBytes(source) + ": no words file " + EscapeBytes(words_path) +
+          ", so the edition shows the stock title, credit line and publisher pages (F6 to F8, "
+          "and on the web), which name a publisher that is not yours; to give your own, write "
+          "that file: 'volantis-edition export --format words' of the sample edition writes "
+          "them as a template");
     }
   }
   return true;
@@ -459,6 +478,7 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
                                      {"VDB.KP", &files.kp},
                                      {"VDB.NP", &files.np},
                                      {"VDB.TBL", &tables_file}};
+  if (!ed.records.empty()) outputs.push_back({kRecordFileName, &files.rec});
   const std::string tables = cpp.empty() ? "" : TableSource(ed, BaseName(source));
   if (cpp_inside) outputs.push_back({BaseName(cpp), &tables});
   const WriteResult w = WriteFileSet(outdir, outputs);
@@ -559,6 +579,12 @@ bool ReadAllItems(const Invocation& in, const std::string& dir, EditionTables& t
   if (!ExportItems(files, tables.view, items, error)) {
     in.err << "volantis-edition: " << EscapeBytes(dir) << ": " << error << " (read against "
            << tables.source << ")\n";
+    return false;
+  }
+  // Its records, where it has them: the ids, and the parts as written.
+  if (tables.has_record && !AttachRecords(items, tables.record, error)) {
+    in.err << "volantis-edition: " << EscapeBytes(dir) << "/" << kRecordFileName << ": " << error
+           << "; build the edition again from its source\n";
     return false;
   }
   return true;

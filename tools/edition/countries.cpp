@@ -209,7 +209,78 @@ constexpr std::array<std::string_view, 202> kCountries = {"AFGHANISTAN",
                                                           "ZAMBIA",
                                                           "ZIMBABWE"};
 
+std::string Folded(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\t') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(c);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+struct OtherName {
+  std::string_view written, country;
+};
+constexpr OtherName kOtherNames[] = {
+    {"UK", "UNITED KINGDOM"},
+    {"U.K.", "UNITED KINGDOM"},
+    {"GB", "UNITED KINGDOM"},
+    {"G.B.", "UNITED KINGDOM"},
+    {"GREAT BRITAIN", "UNITED KINGDOM"},
+    {"BRITAIN", "UNITED KINGDOM"},
+    {"HOLLAND", "NETHERLANDS"},
+    {"THE NETHERLANDS", "NETHERLANDS"},
+    {"DEUTSCHLAND", "GERMANY"},
+    {"UAE", "UNITED ARAB EMIRATES"},
+    {"SCHWEIZ", "SWITZERLAND"},
+    {"SUISSE", "SWITZERLAND"},
+    {"ESPANA", "SPAIN"},
+    {"ITALIA", "ITALY"},
+    {"OSTERREICH", "AUSTRIA"},
+};
+
+constexpr std::string_view kCodeFirst[] = {
+    "AUSTRIA",       "BELGIUM",    "CROATIA",     "CZECHIA", "CZECH REPUBLIC", "DENMARK",
+    "FINLAND",       "FRANCE",     "GERMANY",     "GREECE",  "ICELAND",        "ITALY",
+    "LIECHTENSTEIN", "LUXEMBOURG", "NETHERLANDS", "NORWAY",  "POLAND",         "PORTUGAL",
+    "SLOVAKIA",      "SLOVENIA",   "SPAIN",       "SWEDEN",  "SWITZERLAND"};
+constexpr std::string_view kCodeApart[] = {"UNITED KINGDOM", "ENGLAND",          "SCOTLAND",
+                                           "WALES",          "NORTHERN IRELAND", "IRELAND"};
+
 }  // namespace
+
+bool IsUnitedStates(std::string_view written) {
+  std::string letters;
+  for (char c : Folded(written)) {
+    if (c != '.' && c != ' ') letters.push_back(c);
+  }
+  return letters == "US" || letters == "USA" || letters == "UNITEDSTATES" ||
+         letters == "UNITEDSTATESOFAMERICA";
+}
+
+std::string CountryNamed(std::string_view written) {
+  const std::string name = Folded(written);
+  for (std::string_view c : kCountries) {
+    if (name == c) return name;
+  }
+  for (const auto& o : kOtherNames) {
+    if (name == o.written) return std::string(o.country);
+  }
+  return "";
+}
+
+AddressForm AddressFormOf(std::string_view country) {
+  for (std::string_view c : kCodeFirst) {
+    if (c == country) return AddressForm::kCodeCity;
+  }
+  for (std::string_view c : kCodeApart) {
+    if (c == country) return AddressForm::kCityThenCode;
+  }
+  return AddressForm::kCityRegionCode;
+}
 
 std::string CountryAtEnd(std::string_view line) {
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);

@@ -5,6 +5,7 @@
 #include <map>
 #include <numeric>
 
+#include "edition/item_id.h"
 #include "edition/text.h"
 #include "tables/tables_file.h"
 
@@ -118,6 +119,34 @@ void AddGeoTable(Edition& e) {
   std::vector<Location> where;
   for (const auto& it : e.items) where.push_back(it.where);
   e.geo = GeoRowsOf(where);
+}
+
+// The records, when the source gives any, each with the item's stable id.
+void AddRecords(const Source& src, Edition& e) {
+  bool any = false;
+  for (const auto& si : src.items) any = any || si.record != nullptr;
+  if (!any) return;
+  std::vector<IdKey> keys;
+  for (const auto& it : e.items) {
+    const auto& given = src.items[it.source_index].record;
+    keys.push_back({it.name, &it.where, given ? std::string_view(given->id) : ""});
+  }
+  const std::vector<std::string> ids = StableIds(keys);
+  for (size_t i = 0; i < e.items.size(); ++i) {
+    const auto& given = src.items[e.items[i].source_index].record;
+    Record r;
+    if (given) {
+      r = *given;
+    } else {
+      // An item the source gives as its lines alone: its location.
+      const Location& w = e.items[i].where;
+      r.region = w.kind == Location::kUs ? w.state : "";
+      r.postcode = w.kind == Location::kUs ? w.zip : "";
+      r.country = w.kind == Location::kCountry ? w.country : "";
+    }
+    r.id = ids[i];
+    e.records.push_back(std::move(r));
+  }
 }
 
 // What the browser has no room for: table rows beyond its capacities, an
@@ -237,6 +266,7 @@ Edition Derive(const Source& src, Source* consumed, Diagnostics& diag) {
   AddNameOrder(e);
   AddKeywordTable(e, diag);
   AddGeoTable(e);
+  AddRecords(src, e);
   CheckRoom(e, diag);
   return e;
 }
@@ -261,6 +291,7 @@ EditionFiles EncodeFiles(const Edition& e) {
   }
   for (int v : e.postings) Put16(f.kp, v);
   for (int v : e.name_order) Put16(f.np, v);
+  if (!e.records.empty()) f.rec = EncodeRecords(e.records);
   return f;
 }
 

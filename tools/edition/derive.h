@@ -31,6 +31,10 @@ struct Edition {
   std::vector<int> postings;          // posting record r at [r - 1], last of a run negated
   std::vector<GeoRow> geo;            // storage order, the sentinel row "." last
   std::vector<AlphabetRow> alphabet;  // the constant rows, without the end row
+  // Each item's record (storage order), when the source gives records:
+  // those it gives, the others with nothing but their id; every id is the
+  // item's stable id. Empty when the source gives none.
+  std::vector<Record> records;
 
   // The edition's tables as the browser is handed them.
   TablesView View() const { return {keywords, geo, alphabet, date}; }
@@ -67,6 +71,7 @@ std::string AlphabetPrefix(const std::string& name);
 
 struct EditionFiles {
   std::string cdb, rp, kp, np;
+  std::string rec;  // VDB.REC, when the edition has records (edition/record.h)
 };
 EditionFiles EncodeFiles(const Edition& e);
 

@@ -26,6 +26,30 @@ std::string Hex(uint32_t v) {
   return buf;
 }
 
+// VDB.REC, which VDB.TBL records: read whole, and compared with its size
+// and CRC-32 there; what does not agree joins the disagreements.
+void LoadRecord(const std::string& dir, const std::string& tbl, EditionTables& out) {
+  const std::string path = (dir.empty() ? std::string("VDB") : dir + "/VDB") + kRecordExtension;
+  const FileLimit limit{int64_t{kMaxItems} * 64 * 1024,
+                        "records of at most " + std::to_string(kMaxItems) + " items of 64 kB"};
+  std::string error;
+  if (!ReadWholeFile(path, out.record, error, limit)) {
+    out.disagreements.push_back(tbl + " records a file of records, and " + error);
+    out.record.clear();
+    return;
+  }
+  const uint32_t hash = ContentHash(out.record);
+  if (out.record.size() != out.file.record_size || hash != out.file.record_hash) {
+    out.disagreements.push_back(EscapeBytes(path) + " has " + std::to_string(out.record.size()) +
+                                " bytes of CRC-32 " + Hex(hash) + ", and " + tbl + " records " +
+                                std::to_string(out.file.record_size) + " bytes of CRC-32 " +
+                                Hex(out.file.record_hash) + "; it is not this edition's");
+    out.record.clear();
+    return;
+  }
+  out.has_record = true;
+}
+
 }  // namespace
 
 std::vector<std::string> DamagedBlocks(const FileSums& sums, int i, const std::string& bytes) {
@@ -155,6 +179,7 @@ bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
   out.view = out.file.View();
   out.source = shown;
   out.disagreements = Disagreements(out.file, files, shown);
+  if (out.file.has_record) LoadRecord(dir, shown, out);
   return true;
 }
 
@@ -167,8 +192,8 @@ std::string WholeFilesCheckedLine(const std::string& tbl) {
 }
 
 std::string TablesFileOf(const Edition& e, const EditionFiles& files) {
-  return EncodeTablesFile(e.View(), {files.cdb, files.rp, files.kp, files.np},
-                          EncodeWords(e.words));
+  return EncodeTablesFile(e.View(), {files.cdb, files.rp, files.kp, files.np}, EncodeWords(e.words),
+                          kTablesFormatVersion, e.records.empty() ? nullptr : &files.rec);
 }
 
 }  // namespace vol::edition

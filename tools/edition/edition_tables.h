@@ -20,6 +20,9 @@ struct EditionTables {
   std::vector<std::string> disagreements;
   // "DIR/VDB.TBL" or "the tables compiled into this program (DIR has no VDB.TBL)".
   std::string source;
+  // VDB.REC, when VDB.TBL records one and it agrees with what it records.
+  bool has_record = false;
+  std::string record;
 };
 
 // Reads DIR/VDB.TBL when there is one and compares it with the four files.

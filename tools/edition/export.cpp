@@ -1,5 +1,6 @@
 #include "edition/export.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "base/format.h"
@@ -62,6 +63,58 @@ std::string JsonString(std::string_view bytes) {
     out += c;
   }
   return out + "\"";
+}
+
+// A JSON string of UTF-8 text (a record's): the quote, the backslash and
+// any control character escaped.
+std::string JsonUtf8(std::string_view text) {
+  std::string out = "\"";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) {
+      out += "\\u00";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+      continue;
+    }
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// A record as a JSON object, its fields in the record's order, the empty
+// ones left out.
+std::string JsonRecord(const Record& r, const std::string& indent) {
+  std::string out = "{";
+  const char* sep = "\n";
+  auto one = [&](const char* key, const std::string& v) {
+    if (v.empty()) return;
+    out += sep + indent + "  \"" + key + "\": " + JsonUtf8(v);
+    sep = ",\n";
+  };
+  auto many = [&](const char* key, const std::vector<std::string>& v) {
+    if (v.empty()) return;
+    out += sep + indent + "  \"" + key + "\": [";
+    for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + JsonUtf8(v[i]);
+    out += "]";
+    sep = ",\n";
+  };
+  one("kind", r.person ? "person" : r.organisation ? "organisation" : "");
+  one("name", r.name);
+  one("given", r.given);
+  one("family", r.family);
+  many("street", r.street);
+  one("city", r.city);
+  one("region", r.region);
+  one("postcode", r.postcode);
+  one("country", r.country);
+  many("phones", r.phones);
+  many("emails", r.emails);
+  many("webs", r.webs);
+  many("notes", r.notes);
+  return out + "\n" + indent + "}";
 }
 
 // A JSON array of texts, one per line, indented below `indent`.
@@ -160,6 +213,16 @@ void AddIds(std::vector<ExportedItem>& items) {
   for (size_t i = 0; i < items.size(); ++i) items[i].id = std::move(ids[i]);
 }
 
+bool AttachRecords(std::vector<ExportedItem>& items, std::string_view bytes, std::string& error) {
+  std::vector<Record> records;
+  if (!DecodeRecords(bytes, items.size(), records, error)) return false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    items[i].id = records[i].id;
+    items[i].record = std::move(records[i]);
+  }
+  return true;
+}
+
 bool ExportItems(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items, std::string& error) {
   const CheckReport report = CheckEdition(files, tables, 0);
@@ -221,7 +284,9 @@ void WriteJson(const FormatInput& in, std::ostream& out) {
     out << (i ? ",\n" : "\n") << "    {\n";
     out << "      \"item\": " << it.item << ",\n";
     out << "      \"name_number\": " << it.name_number << ",\n";
+    if (!it.id.empty()) out << "      \"id\": " << JsonUtf8(it.id) << ",\n";
     out << "      \"name\": " << JsonString(it.name) << ",\n";
+    if (it.record) out << "      \"record\": " << JsonRecord(*it.record, "      ") << ",\n";
     out << "      \"lines\": " << JsonArray(it.lines, "      ") << ",\n";
     out << "      \"keywords\": " << JsonArray(it.keywords, "      ") << ",\n";
     out << "      \"location\": {\n        \"kind\": \"" << KindName(it.where.kind) << '"';
@@ -250,6 +315,7 @@ void WriteVed(const FormatInput& in, std::ostream& out) {
     si.keywords = it.keywords;
     si.lines = WrittenLines(it.lines, si.keywords);
     si.where = it.where;
+    if (it.record) si.record = std::make_shared<const Record>(*it.record);
     src.items.push_back(std::move(si));
   }
   out << SourceText(src);
@@ -259,14 +325,40 @@ void WriteVed(const FormatInput& in, std::ostream& out) {
 void WriteCsv(const FormatInput& in, std::ostream& out) {
   const std::vector<ExportedItem>& items = in.items;
   const TablesView& tables = in.tables;
-  out << "item,name_number,name,location,state,scf,zip,country,keywords,lines,date\r\n";
+  // An edition with records: each record's parts in the columns import
+  // reads them from, the address's in state, zip and country.
+  const bool records =
+      std::any_of(items.begin(), items.end(), [](const auto& it) { return it.record; });
+  out << "item,name_number,name,location,state,scf,zip,country,keywords,lines,date";
+  if (records) out << ",id,kind,first name,last name,street,city,phone,email,web,notes";
+  out << "\r\n";
+  auto utf8 = [](const std::string& s) { return CsvField(CsvCell(s)); };
+  auto utf8s = [](const std::vector<std::string>& v) { return CsvField(CsvCell(Joined(v, "\n"))); };
   bool first = true;
   for (const auto& it : items) {
-    out << it.item << ',' << it.name_number << ',' << CsvText(it.name) << ','
-        << KindName(it.where.kind) << ',' << CsvText(it.where.state) << ',' << CsvText(it.scf)
-        << ',' << CsvText(it.where.zip) << ',' << CsvText(it.where.country) << ','
-        << CsvTexts(it.keywords, " ") << ',' << CsvTexts(it.lines, "\n") << ','
-        << (first ? CsvText(tables.creation_date) : std::string()) << "\r\n";
+    const Record* r = it.record ? &*it.record : nullptr;
+    const bool named = r && !(r->person && (!r->given.empty() || !r->family.empty()));
+    out << it.item << ',' << it.name_number << ','
+        << (named && !r->name.empty() ? utf8(r->name) : CsvText(it.name)) << ','
+        << KindName(it.where.kind) << ',' << (r ? utf8(r->region) : CsvText(it.where.state)) << ','
+        << CsvText(it.scf) << ',' << (r ? utf8(r->postcode) : CsvText(it.where.zip)) << ','
+        << (r ? utf8(r->country) : CsvText(it.where.country)) << ',' << CsvTexts(it.keywords, " ")
+        << ',' << CsvTexts(it.lines, "\n") << ','
+        << (first ? CsvText(tables.creation_date) : std::string());
+    if (records) {
+      out << ',' << (r ? utf8(r->id) : utf8(it.id)) << ','
+          << (r && r->person         ? "person"
+              : r && r->organisation ? "organisation"
+                                     : "");
+      if (r) {
+        out << ',' << utf8(r->given) << ',' << utf8(r->family) << ',' << utf8s(r->street) << ','
+            << utf8(r->city) << ',' << utf8s(r->phones) << ',' << utf8s(r->emails) << ','
+            << utf8s(r->webs) << ',' << utf8s(r->notes);
+      } else {
+        out << ",,,,,,,,";
+      }
+    }
+    out << "\r\n";
     first = false;
   }
 }

@@ -3,6 +3,7 @@
 // as an edition source that builds the same edition again.
 #pragma once
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct ExportedItem {
   std::string scf;                    // kUs: the SCF row the item is stored under
   // Its stable id (edition/item_id.h); ExportItems fills it for every item.
   std::string id;
+  // Its record (edition/record.h), when the edition has records.
+  std::optional<Record> record;
   // The keywords a query's --keyword matched, in table order; the text
   // format names them.
   std::vector<std::string> matched;
@@ -31,6 +34,11 @@ struct ExportedItem {
 // when the files and the tables do not agree.
 bool ExportItems(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items, std::string& error);
+
+// Gives each item of a whole edition (storage order) its record of `bytes`,
+// the edition's VDB.REC, and the id the record keeps; false with `error`
+// when they are not records of these items.
+bool AttachRecords(std::vector<ExportedItem>& items, std::string_view bytes, std::string& error);
 
 // Gives every item of `items` (storage order) that has no id its derived
 // one (StableIds, edition/item_id.h).

@@ -20,8 +20,10 @@
 #include "edition/command.h"
 #include "edition/edition_tables.h"
 #include "edition/export.h"
+#include "edition/file_io.h"
 #include "edition/formats.h"
 #include "edition/reading.h"
+#include "edition/record.h"
 #include "edition/text.h"
 #include "tables/locations.h"
 #include "tables/tables.h"
@@ -395,8 +397,9 @@ struct Chosen {
 
 class Query {
  public:
-  Query(Database& db, const QueryOptions& q)
-      : ed_(db), q_(q), name_number_(db.number_of_items + 1, 0) {}
+  // `records`: the edition's records (item m's at [m - 1]), or null.
+  Query(Database& db, const QueryOptions& q, const std::vector<Record>* records = nullptr)
+      : ed_(db), q_(q), name_number_(db.number_of_items + 1, 0), records_(records) {}
 
   int Run(std::ostream& out) {
     Chosen c;
@@ -439,6 +442,16 @@ class Query {
     const bool numbers = (format.needs & kNameNumbers) != 0 || q_.order == QueryOrder::kName;
     if (numbers) NameNumbers(kept);
     for (size_t i = 0; i < kept.size(); ++i) Fill(kept[i], texts[i], items[i]);
+    if (records_ != nullptr) {
+      // Each with its record and the id it keeps, as export gives them.
+      for (size_t i = 0; i < kept.size(); ++i) {
+        items[i].record = (*records_)[static_cast<size_t>(kept[i]) - 1];
+        items[i].id = items[i].record->id;
+      }
+    }
+    // Their ids as export gives them (without records: two items alike in
+    // name and location are told apart among those chosen).
+    AddIds(items);
     if (q_.order == QueryOrder::kName) {
       std::stable_sort(items.begin(), items.end(),
                        [](const ExportedItem& a, const ExportedItem& b) {
@@ -638,6 +651,7 @@ class Query {
 
   Reader ed_;
   const QueryOptions& q_;
+  const std::vector<Record>* records_;
   std::vector<int> name_number_;                       // [item], 0 where not known yet
   std::unordered_map<int, std::vector<int>> matched_;  // item -> keyword rows matched
 };
@@ -656,9 +670,27 @@ int QueryCommand(const QueryOptions& q, const TablesView* compiled, std::ostream
   if (db.tables.files.known && db.tables.files.block_size == 0) {
     err << "volantis-edition: " << WholeFilesCheckedLine(db.base_name + kTablesExtension) << "\n";
   }
+  // Its records, when VDB.TBL records a file of them that agrees.
+  std::vector<Record> records;
+  if (const TablesFile* f = ed.tables_file(); f != nullptr && f->has_record) {
+    const std::string path = db.base_name + kRecordExtension;
+    const FileLimit limit{int64_t{kMaxItems} * 64 * 1024, "the records of the largest edition"};
+    std::string bytes, why;
+    if (!ReadWholeFile(path, bytes, why, limit)) {
+      err << "volantis-edition: " << why << "\n";
+      return 2;
+    }
+    if (bytes.size() != f->record_size || ContentHash(bytes) != f->record_hash ||
+        !DecodeRecords(bytes, static_cast<size_t>(db.number_of_items), records, why)) {
+      err << "volantis-edition: " << EscapeBytes(path)
+          << (why.empty() ? std::string(" is not the record file its VDB.TBL records") : ": " + why)
+          << "; 'volantis-edition check' lists what does not agree\n";
+      return 2;
+    }
+  }
   try {
     db.files.ResetCounters();  // what the query reads, not the opening
-    Query query(db, q);
+    Query query(db, q, records.empty() ? nullptr : &records);
     const int status = query.Run(out);
     if (reads != nullptr) {
       reads->texts = db.files.reads(kTextFile);

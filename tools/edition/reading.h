@@ -27,6 +27,8 @@ class EditionReading {
   const Database& db() const { return *db_; }
   // The directory as given, and as a message quotes it.
   const std::string& dir() const { return dir_; }
+  // Its VDB.TBL, or null when its tables are the compiled-in ones.
+  const TablesFile* tables_file() const { return file_.get(); }
 
  private:
   friend bool OpenEditionDir(const std::string&, const TablesView*, EditionReading&, std::string&);

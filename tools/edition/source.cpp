@@ -1,5 +1,6 @@
 #include "edition/source.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -7,6 +8,7 @@
 
 #include "edition/chars.h"
 #include "edition/csv.h"
+#include "edition/item_id.h"
 #include "edition/states.h"
 #include "edition/text.h"
 #include "edition/words_source.h"
@@ -123,6 +125,8 @@ std::string ItemKey(const SourceItem& item) {
   for (const auto& k : item.keywords) key += k + " ";
   key += "\n";
   for (const auto& l : item.lines) key += l + "\n";
+  // Two items of their own ids are two items, alike or not.
+  if (item.record) key += "id " + item.record->id;
   return key;
 }
 
@@ -150,8 +154,12 @@ struct SourceReader::Impl {
   // Items by the hash of their text, to find an item given twice.
   std::unordered_multimap<size_t, size_t> items_by_key;
   size_t twice = 0;  // items given twice
+  // The current item's record ("id:" and "record:" lines), and the ids
+  // given so far with the line of each.
+  std::shared_ptr<Record> rec;
+  std::map<std::string, int> ids;
 
-  Impl(const SourceOptions& o, Diagnostics& d) : options(o), diag(d) {}
+  Impl(const SourceOptions& o, Diagnostics& d) : options(o), diag(d) { words.SpellAscii(o.ascii); }
 
   bool folds() const { return options.upper != SourceOptions::Upper::kNone; }
 
@@ -221,7 +229,9 @@ struct SourceReader::Impl {
       } else {
         words = UnstorableWords(cp);
       }
-      if (reported.insert(words).second) diag.AddAt(line, column, Part::kLine, words);
+      if (reported.insert(words).second) {
+        diag.AddGrouped("character " + words, line, column, Part::kLine, words, words);
+      }
     }
     while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();  // as written ones
     if (options.upper == SourceOptions::Upper::kAll ||
@@ -237,11 +247,17 @@ struct SourceReader::Impl {
     if (is_name && HasLower(bytes)) {
       size_t at = 0;
       while (!(bytes[at] >= 'a' && bytes[at] <= 'z')) ++at;
-      diag.AddAt(line, reported.empty() ? first_column + static_cast<int>(at) : 0, Part::kLine,
-                 "the name " + Quoted(bytes) +
-                     " has lower-case letters, but the find turns what is typed into "
-                     "capitals and could never reach it; write the name in capitals, or "
-                     "give --upper to fold every name to capitals");
+      diag.AddGrouped("lower-case name", line,
+                      reported.empty() ? first_column + static_cast<int>(at) : 0, Part::kLine,
+                      // The name as written: a character it could not store is shown,
+                      // not left out.
+                      "the name " + Quoted(reported.empty() ? std::string_view(bytes) : text) +
+                          " has lower-case letters, but the find turns what is typed into "
+                          "capitals and could never reach it; write the name in capitals, or "
+                          "give --upper to fold every name to capitals",
+                      std::string("names in lower case ") + kPlaces +
+                          ": the find turns what is typed into capitals and could never reach "
+                          "them; write them in capitals, or --upper folds them");
       ok = false;
     }
     if (!ok) return std::nullopt;
@@ -258,6 +274,7 @@ struct SourceReader::Impl {
   std::string KeywordFault(std::string_view kw);
   void AddKeyword(std::string_view kw, int line, int column);
   void FinishItem();
+  void RecordField(std::string_view field, std::string_view value, int lineno);
   void CheckShowsWhere(const SourceItem& item);
   void CheckGivenOnce(const SourceItem& item);
   void TakeDate(std::string_view value, int lineno);
@@ -311,6 +328,7 @@ void SourceReader::Impl::NewItem(int lineno) {
   }
   src.items.emplace_back();
   cur = &src.items.back();
+  rec.reset();
   cur->line = lineno;
   faults_before_item = diag.count;
   where_ok = false;
@@ -348,9 +366,13 @@ void SourceReader::Impl::Field(std::string_view raw, std::string_view line, int 
     }
     return TakeDate(value, lineno);
   }
+  if ((field == "id" || field == "record") && cur != nullptr) {
+    return RecordField(field, value, lineno);
+  }
   if (field != "where" && field != "keywords") {
     return diag.Add(lineno, "not understood: " + Quoted(line.substr(0, 40)) +
-                                "; expected \"item\", \"where:\", \"keywords:\", \"date:\", a "
+                                "; expected \"item\", \"where:\", \"keywords:\", \"id:\", "
+                                "\"record:\", \"date:\", a "
                                 "display line starting with \"|\", the edition's own words "
                                 "(\"title\", \"credit\", \"page NAME\" and \"> \" lines) or a "
                                 "comment starting with \"#\"");
@@ -480,6 +502,12 @@ std::string SourceReader::Impl::KeywordFault(std::string_view kw) {
 
 void SourceReader::Impl::AddKeyword(std::string_view kw, int line, int column) {
   if (const std::string fault = KeywordFault(kw); !fault.empty()) {
+    if (fault.find("(or give --upper)") != std::string::npos) {
+      return diag.AddGrouped("lower-case keyword", line, column, Part::kLine, fault,
+                             std::string("keywords in lower case ") + kPlaces +
+                                 ": keywords are written in capitals; write them so, or "
+                                 "--upper folds them");
+    }
     return diag.AddAt(line, column, Part::kLine, fault);
   }
   cur->keywords.emplace_back(kw);
@@ -503,6 +531,74 @@ void SourceReader::Impl::ParseKeywords(std::string_view written, int line, int f
     const int column = value.size() == written.size() ? first_column + static_cast<int>(start) : 0;
     AddKeyword(std::string_view(value).substr(start, i - start), line, column);
   }
+}
+
+// An "id:" line or a "record: FIELD VALUE" line of the item's record, its
+// value as written (UTF-8).
+void SourceReader::Impl::RecordField(std::string_view field, std::string_view value, int lineno) {
+  if (!rec) {
+    rec = std::make_shared<Record>();
+    cur->record = rec;
+  }
+  if (const std::string bad = Utf8Fault(value); !bad.empty()) {
+    return diag.Add(lineno, std::string(field) + ": " + bad);
+  }
+  if (field == "id") {
+    if (!rec->id.empty()) return diag.Add(lineno, "the item's id is given twice");
+    if (const std::string fault = GivenIdFault(value); !fault.empty()) {
+      return diag.Add(lineno, "id " + Quoted(value) + ": " + fault);
+    }
+    if (auto [at, fresh] = ids.emplace(std::string(value), lineno); !fresh) {
+      return diag.Add(lineno, "the id " + Quoted(value) + " is the item's at " +
+                                  diag.Place(at->second) + " too; each item has an id of its own");
+    }
+    rec->id = std::string(value);
+    return;
+  }
+  const size_t blank = value.find(' ');
+  const std::string_view key = value.substr(0, blank);
+  const std::string text(blank == std::string_view::npos ? "" : Trim(value.substr(blank + 1)));
+  struct One {
+    const char* key;
+    std::string Record::*one;
+    std::vector<std::string> Record::*many;
+  };
+  static const One kFields[] = {
+      {"name", &Record::name, nullptr},         {"given", &Record::given, nullptr},
+      {"family", &Record::family, nullptr},     {"street", nullptr, &Record::street},
+      {"city", &Record::city, nullptr},         {"region", &Record::region, nullptr},
+      {"postcode", &Record::postcode, nullptr}, {"country", &Record::country, nullptr},
+      {"phone", nullptr, &Record::phones},      {"email", nullptr, &Record::emails},
+      {"web", nullptr, &Record::webs},          {"note", nullptr, &Record::notes},
+  };
+  if (text.empty()) return diag.Add(lineno, "record: " + Quoted(key) + " without a value");
+  if (key == "kind") {
+    if (text != "person" && text != "organisation") {
+      return diag.Add(lineno, "record: kind " + Quoted(text) + ": person or organisation");
+    }
+    rec->person = text == "person";
+    rec->organisation = !rec->person;
+    return;
+  }
+  for (const One& f : kFields) {
+    if (key != f.key) continue;
+    Record probe;
+    probe.name = text;
+    if (const std::string fault = RecordFault(probe); !fault.empty()) {
+      return diag.Add(lineno, "record: " + std::string(key) + ": " + fault);
+    }
+    if (f.many != nullptr) {
+      ((*rec).*(f.many)).push_back(text);
+    } else if (!((*rec).*(f.one)).empty()) {
+      diag.Add(lineno, "record: " + std::string(key) + " is given twice");
+    } else {
+      (*rec).*(f.one) = text;
+    }
+    return;
+  }
+  diag.Add(lineno, "record: " + Quoted(key) +
+                       " is no field of a record (kind, name, given, family, street, city, "
+                       "region, postcode, country, phone, email, web, note)");
 }
 
 // The item must show its address, so that its place in the geography table
@@ -580,7 +676,8 @@ void SourceReader::Impl::FinishItem() {
                             std::to_string(kItemBoxLines));
   }
   if (where_ok) CheckShowsWhere(item);
-  if (diag.count == faults_before_item) CheckGivenOnce(item);
+  // Also an item with faults: one given twice is said in the same run.
+  CheckGivenOnce(item);
 }
 
 SourceReader::SourceReader(const std::string& path, Diagnostics& diag, const SourceOptions& options)
@@ -628,6 +725,7 @@ Source SourceReader::Finish() {
   }
   if (!r.date_given) r.diag.Add(0, "no \"date:\" line; the edition needs its creation date");
   if (r.src.items.empty() && r.diag.empty()) r.diag.Add(0, "the edition has no items");
+  r.diag.FinishGroups();
   return std::move(r.src);
 }
 
@@ -662,6 +760,59 @@ std::string Diagnostics::Place(int line) const {
 
 void Diagnostics::AddAt(int line, int column, Part part, const std::string& words) {
   if (count++ < kKept) messages.push_back(Format(line, column, part, words));
+}
+
+void Diagnostics::AddGrouped(const std::string& group, int line, int column, Part part,
+                             const std::string& one, const std::string& many) {
+  auto [it, fresh] = groups.try_emplace(group);
+  Group& g = it->second;
+  g.lines.push_back(line);
+  if (!fresh) return;
+  g.many = many;
+  if (count++ < kKept) {
+    g.message = messages.size();
+    messages.push_back(Format(line, column, part, one));
+  }
+}
+
+void Diagnostics::FinishGroups() {
+  for (auto& [key, g] : groups) {
+    if (g.message == SIZE_MAX) continue;
+    // The rows (or lines) as runs: "2-41, 45".
+    std::vector<int> at;
+    for (int line : g.lines) {
+      at.push_back(cells != nullptr && line > 0 && static_cast<size_t>(line) <= cells->lines.size()
+                       ? cells->lines[static_cast<size_t>(line) - 1].row
+                       : line);
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (at.size() < 2) continue;  // one row or line: its own message stands
+    std::string runs;
+    int shown = 0;
+    for (size_t i = 0; i < at.size();) {
+      size_t j = i;
+      while (j + 1 < at.size() && at[j + 1] == at[j] + 1) ++j;
+      if (++shown > 12) {
+        runs += ", ...";
+        break;
+      }
+      runs += (runs.empty() ? "" : ", ") + std::to_string(at[i]) +
+              (j > i ? "-" + std::to_string(at[j]) : "");
+      i = j + 1;
+    }
+    const std::string what = cells != nullptr ? "rows" : "lines";
+    const size_t n = at.size();
+    std::string words = g.many;
+    const std::string places = "on " + std::to_string(n) + " " + what + " (" + runs + ")";
+    if (const size_t p = words.find(kPlaces); p != std::string::npos) {
+      words.replace(p, std::string_view(kPlaces).size(), places);
+    } else {
+      words += " " + places;
+    }
+    messages[g.message] = EscapeBytes(path) + ":" + std::to_string(at.front()) + ": " + words;
+  }
+  groups.clear();
 }
 
 void Diagnostics::AddCell(int row, int column, const std::string& words) {
@@ -737,6 +888,37 @@ std::vector<std::string> WrittenLines(const std::vector<std::string>& shown,
   return written;
 }
 
+namespace {
+
+// A record's lines in a source, its values as written (UTF-8; a record
+// holds no control character, so none ends a line).
+std::string RecordText(const Record& r) {
+  std::string out;
+  if (!r.id.empty()) out += "id: " + r.id + "\n";
+  auto one = [&](const char* key, const std::string& v) {
+    if (!v.empty()) out += std::string("record: ") + key + " " + v + "\n";
+  };
+  auto many = [&](const char* key, const std::vector<std::string>& v) {
+    for (const auto& x : v) one(key, x);
+  };
+  one("kind", r.person ? "person" : r.organisation ? "organisation" : "");
+  one("name", r.name);
+  one("given", r.given);
+  one("family", r.family);
+  many("street", r.street);
+  one("city", r.city);
+  one("region", r.region);
+  one("postcode", r.postcode);
+  one("country", r.country);
+  many("phone", r.phones);
+  many("email", r.emails);
+  many("web", r.webs);
+  many("note", r.notes);
+  return out;
+}
+
+}  // namespace
+
 std::string SourceText(const Source& src) {
   std::string out =
       "# An edition source of volantis-edition; its format is in volantis-edition(1).\n";
@@ -762,6 +944,7 @@ std::string SourceText(const Source& src) {
       for (const auto& k : it.keywords) out += " " + Glyphs(k);
       out += "\n";
     }
+    if (it.record) out += RecordText(*it.record);
     for (const auto& l : it.lines) out += l.empty() ? "|\n" : "| " + Glyphs(l) + "\n";
   }
   return out;

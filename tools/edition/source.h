@@ -6,6 +6,9 @@
 //   item
 //   where: MA 01002            (or "where: country THAILAND", "where: none")
 //   keywords: 9204 COURSES     (any number of these lines)
+//   id: M-01                   (the item's record, when it has one: its
+//   record: kind organisation   stable id and its fields as written, a
+//   record: name Amherst Quilters Guild         line each)
 //   | AMHERST QUILTERS GUILD   (display lines, the first is the name)
 //   | 12 PLEASANT ST
 //   | AMHERST MA 01002
@@ -15,13 +18,17 @@
 // Display lines start with "|"; one blank after it is dropped, trailing
 // blanks are ignored and "|" alone is an empty line. The text is UTF-8.
 #pragma once
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/format.h"
 #include "edition/input.h"
+#include "edition/record.h"
 #include "tables/words.h"
 
 namespace vol::edition {
@@ -44,6 +51,10 @@ struct SourceItem {
   std::vector<int> keyword_lines;  // source line of each keyword
   Location where;
   int where_line = 0;
+  // What the publisher wrote of the item, as written (a member list's
+  // parts, an id), when the source gives it; build keeps it in VDB.REC.
+  // Held apart, so that an item without one costs a pointer.
+  std::shared_ptr<const Record> record;
 };
 
 struct Source {
@@ -83,6 +94,8 @@ struct CellMap {
 
 // Collects messages of the form "FILE:LINE: words", "FILE:LINE:COLUMN:
 // words" or "FILE: words": the first kKept of them, and how many there are.
+inline constexpr const char* kPlaces = "{places}";
+
 struct Diagnostics {
   static constexpr size_t kKept = 200;
   std::string path;
@@ -94,8 +107,22 @@ struct Diagnostics {
   std::vector<std::string> notes;
   size_t note_count = 0;
   const CellMap* cells = nullptr;  // set for a source made from a spreadsheet
+  struct Group {
+    size_t message = SIZE_MAX;  // its place in `messages`, if kept
+    std::vector<int> lines;
+    std::string many;
+  };
+  std::map<std::string, Group> groups;
 
   void Add(int line, const std::string& words) { AddAt(line, 0, Part::kLine, words); }
+  // A fault that may come on many lines of one kind (`group`): the first
+  // is a message of its own (`one`), the later ones join it, and
+  // FinishGroups makes it one message with their count and places:
+  // "FILE:2: names in lower case on 40 rows (2-41): ...", the count and
+  // places standing where `many` has kPlaces. Counted once.
+  void AddGrouped(const std::string& group, int line, int column, Part part, const std::string& one,
+                  const std::string& many);
+  void FinishGroups();
   // `column` counts characters of the source line (0: none).
   void AddAt(int line, int column, Part part, const std::string& words);
   // A message about a spreadsheet cell of its own.

@@ -43,24 +43,53 @@ std::string Values(const std::vector<std::string>& v, char sep) {
 
 }  // namespace
 
-bool IsTelephoneLine(std::string_view line) {
-  const size_t blank = line.find(' ');
-  const std::string_view number = line.substr(0, blank);
-  if (blank != std::string_view::npos && blank + 1 >= line.size()) return false;
-  int groups = 0, digits = 0, run = 0;
-  for (size_t i = 0; i <= number.size(); ++i) {
-    if (i == number.size() || number[i] == '-') {
-      if (run == 0) return false;
-      ++groups;
-      if (i == number.size() && run != 4) return false;
-      run = 0;
-      continue;
+namespace {
+
+// The length of the telephone number at the start of `line`, or 0: groups
+// of digits joined by "-", "." or a blank, an area code in parentheses
+// ("(413) 555-0101"), a "+" and a country code before them ("+44 20 7946
+// 0105"); 7 to 15 digits. Without a "+" three to five groups, the last of
+// four digits; with one two to six, the last of two or more.
+size_t NumberLength(std::string_view line) {
+  size_t i = 0, end = 0;
+  const bool plus = !line.empty() && line[0] == '+';
+  if (plus) ++i;
+  int groups = 0, digits = 0;
+  size_t last = 0;
+  for (;;) {
+    const bool open = i < line.size() && line[i] == '(';
+    if (open) ++i;
+    const size_t start = i;
+    while (i < line.size() && IsDigit(line[i])) ++i;
+    if (i == start) return 0;
+    if (open) {
+      if (i >= line.size() || line[i] != ')') return 0;
+      ++i;
     }
-    if (!IsDigit(number[i])) return false;
-    ++run;
-    ++digits;
+    ++groups;
+    digits += static_cast<int>(i - start);
+    last = i - start;
+    end = i;
+    const bool joined = i + 1 < line.size() &&
+                        (line[i] == '-' || line[i] == '.' || line[i] == ' ') &&
+                        (IsDigit(line[i + 1]) ||
+                         (line[i + 1] == '(' && i + 2 < line.size() && IsDigit(line[i + 2])));
+    if (!joined) break;
+    ++i;
   }
-  return groups >= 3 && groups <= 5 && digits >= 7 && digits <= 15;
+  const bool fits =
+      digits >= 7 && digits <= 15 &&
+      (plus ? groups >= 2 && groups <= 6 && last >= 2 : groups >= 3 && groups <= 5 && last == 4);
+  return fits ? end : 0;
+}
+
+}  // namespace
+
+bool IsTelephoneLine(std::string_view line) {
+  const size_t n = NumberLength(line);
+  if (n == 0) return false;
+  const std::string_view rest = line.substr(n);
+  return rest.empty() || (rest.size() >= 2 && rest[0] == ' ' && rest[1] != ' ');
 }
 
 CardParts SplitCard(const ExportedItem& item) {
@@ -154,11 +183,88 @@ std::string FoldLine(std::string_view line) {
   return out;
 }
 
-std::string Vcard(const ExportedItem& it) { return Vcard(it, SplitCard(it)); }
+namespace {
 
-std::string Vcard(const ExportedItem& it, const CardParts& p) {
+// "FAX" in a telephone line's note makes it a fax number.
+bool IsFax(std::string_view line) {
+  for (size_t i = 0; i + 3 <= line.size(); ++i) {
+    const std::string_view w = line.substr(i, 3);
+    if ((w[0] == 'F' || w[0] == 'f') && (w[1] == 'A' || w[1] == 'a') &&
+        (w[2] == 'X' || w[2] == 'x')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The name of a TEL line: a fax typed so, any other number a voice line,
+// the type both versions take without one (address books that keep one
+// number of each type keep a typed voice number apart from none).
+std::string TelName(std::string_view tel, bool v3) {
+  if (!IsFax(tel)) return "TEL:";
+  return v3 ? "TEL;TYPE=FAX:" : "TEL;TYPE=fax:";
+}
+
+// A web address as a URI: as written when it names its scheme, otherwise
+// with "https://" before it.
+std::string AsUri(std::string_view web) {
+  if (web.find("://") != std::string_view::npos) return std::string(web);
+  return "https://" + std::string(web);
+}
+
+std::string Texts(const std::vector<std::string>& v, char sep) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) out += sep;
+    out += VcardText(v[i]);
+  }
+  return out;
+}
+
+// The card of an item with a record: everything from the record, as
+// written.
+std::string RecordCard(const ExportedItem& it, const Record& r, VcardVersion version) {
+  const bool v3 = version == VcardVersion::k3;
+  std::string card;
+  if (r.person) {
+    card += FoldLine("N:" + VcardText(r.family) + ";" + VcardText(r.given) + ";;;");
+    card += FoldLine("FN:" + VcardText(r.name));
+  } else {
+    if (!v3) card += FoldLine("KIND:org");
+    // vCard 3.0 needs an N; an organisation's is empty.
+    if (v3) card += FoldLine("N:;;;;");
+    card += FoldLine("FN:" + VcardText(r.name));
+    card += FoldLine("ORG:" + VcardText(r.name));
+  }
+  if (!r.street.empty() || !r.city.empty() || !r.region.empty() || !r.postcode.empty() ||
+      !r.country.empty()) {
+    card +=
+        FoldLine("ADR:;;" + Texts(r.street, ',') + ";" + VcardText(r.city) + ";" +
+                 VcardText(r.region) + ";" + VcardText(r.postcode) + ";" + VcardText(r.country));
+  }
+  for (const auto& tel : r.phones) {
+    card += FoldLine(TelName(tel, v3) + VcardText(tel));
+  }
+  for (const auto& e : r.emails) {
+    card += FoldLine((v3 ? "EMAIL;TYPE=INTERNET:" : "EMAIL:") + VcardText(e));
+  }
+  for (const auto& w : r.webs) card += FoldLine("URL:" + VcardText(AsUri(w)));
+  if (!it.keywords.empty()) card += FoldLine("CATEGORIES:" + Values(it.keywords, ','));
+  if (!r.notes.empty()) {
+    std::string note;
+    for (size_t i = 0; i < r.notes.size(); ++i) note += (i ? "\n" : "") + r.notes[i];
+    card += FoldLine("NOTE:" + VcardText(note));
+  }
+  return card;
+}
+
+// The card of an item the edition holds only as its text: the name as an
+// organisation's, the parts of the address sorted out of the lines.
+std::string TextCard(const ExportedItem& it, const CardParts& p, VcardVersion version) {
+  const bool v3 = version == VcardVersion::k3;
   const std::string name = VcardText(Glyphs(it.name));
-  std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+  std::string card;
+  if (v3) card += FoldLine("N:;;;;");
   card += FoldLine("FN:" + name);
   card += FoldLine("ORG:" + name);
   if (p.has_address) {
@@ -172,7 +278,9 @@ std::string Vcard(const ExportedItem& it, const CardParts& p) {
     }
     card += FoldLine(adr);
   }
-  for (const auto& tel : p.phones) card += FoldLine("TEL;VALUE=text:" + VcardText(Glyphs(tel)));
+  for (const auto& tel : p.phones) {
+    card += FoldLine(TelName(tel, v3) + VcardText(Glyphs(tel)));
+  }
   if (!it.keywords.empty()) card += FoldLine("CATEGORIES:" + Values(it.keywords, ','));
   if (!p.notes.empty()) {
     std::string note;
@@ -182,21 +290,35 @@ std::string Vcard(const ExportedItem& it, const CardParts& p) {
     }
     card += FoldLine("NOTE:" + VcardText(note));
   }
+  return card;
+}
+
+}  // namespace
+
+std::string Vcard(const ExportedItem& it, VcardVersion version) {
+  // An item with a record is carded from it, without its lines sorted.
+  return it.record ? Vcard(it, CardParts{}, version) : Vcard(it, SplitCard(it), version);
+}
+
+std::string Vcard(const ExportedItem& it, const CardParts& parts, VcardVersion version) {
+  const bool v3 = version == VcardVersion::k3;
+  std::string card = std::string("BEGIN:VCARD\r\nVERSION:") + (v3 ? "3.0" : "4.0") + "\r\n";
+  card += it.record ? RecordCard(it, *it.record, version) : TextCard(it, parts, version);
   const Uid uid = CardUid(it.id);
-  card += FoldLine((uid.uri ? "UID:" : "UID;VALUE=text:") + VcardText(uid.value));
+  card += FoldLine((uid.uri || v3 ? "UID:" : "UID;VALUE=text:") + VcardText(uid.value));
   card += "END:VCARD\r\n";
   return card;
 }
 
-void WriteVcards(const std::vector<ExportedItem>& given, std::ostream& out) {
+void WriteVcards(const std::vector<ExportedItem>& given, std::ostream& out, VcardVersion version) {
   if (std::all_of(given.begin(), given.end(), [](const auto& it) { return !it.id.empty(); })) {
-    for (const auto& it : given) out << Vcard(it);
+    for (const auto& it : given) out << Vcard(it, version);
     return;
   }
   // Items without an id (a query's, say) get theirs here, among themselves.
   std::vector<ExportedItem> items = given;
   AddIds(items);
-  for (const auto& it : items) out << Vcard(it);
+  for (const auto& it : items) out << Vcard(it, version);
 }
 
 }  // namespace vol::edition

@@ -1,8 +1,14 @@
-// Contact cards: one vCard 4.0 (RFC 6350) per item, from the item model of
-// export. The name is FN and ORG; the address ADR, its region and postal
-// code from the stored location, its street and locality from the display
-// lines; each telephone line a TEL; the keywords CATEGORIES; the other
-// lines NOTE; the UID from the item's stable id (edition/item_id.h).
+// Contact cards: one vCard 4.0 (RFC 6350) or 3.0 (RFC 2426) per item, from
+// the item model of export. An item with a record (edition/record.h) is
+// carded from it, as the publisher wrote it: a person's N and FN, an
+// organisation's FN and ORG (and KIND:org in 4.0), ADR from the parts of
+// the address, a TEL for each phone, EMAIL, URL, NOTE. An item without one
+// is an organisation named by its name; the address ADR, its region and
+// postal code from the stored location, its street and locality from the
+// display lines; each telephone line a TEL; the other lines NOTE. Both have
+// the keywords as CATEGORIES and the UID from the item's stable id
+// (edition/item_id.h). A TEL is text (the default of both versions, which
+// every address book reads), a fax typed as one.
 #pragma once
 #include <iosfwd>
 #include <span>
@@ -36,9 +42,12 @@ CardParts SplitCard(const ExportedItem& item);
 // The same over the item's lines less its keyword lines (WrittenLines).
 CardParts SplitCard(const ExportedItem& item, std::span<const std::string> lines);
 
-// True when `line` is a telephone number: three to five groups of digits
-// joined by "-", the last of four digits, 7 to 15 digits in all; then
-// nothing, or a blank and a note ("617-555-0185 (CS)").
+// True when `line` is a telephone number in one of its common forms
+// ("413-555-0137", "(413) 555-0101", "413.555.0137", "+1 514-555-0104",
+// "+44 20 7946 0105"): groups of digits joined by "-", "." or a blank, 7 to
+// 15 digits in all; without a "+" and country code three to five groups,
+// the last of four digits; then nothing, or a blank and a note
+// ("617-555-0185 (CS)").
 bool IsTelephoneLine(std::string_view line);
 
 // The text of a vCard value with "\", ",", ";" and line breaks escaped.
@@ -48,11 +57,16 @@ std::string VcardText(std::string_view utf8);
 // each piece ended by CRLF, the pieces after the first begun by a blank.
 std::string FoldLine(std::string_view line);
 
+enum class VcardVersion { k3, k4 };
+
 // The card of one item, which has its id (ExportItems gives it one).
-std::string Vcard(const ExportedItem& item);
-// The same with the item's lines sorted already (SplitCard).
-std::string Vcard(const ExportedItem& item, const CardParts& parts);
+std::string Vcard(const ExportedItem& item, VcardVersion version = VcardVersion::k4);
+// The same with the item's lines sorted already (SplitCard); an item with a
+// record is carded from its record.
+std::string Vcard(const ExportedItem& item, const CardParts& parts,
+                  VcardVersion version = VcardVersion::k4);
 // The cards of every item, in storage order.
-void WriteVcards(const std::vector<ExportedItem>& items, std::ostream& out);
+void WriteVcards(const std::vector<ExportedItem>& items, std::ostream& out,
+                 VcardVersion version = VcardVersion::k4);
 
 }  // namespace vol::edition

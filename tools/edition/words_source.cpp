@@ -117,6 +117,26 @@ void WordsReader::TakeLine(std::string_view raw, int lineno, Diagnostics& diag) 
                          N(lines_in_block_));
     return;
   }
+  std::string spelled;
+  if (ascii_) {
+    // What is none of the code page's characters, as its nearest ASCII.
+    for (size_t pos = 0; pos < body.size();) {
+      const size_t start = pos;
+      char32_t cp = 0;
+      const bool ok = NextUtf8(body, pos, cp);
+      const std::string to = ok && ByteOfGlyph(cp) < 0 ? AsciiFor(cp) : "";
+      if (to.empty()) {
+        spelled.append(body.substr(start, pos - start));
+        continue;
+      }
+      spelled += to;
+      if (spelled_.insert(cp).second) {
+        diag.Note(
+            diag.Format(lineno, 0, Part::kLine, CharWords(cp) + " written as \"" + to + "\""));
+      }
+    }
+    body = spelled;
+  }
   if (!FromGlyphs(body, bytes, error)) {
     diag.Add(lineno, BlockName(block_) + ": " + error +
                          "; the browser shows only the 256 characters of its code page");
@@ -134,6 +154,19 @@ void WordsReader::TakeLine(std::string_view raw, int lineno, Diagnostics& diag) 
   if (static_cast<int>(bytes.size()) > room.width) {
     diag.Add(lineno, BlockName(block_) + ": " + N(static_cast<long>(bytes.size())) +
                          " characters, and " + room.where + " room for " + N(room.width));
+    return;
+  }
+  if (block_ == kFirstPage + kOrderingPage &&
+      (lines_in_block_ == static_cast<int>(kOrderingLineRow) ||
+       lines_in_block_ == static_cast<int>(kOrderFromRow)) &&
+      bytes.find_first_not_of(' ') != std::string::npos) {
+    diag.Add(lineno, BlockName(block_) + ": row " + N(lines_in_block_) +
+                         " is the browser's own (\"" +
+                         (lines_in_block_ == static_cast<int>(kOrderingLineRow)
+                              ? std::string("This database, VDB, was created ...")
+                              : std::string(kOrderFrom)) +
+                         "\", rows 3 and 5 of every edition's page); leave it empty (\">\" "
+                         "alone) and put your words on the other rows");
     return;
   }
   if (block_ == kTitle) {
@@ -167,10 +200,12 @@ EditionWords WordsReader::Finish(Diagnostics& diag) {
   return words_;
 }
 
-EditionWords ParseWords(std::string_view text, const std::string& path, Diagnostics& diag) {
+EditionWords ParseWords(std::string_view text, const std::string& path, Diagnostics& diag,
+                        bool ascii) {
   diag.path = path;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   WordsReader reader;
+  reader.SpellAscii(ascii);
   int lineno = 0;
   for (size_t pos = 0; pos < text.size();) {
     size_t end = text.find('\n', pos);

@@ -15,6 +15,7 @@
 // The pages are your-database (F6 "Your database"), ordering (F7 "Ordering
 // this database") and other-databases (F8 "Other databases").
 #pragma once
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ class WordsReader {
             Diagnostics& diag);
   // The words read; a block left incomplete is a fault.
   EditionWords Finish(Diagnostics& diag);
+  // With `ascii`, a character that is none of the code page's 256 is
+  // written as its nearest ASCII spelling, with a note, as --ascii does.
+  void SpellAscii(bool ascii) { ascii_ = ascii; }
 
  private:
   // A block: kNone, kTitle, kCredit, or kFirstPage + the page's index (its
@@ -51,10 +55,13 @@ class WordsReader {
   int lines_in_block_ = 0;
   int seen_line_[kFirstPage + kPublisherPages] = {};
   EditionWords words_;
+  bool ascii_ = false;
+  std::set<char32_t> spelled_;  // the characters noted already
 };
 
 // A words file: nothing but words blocks, comments and blank lines.
-EditionWords ParseWords(std::string_view text, const std::string& path, Diagnostics& diag);
+EditionWords ParseWords(std::string_view text, const std::string& path, Diagnostics& diag,
+                        bool ascii = false);
 
 // The blocks of `w` (nothing when it gives no words), every character as
 // its glyph, as a source or a words file holds them.
