@@ -113,6 +113,7 @@ TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
       {{"export", ed, "--format", "csv"}, false, 1, true},
       {{"export", ed, "--format", "ved"}, false, 1, true},
       {{"export", ed, "--format", "vcard"}, false, 1, true},
+      {{"export", ed, "--format", "vcard3"}, false, 1, true},
       {{"export", ed, "--format", "count"}, false, 1, false},
       {{"export", titled, "--format", "words"}, false, 1, false},
       {{"book", ed, work.path() + "/book.pdf"}, false, 1, false},
@@ -123,6 +124,8 @@ TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
       {{"query", ed, "--format", "csv"}, false, 2, true},
       {{"query", ed, "--format", "ved"}, false, 2, true},
       {{"query", ed, "--format", "vcard"}, false, 2, true},
+      {{"query", ed, "--format", "vcard3"}, false, 2, true},
+      {{"diff", ed, built}, false, 2, false},
       {{"query", ed, "--format", "count"}, false, 2, false},
   };
   // Every command of the tool has its row, but for those that write

@@ -130,11 +130,10 @@ int DiffHandler(const Invocation& in) {
   } else {
     WriteDiffText(d, in.operands[0], in.operands[1], in.out);
   }
+  // An answer that cannot be written is trouble, as query's (the tool's
+  // main loop says why).
   in.out.flush();
-  if (!in.out) {
-    in.err << "volantis-edition: cannot write the changes to the standard output\n";
-    return 2;
-  }
+  if (!in.out) return 2;
   return d.empty() ? 0 : 1;
 }
 
