@@ -107,8 +107,9 @@ void PrintHelp() {
       "by character; keys joined by + (F2+F3) arrive together, read in turn. Example:\n"
       "  volantis --print-screen \"F4 F6 'abuse' Enter\"\n"
       "\n"
-      "Exit status: 0 after F10 (or when KEYS run out), 1 after a fatal error,\n"
-      "2 for a bad command line or an unusable terminal, 128+N after signal N.\n");
+      "Exit status: 0 after F10 (or when KEYS run out), 1 after a fatal error or\n"
+      "when the standard output cannot be written, 2 for a bad command line or an\n"
+      "unusable terminal, 128+N after signal N.\n");
 }
 
 int Usage(const std::string& problem) {
