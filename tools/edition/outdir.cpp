@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <unordered_set>
 
 #include "edition/file_io.h"
@@ -96,19 +97,31 @@ class SetWriter {
 
   bool Append(const std::string& name, std::string_view bytes) {
     if (!Begin()) return false;
-    if (name != appending_) {
-      if (!CloseAppended()) return false;
+    auto [at, fresh] = open_.try_emplace(name);
+    if (fresh) {
       const std::string why = name.empty() || name == "." || name == ".." ||
                                       name.find('/') != std::string::npos ||
                                       !files_.insert(name).second
                                   ? "not a new plain file name"
-                                  : OpenOne(sfd_.fd, name, afd_);
+                                  : OpenOne(sfd_.fd, name, at->second);
       if (!why.empty()) {
+        open_.erase(at);
         return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ + ": " + why);
       }
-      appending_ = name;
     }
-    if (!WriteOut(afd_.fd, bytes)) {
+    if (!WriteOut(at->second.fd, bytes)) {
+      return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ + ": " + Why());
+    }
+    return true;
+  }
+
+  bool End(const std::string& name) {
+    if (!Begin()) return false;
+    const auto at = open_.find(name);
+    if (at == open_.end()) return true;
+    const bool closed = at->second.Close();
+    open_.erase(at);
+    if (!closed) {
       return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ + ": " + Why());
     }
     return true;
@@ -144,7 +157,7 @@ class SetWriter {
   // Removes the sibling directory of a step that failed.
   bool Abandon(const std::string& why) {
     ok_ = false;
-    afd_.Close();
+    open_.clear();
     sfd_.Close();
     if (!stage_.empty()) Dissolve(pfd_.fd, stage_, ofd_.fd, files_);
     stage_.clear();
@@ -279,12 +292,11 @@ class SetWriter {
     return true;
   }
 
-  // Closes the file Append wrote to.
+  // Closes the files Append wrote to.
   bool CloseAppended() {
-    if (afd_.fd >= 0 && !afd_.Close()) {
-      return Abandon("cannot write " + EscapeBytes(appending_) + " for " + shown_ + ": " + Why());
+    while (!open_.empty()) {
+      if (!End(open_.begin()->first)) return false;
     }
-    appending_.clear();
     return true;
   }
 
@@ -368,8 +380,8 @@ class SetWriter {
   struct stat st_ {};
   bool exists_ = false, working_in_it_ = false;
   std::string parent_, base_;
-  Fd pfd_, ofd_, sfd_, afd_;
-  std::string appending_;  // the file Append writes to, open as afd_
+  Fd pfd_, ofd_, sfd_;
+  std::map<std::string, Fd> open_;  // the files Append writes to
   std::vector<std::string> kept_, carried_;
   std::string stage_, stage_path_;
 };
@@ -384,6 +396,7 @@ bool FileSetWriter::Add(const std::string& name, std::string_view bytes) {
 bool FileSetWriter::Append(const std::string& name, std::string_view bytes) {
   return run_->Append(name, bytes);
 }
+bool FileSetWriter::End(const std::string& name) { return run_->End(name); }
 WriteResult FileSetWriter::Commit() { return run_->Commit(); }
 const std::string& FileSetWriter::error() const { return run_->error(); }
 

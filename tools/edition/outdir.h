@@ -51,9 +51,9 @@ class FileSetWriter {
   // name, or the file cannot be written; every later call then fails too.
   bool Add(const std::string& name, std::string_view bytes);
   // Adds `bytes` to the end of the set's file `name`, made by the first
-  // Append to it; a file appended to stays open until another is, or until
-  // Commit.
+  // Append to it; it stays open (several may be) until End or Commit.
   bool Append(const std::string& name, std::string_view bytes);
+  bool End(const std::string& name);
   WriteResult Commit();
   const std::string& error() const;
 

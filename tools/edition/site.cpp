@@ -297,6 +297,28 @@ class SiteWriter {
     const std::string a = AnchorOf(items_[m - 1].id);
     return briefs_[m].twin ? a + "-" + Num(briefs_[m].twin) : a;
   }
+  // Href, escaped for an attribute and appended (the page names are the
+  // site's own).
+  void AppendHref(std::string& out, int m) const {
+    const Brief& b = briefs_[m];
+    if (b.place < 0) {
+      out += "geo.html";
+    } else {
+      const Place& p = places_[b.place];
+      out += p.stem;
+      if (p.parts > 1) {
+        out += '-';
+        out += Num(b.part + 1);
+      }
+      out += ".html";
+    }
+    out += '#';
+    AppendHtmlText(out, AnchorOf(items_[m - 1].id));
+    if (b.twin) {
+      out += '-';
+      out += Num(b.twin);
+    }
+  }
   std::string Href(int m) const {
     const Brief& b = briefs_[m];
     return (b.place < 0 ? std::string("geo.html") : PlacePage(places_[b.place], b.part)) + "#" +
@@ -361,6 +383,21 @@ class SiteWriter {
     return out;
   }
 
+  // Writes a page around `main` without copying it: the shell before it,
+  // `main`, the shell after it.
+  bool WritePage(const std::string& name, std::string_view kind, std::string_view title,
+                 const std::string& main) {
+    static constexpr std::string_view kMark = "\x01main\x01";  // no markup holds a control byte
+    const std::string shell = Page(kind, title, std::string(kMark));
+    const size_t at = shell.find(kMark);
+    return Append(name, std::string_view(shell).substr(0, at)) && Append(name, main) &&
+           Append(name, std::string_view(shell).substr(at + kMark.size())) && End(name);
+  }
+  bool End(const std::string& name) {
+    if (ok_) ok_ = out_.End(name);
+    return ok_;
+  }
+
   // A list row: the name linked to the card, the town, the first phone.
   // An entry's row is the same in every list, so it is made once.
   void Rows() {
@@ -378,7 +415,7 @@ class SiteWriter {
   void RowBody(std::string& out, int m) const {
     const Brief& b = briefs_[m];
     out += "<a href=\"";
-    AppendHtmlText(out, Href(m));
+    AppendHref(out, m);
     out += "\">";
     AppendHtmlText(out, items_[m - 1].name);
     out += "</a><span class=\"town\">";
@@ -523,7 +560,7 @@ class SiteWriter {
       // Its entries' contact cards go on to cards.vcf as they are made.
       for (int m : items) Append("cards.vcf", Card(main, m));
       main += "</div>\n";
-      if (!Add(PlacePage(p, part), Page("place", title, main))) return false;
+      if (!WritePage(PlacePage(p, part), "place", title, main)) return false;
     }
     return ok_;
   }
@@ -584,7 +621,7 @@ class SiteWriter {
              intro + Pager(stem, c.pages, page, what);
     };
     auto flush = [&] {
-      return Add(std::string(stem) + "-" + Num(page) + ".html", Page(kind, title, main));
+      return WritePage(std::string(stem) + "-" + Num(page) + ".html", kind, title, main);
     };
     top();
     size_t row = 0;
