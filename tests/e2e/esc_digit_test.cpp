@@ -80,16 +80,22 @@ TEST_P(EscDigit, WorksInTheMainMenuAndInEveryMode) {
 
 INSTANTIATE_TEST_SUITE_P(AtHumanSpeed, EscDigit, ::testing::Values(50, 300, 900));
 
+// From the main screen: Esc, `ms` of nothing, then 2 and F3. Past the
+// window the 2 is a digit (no key of the main menu), and F3 opens NAME mode.
+void DigitAfter(Session& s, int ms) {
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
+  s.SendBytes("\x1b");
+  Pause(ms);
+  ASSERT_TRUE(TypeAlone(s, "2"));
+  s.SendFKey(3);
+  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
+}
+
 // After the window a digit is a digit: the 2 does not open ITEM mode, so
 // F3 after it opens NAME mode (in ITEM mode F3 would be the next item).
 TEST(EscDigitWindow, ADigitAfterTheWindowIsADigit) {
   Session s(InEdition());
-  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
-  s.SendBytes("\x1b");
-  Pause(1200);
-  ASSERT_TRUE(TypeAlone(s, "2"));
-  s.SendFKey(3);
-  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
+  DigitAfter(s, 1200);
 }
 
 // The window is set in milliseconds by VOLANTIS_ESC_WINDOW; a value that is
@@ -98,12 +104,8 @@ TEST(EscDigitWindow, TheVariableSetsTheWindow) {
   Options o = InEdition();
   o.env = {{"VOLANTIS_ESC_WINDOW", "100"}};
   Session s(o);
-  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter(""))) << s.Text();
-  s.SendBytes("\x1b");
-  Pause(600);
-  ASSERT_TRUE(TypeAlone(s, "2"));
-  s.SendFKey(3);
-  ASSERT_TRUE(WaitForScreenText(s, ScreenAfter("F3"))) << s.Text();
+  DigitAfter(s, 600);
+  if (HasFatalFailure()) return;
 
   for (const char* bad : {"fast", "-5", "10001", "1.5", "99999999999999999999"}) {
     Options b = InEdition();

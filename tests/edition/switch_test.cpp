@@ -257,7 +257,9 @@ TEST(Switch, OnlyItsOwnLeftoversAreCleared) {
   EXPECT_EQ(Read(s.out), s.new_tree);
   EXPECT_EQ(test::ReadFile(other + "/VDB.CDB"), "someone else's");
   EXPECT_EQ(test::ReadFile(mine + "/VDB.CDB"), "someone else's");
-  if (root) EXPECT_EQ(test::ReadFile(theirs + "/VDB.CDB"), "someone else's");
+  if (root) {
+    EXPECT_EQ(test::ReadFile(theirs + "/VDB.CDB"), "someone else's");
+  }
 }
 
 // A killed build's directory that still holds a directory of the user's,

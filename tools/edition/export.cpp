@@ -46,25 +46,6 @@ std::string CsvTexts(const std::vector<std::string>& v, const char* sep) {
   return CsvField(CsvCell(Joined(g, sep)));
 }
 
-// A JSON string of a text's export characters: the quote and the backslash
-// escaped, and a control character, should one come, as a \u escape.
-std::string JsonString(std::string_view bytes) {
-  std::string out = "\"";
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (char c : Glyphs(bytes)) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x20) {
-      out += "\\u00";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-      continue;
-    }
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 // A JSON string of UTF-8 text (a record's): the quote, the backslash and
 // any control character escaped.
 std::string JsonUtf8(std::string_view text) {
@@ -84,6 +65,10 @@ std::string JsonUtf8(std::string_view text) {
   return out + "\"";
 }
 
+// A JSON string of an edition's bytes: their export characters (which
+// hold no control character), the quote and the backslash escaped.
+std::string JsonString(std::string_view bytes) { return JsonUtf8(Glyphs(bytes)); }
+
 // A record as a JSON object, its fields in the record's order, the empty
 // ones left out.
 std::string JsonRecord(const Record& r, const std::string& indent) {
@@ -101,19 +86,11 @@ std::string JsonRecord(const Record& r, const std::string& indent) {
     out += "]";
     sep = ",\n";
   };
-  one("kind", r.person ? "person" : r.organisation ? "organisation" : "");
-  one("name", r.name);
-  one("given", r.given);
-  one("family", r.family);
-  many("street", r.street);
-  one("city", r.city);
-  one("region", r.region);
-  one("postcode", r.postcode);
-  one("country", r.country);
-  many("phones", r.phones);
-  many("emails", r.emails);
-  many("webs", r.webs);
-  many("notes", r.notes);
+  one("kind", RecordKind(r));
+  for (const RecordField& f : kRecordFields) {
+    if (f.one != nullptr) one(f.list_key, r.*f.one);
+    if (f.many != nullptr) many(f.list_key, r.*f.many);
+  }
   return out + "\n" + indent + "}";
 }
 

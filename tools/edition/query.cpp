@@ -399,7 +399,7 @@ class Query {
  public:
   // `records`: the edition's records (item m's at [m - 1]), or null.
   Query(Database& db, const QueryOptions& q, const std::vector<Record>* records = nullptr)
-      : ed_(db), q_(q), name_number_(db.number_of_items + 1, 0), records_(records) {}
+      : ed_(db), q_(q), records_(records), name_number_(db.number_of_items + 1, 0) {}
 
   int Run(std::ostream& out) {
     Chosen c;

@@ -57,6 +57,34 @@ struct Record {
   bool operator==(const Record&) const = default;
 };
 
+// The fields of a record in their order (its kind aside), each a single
+// value or a list, by the name a source gives it (one line a value: "phone")
+// and the name an export gives it (a list as one array: "phones").
+struct RecordField {
+  const char* key;
+  const char* list_key;
+  std::string Record::*one;                // null for a list
+  std::vector<std::string> Record::*many;  // null for a single value
+};
+inline constexpr RecordField kRecordFields[] = {
+    {"name", "name", &Record::name, nullptr},
+    {"given", "given", &Record::given, nullptr},
+    {"family", "family", &Record::family, nullptr},
+    {"street", "street", nullptr, &Record::street},
+    {"city", "city", &Record::city, nullptr},
+    {"region", "region", &Record::region, nullptr},
+    {"postcode", "postcode", &Record::postcode, nullptr},
+    {"country", "country", &Record::country, nullptr},
+    {"phone", "phones", nullptr, &Record::phones},
+    {"email", "emails", nullptr, &Record::emails},
+    {"web", "webs", nullptr, &Record::webs},
+    {"note", "notes", nullptr, &Record::notes},
+};
+// The kind as a record's "kind" field gives it: "person", "organisation" or "".
+inline const char* RecordKind(const Record& r) {
+  return r.person ? "person" : r.organisation ? "organisation" : "";
+}
+
 // The bytes of VDB.REC for `records` (storage order). Each must be valid
 // (RecordFault empty).
 std::string EncodeRecords(const std::vector<Record>& records);

@@ -901,19 +901,11 @@ std::string RecordText(const Record& r) {
   auto many = [&](const char* key, const std::vector<std::string>& v) {
     for (const auto& x : v) one(key, x);
   };
-  one("kind", r.person ? "person" : r.organisation ? "organisation" : "");
-  one("name", r.name);
-  one("given", r.given);
-  one("family", r.family);
-  many("street", r.street);
-  one("city", r.city);
-  one("region", r.region);
-  one("postcode", r.postcode);
-  one("country", r.country);
-  many("phone", r.phones);
-  many("email", r.emails);
-  many("web", r.webs);
-  many("note", r.notes);
+  one("kind", RecordKind(r));
+  for (const RecordField& f : kRecordFields) {
+    if (f.one != nullptr) one(f.key, r.*f.one);
+    if (f.many != nullptr) many(f.key, r.*f.many);
+  }
   return out;
 }
 

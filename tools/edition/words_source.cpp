@@ -156,7 +156,7 @@ void WordsReader::TakeLine(std::string_view raw, int lineno, Diagnostics& diag) 
                          " characters, and " + room.where + " room for " + N(room.width));
     return;
   }
-  if (block_ == kFirstPage + kOrderingPage &&
+  if (block_ == kFirstPage + static_cast<int>(kOrderingPage) &&
       (lines_in_block_ == static_cast<int>(kOrderingLineRow) ||
        lines_in_block_ == static_cast<int>(kOrderFromRow)) &&
       bytes.find_first_not_of(' ') != std::string::npos) {
