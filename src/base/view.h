@@ -35,6 +35,9 @@ class View {
   virtual void FindPrompt(std::string_view text) = 0;
   virtual void Typed(std::string_view text) = 0;
   virtual void LineDone() = 0;
+  // The status line of a mode after a key: where the reader is, and what
+  // the key did there ("" when it did nothing to say).
+  virtual void Status(std::string_view /*position*/, std::string_view /*note*/) {}
   // Everything so far goes out: a key is about to be waited for.
   virtual void Flush() = 0;
 };

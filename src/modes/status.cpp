@@ -1,12 +1,10 @@
 #include "modes/status.h"
 
+#include "screen/status_line.h"
 #include "tables/locations.h"
 
 namespace vol {
 namespace {
-
-// What stands between the parts of the line.
-constexpr const char* kApart = "   ";
 
 // Where item n is: at a state or a country (with its SCFs' items), or
 // among the items without an address; "" for none.
@@ -37,7 +35,7 @@ std::string OfText(int n, int m) { return std::to_string(n) + " of " + std::to_s
 
 std::string ItemStatus(const State& s) {
   std::string words = "Item " + OfText(s.current_item, s.db.number_of_items);
-  if (std::string place = PlaceOf(s, s.current_item); !place.empty()) words += kApart + place;
+  if (std::string place = PlaceOf(s, s.current_item); !place.empty()) words += kStatusApart + place;
   return words;
 }
 
@@ -72,17 +70,6 @@ std::string GeoStatus(const State& s) {
   if (n >= at.first && n < at.end)
     return rows[r - 1].code + ": " + OfText(n - at.first + 1, at.end - at.first);
   return PlaceOf(s, n);
-}
-
-std::string StatusLine(const std::string& position, const std::string& note) {
-  if (note.empty()) return position;
-  if (position.empty()) return note;
-  std::string line = position + kApart + note;
-  // Too long for the line: the note whole, the position without the place
-  // after its first part.
-  if (line.size() > static_cast<size_t>(kCols))
-    line = position.substr(0, position.find(kApart)) + kApart + note;
-  return line;
 }
 
 }  // namespace vol

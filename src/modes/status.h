@@ -26,10 +26,6 @@ std::string KeywordStatus(const State& s);
 // without an address after F9.
 std::string GeoStatus(const State& s);
 
-// A mode's position and the note of what the last key did (s.note), as the
-// line shows them; where both do not fit, the position's first part alone.
-std::string StatusLine(const std::string& position, const std::string& note);
-
 // "N of M".
 std::string OfText(int n, int m);
 // A text the reader typed, as a note quotes it: cut to a length that

@@ -5,6 +5,7 @@
 #include "modes/status.h"
 #include "modes/word_search.h"
 #include "screen/menus.h"
+#include "screen/status_line.h"
 
 namespace vol {
 
@@ -81,7 +82,7 @@ void RunMode(State& s, const ModeKeys& mode, void (*first)(State&)) {
     ShowModeMarker(s.con, s.layout.*mode.marker_row, s.layout.MarkerColumn);
     // The reader looks at the item each key brings.
     s.con.SetFocus(s.layout.ItemTextRow, s.layout.TextColumn);
-    s.con.SetStatus(StatusLine(mode.status ? mode.status(s) : std::string(), s.note));
+    ShowStatus(s.con, mode.status ? mode.status(s) : std::string(), s.note);
     ReadKey(s, &lines);
     s.note.clear();
     UsualFunctionKeys(s);

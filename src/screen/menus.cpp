@@ -169,6 +169,7 @@ std::string WordFindEntry(Console& con, const Layout& layout) {
   con.WriteText("the start of one of its words. Enter goes;");
   con.MoveCursor(layout.ItemTextRow + 6, layout.TextColumn + 2);
   con.WriteText("Enter alone, or n later, goes on.");
+  if (View* v = con.view()) v->FindPrompt("Find words: ");
   con.MoveCursor(row, layout.TextColumn);
   return con.ReadLine();
 }

@@ -1,5 +1,7 @@
 #include "screen/plain.h"
 
+#include "screen/status_line.h"
+
 namespace vol {
 namespace {
 
@@ -78,6 +80,15 @@ void PlainView::LineDone() {
   typed_ = 0;
 }
 
+void PlainView::Status(std::string_view position, std::string_view note) {
+  status_.clear();
+  if (!position.empty() && position != last_position_) {
+    last_position_ = position;
+    status_ = position;
+  }
+  if (!note.empty()) (status_ += status_.empty() ? "" : kStatusApart) += note;
+}
+
 void PlainView::Flush() {
   page_row_ = 0;
   if (menu_) {
@@ -99,6 +110,8 @@ void PlainView::Flush() {
     }
     box_[b].reset();
   }
+  if (!status_.empty()) Line(status_);
+  status_.clear();
   redraw_ = false;
 }
 

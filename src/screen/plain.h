@@ -11,6 +11,9 @@
 // painted ("Name: ...", "Keyword: ALCOHOL, 12 items", "Geo: MA, 19 items").
 // When the whole screen is painted again (after a page) a box is written
 // only where it shows something other than what was last written for it.
+// Last comes the status line's: the position where it is not the one last
+// written, and what the key did where it says something ("Item 8 of 316",
+// "Names: 120 of 316   No name begins with LOBSTER; the nearest is shown").
 #pragma once
 #include <array>
 #include <optional>
@@ -35,6 +38,7 @@ class PlainView final : public View {
   void FindPrompt(std::string_view text) override;
   void Typed(std::string_view text) override;
   void LineDone() override;
+  void Status(std::string_view position, std::string_view note) override;
   void Flush() override;
 
  private:
@@ -48,8 +52,10 @@ class PlainView final : public View {
   // What was last written for the item and each box.
   std::vector<std::string> last_item_;
   std::array<std::string, 3> last_box_;
-  int page_row_ = 0;  // the row of the page's last line written; 0: no page
-  size_t typed_ = 0;  // characters of the find's text written
+  std::string status_;         // the status line to write, or ""
+  std::string last_position_;  // the position last written
+  int page_row_ = 0;           // the row of the page's last line written; 0: no page
+  size_t typed_ = 0;           // characters of the find's text written
 };
 
 }  // namespace vol

@@ -271,6 +271,94 @@ TEST(Plain, FindsTheSameEntriesAsTheFullScreen) {
   }
 }
 
+// The words of the status line as a plain line after the key's other
+// lines: the position where it is not the one last written, and what the
+// key did (a find's nearest, a word search's hit or none, a walk that
+// begins again). They are the words the full screen's status line says
+// after the same keys (at 80x30, under the screen).
+struct StatusCase {
+  const char* keys;      // from the main menu, one at a time
+  const char* position;  // as the plain line begins, "" where it was written already
+  const char* note;      // what the last key did, "" for nothing
+};
+
+const StatusCase kStatusCases[] = {
+    {"F2 F3", "Item 2 of 316   MA: 2 of 19", ""},
+    {"F3 F6 'a' Enter", "Names: 4 of 316", ""},
+    {"F3 F6 'lobster' Enter", "Names: 178 of 316",
+     "No name begins with LOBSTER; the nearest is shown"},
+    {"F4 F6 'literacy' Enter", "LIST: 1 of 7",
+     "No keyword begins with LITERACY; the nearest is shown"},
+    {"F4 F6 'abuse' Enter", "ABUSE: 1 of 2", "3 keywords begin with ABUSE; the first is shown"},
+    {"F4 F6 'accidents' Enter F9 F9", "ACCIDENTS: 1 of 2", "Back to the first item of ACCIDENTS"},
+    {"F5 F6 '02138' Enter", "021: 1 of 12", "ZIP 02138: SCF 021"},
+    {"F5 F6 'thai' Enter", "", "No location THAI; the one before the find is shown"},
+    {"'/' 'lit' Enter", "Item 21 of 316   NH: 2 of 2", "1 of 2 items with LIT"},
+    {"'/' 'lit' Enter 'n' 'n'", "Item 21 of 316   NH: 2 of 2",
+     "1 of 2 items with LIT; from the first again"},
+    {"'/' 'zzqqx' Enter", "Item 1 of 316   MA: 1 of 19", "No item holds ZZQQX"},
+};
+
+std::vector<std::string> KeysOf(const std::string& keys) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < keys.size()) {
+    size_t end = keys[at] == '\'' ? keys.find('\'', at + 1) + 1 : keys.find(' ', at);
+    if (end == std::string::npos) end = keys.size();
+    out.push_back(keys.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST(Plain, WritesTheStatusLinesWords) {
+  for (const StatusCase& c : kStatusCases) {
+    SCOPED_TRACE(c.keys);
+    std::string line = c.position;
+    if (*c.note) line += (line.empty() ? "" : "   ") + std::string(c.note);
+    e2e::Session s(Plain());
+    ASSERT_TRUE(s.WaitFor([](const e2e::Session& t) {
+      return t.Output().find("F10 Exit from this program\r\n") != std::string::npos;
+    }));
+    ASSERT_TRUE(s.WaitQuiet(0.1));
+    const std::vector<std::string> keys = KeysOf(c.keys);
+    for (size_t k = 0; k + 1 < keys.size(); ++k) ASSERT_TRUE(KeyWrites(s, keys[k], {}));
+    // The last key's lines end with the status line's.
+    const size_t mark = s.BytesReceived();
+    ASSERT_TRUE(KeyWrites(s, keys.back(), {line}));
+    const std::string after = s.OutputSince(mark);
+    EXPECT_GE(after.size(), line.size() + 2);
+    EXPECT_EQ(after.substr(after.size() - line.size() - 2), line + "\r\n") << after;
+    // The full screen's status line says the same.
+    e2e::Options o = Plain({});
+    o.rows = 30;
+    e2e::Session full(o);
+    ASSERT_TRUE(full.WaitForText("F10 Exit from this")) << full.Text();
+    for (const std::string& k : keys) Send(full, k);
+    const std::string position = c.position, note = c.note;
+    EXPECT_TRUE(full.WaitFor([&](const e2e::Session& t) {
+      const std::string words = t.Span(28, 1, 80);
+      if (note.empty()) return words == position;
+      return words.rfind(position, 0) == 0 && words.size() >= note.size() &&
+             words.compare(words.size() - note.size(), note.size(), note) == 0;
+    })) << "'"
+        << full.Span(28, 1, 80) << "'";
+    ASSERT_TRUE(KeyWrites(s, "F10", {"Main menu"}));
+    s.SendFKey(10);
+    EXPECT_TRUE(s.WaitExit().Exited(0));
+    ExpectPlain(s.Output());
+  }
+}
+
+// The word search's find line is a prompt line, as the full screen's.
+TEST(Plain, TheWordSearchAsksWithAPromptLine) {
+  e2e::RunResult r = e2e::RunCaptured(
+      {e2e::VolantisBinary(), "--plain", "--print-screen", "F2 '/' 'lit'"}, e2e::EditionDir());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.rfind('\n') + 1), "Find words: lit");
+  EXPECT_EQ(FullScreen("F2 '/' 'lit'", 3, 33, 76), "Find words:");
+}
+
 // ACCESSIBLE=plain asks for the same; outside UTF-8 the code page's glyphs
 // are written as ASCII.
 TEST(Plain, TheVariableAndAsciiOutsideUtf8) {
