@@ -276,6 +276,36 @@ def play(binary, directory, keys):
     return (r.returncode, TIME.sub(b"hh:mm:ss", r.stdout), TIME.sub(b"hh:mm:ss", r.stderr))
 
 
+def show_difference(run, old, new):
+    """One list that differs in full: its keys, the exit statuses, and the
+    screens and messages as a diff."""
+    name, _, keys = run
+    print(f"\n--- {name}: {keys}")
+    if old[0] != new[0]:
+        print(f"exit status {old[0]} (old) against {new[0]} (new)")
+    for label, o, n in (("screen", old[1], new[1]), ("messages", old[2], new[2])):
+        if o != n:
+            diff = difflib.unified_diff(o.decode(errors="replace").splitlines(),
+                                        n.decode(errors="replace").splitlines(),
+                                        "old " + label, "new " + label, lineterm="")
+            print("\n".join(diff))
+
+
+def usage_fault(a, tool, plain):
+    """What makes the command line unusable, or None."""
+    if not plain:
+        return "--leave-out leaves no key of the lists' own"
+    for b in (a.old, a.new, tool):
+        if not (os.path.isfile(b) and os.access(b, os.X_OK)):
+            return f"{b}: not an executable file"
+    for f in FILES:
+        if not os.path.isfile(os.path.join(a.edition, f)):
+            return f"{a.edition}: no {f} there"
+    if a.lists < 1:
+        return "--lists takes a whole number from 1 up"
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser(description="Compares the screens of two builds on random key lists.")
     ap.add_argument("--old", required=True)
@@ -295,20 +325,10 @@ def main():
     chars = {w[1] for w in left_out if len(w) == 3 and w[0] == w[2] and w[0] in "'\""}
     finds = [t for t in FIND_TEXTS if not chars & set(t)]
     letters = "".join(c for c in "ABCDEFGHIJKLMNOPRSTUVWYZ0123456789 /-" if c not in chars)
-    if not plain:
-        print("compare_screens.py: --leave-out leaves no key of the lists' own", file=sys.stderr)
-        return 2
     tool = a.tool or os.path.join(os.path.dirname(os.path.abspath(a.new)), "volantis-edition")
-    for b in (a.old, a.new, tool):
-        if not (os.path.isfile(b) and os.access(b, os.X_OK)):
-            print(f"compare_screens.py: {b}: not an executable file", file=sys.stderr)
-            return 2
-    for f in FILES:
-        if not os.path.isfile(os.path.join(a.edition, f)):
-            print(f"compare_screens.py: {a.edition}: no {f} there", file=sys.stderr)
-            return 2
-    if a.lists < 1:
-        print("compare_screens.py: --lists takes a whole number from 1 up", file=sys.stderr)
+    fault = usage_fault(a, tool, plain)
+    if fault:
+        print("compare_screens.py: " + fault, file=sys.stderr)
         return 2
 
     rng = random.Random(a.seed)
@@ -358,16 +378,8 @@ def main():
               f"; {len(screens):4} distinct screens, old exit status {exits}")
     print(f"{len(runs)} runs of {lists} key lists, {same} identical, {explained} differ as "
           f"intended, {len(differ)} differ otherwise (seed {a.seed})")
-    for (name, _, keys), old, new in differ[: a.show]:
-        print(f"\n--- {name}: {keys}")
-        if old[0] != new[0]:
-            print(f"exit status {old[0]} (old) against {new[0]} (new)")
-        for label, o, n in (("screen", old[1], new[1]), ("messages", old[2], new[2])):
-            if o != n:
-                diff = difflib.unified_diff(o.decode(errors="replace").splitlines(),
-                                            n.decode(errors="replace").splitlines(),
-                                            "old " + label, "new " + label, lineterm="")
-                print("\n".join(diff))
+    for run, old, new in differ[: a.show]:
+        show_difference(run, old, new)
     return 1 if differ else 0
 
 

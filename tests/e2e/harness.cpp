@@ -122,6 +122,40 @@ std::string ExitStatus::Describe() const {
 
 // ---------------------------------------------------------------- session
 
+namespace {
+
+// The child's environment: this one's, less what would change how the
+// program runs (the terminal, the locale, the size, the key timings) and
+// what the options unset or set, then the options' own.
+std::vector<std::string> ChildEnvironment(const Options& o) {
+  std::vector<std::string> env_s;
+  auto skip = [&](const std::string& name) {
+    static const char* removed[] = {
+        "TERM",     "LANG",     "LC_ALL", "LINES",    "COLUMNS",
+        "NO_COLOR", "LANGUAGE", "TMUX",   "ESCDELAY", "VOLANTIS_ESC_WINDOW"};
+    for (const char* r : removed)
+      if (name == r) return true;
+    for (const auto& u : o.unset)
+      if (name == u) return true;
+    for (const auto& e : o.env)
+      if (name == e.first) return true;
+    return false;
+  };
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    std::string name = kv.substr(0, kv.find('='));
+    if (name.rfind("LC_", 0) == 0) continue;
+    if (!skip(name)) env_s.push_back(kv);
+  }
+  if (!o.term.empty()) env_s.push_back("TERM=" + o.term);
+  env_s.push_back("LANG=" + o.lang);
+  env_s.push_back("LC_ALL=" + o.lang);
+  for (const auto& e : o.env) env_s.push_back(e.first + "=" + e.second);
+  return env_s;
+}
+
+}  // namespace
+
 Session::Session(const Options& o) : rows_(o.rows), cols_(o.cols) {
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, o.utf8_terminal ? 1 : 0);
@@ -150,29 +184,7 @@ Session::Session(const Options& o) : rows_(o.rows), cols_(o.cols) {
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  std::vector<std::string> env_s;
-  auto skip = [&](const std::string& name) {
-    static const char* removed[] = {
-        "TERM",     "LANG",     "LC_ALL", "LINES",    "COLUMNS",
-        "NO_COLOR", "LANGUAGE", "TMUX",   "ESCDELAY", "VOLANTIS_ESC_WINDOW"};
-    for (const char* r : removed)
-      if (name == r) return true;
-    for (const auto& u : o.unset)
-      if (name == u) return true;
-    for (const auto& e : o.env)
-      if (name == e.first) return true;
-    return false;
-  };
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    std::string name = kv.substr(0, kv.find('='));
-    if (name.rfind("LC_", 0) == 0) continue;
-    if (!skip(name)) env_s.push_back(kv);
-  }
-  if (!o.term.empty()) env_s.push_back("TERM=" + o.term);
-  env_s.push_back("LANG=" + o.lang);
-  env_s.push_back("LC_ALL=" + o.lang);
-  for (const auto& e : o.env) env_s.push_back(e.first + "=" + e.second);
+  std::vector<std::string> env_s = ChildEnvironment(o);
   std::vector<char*> envp;
   for (auto& e : env_s) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -163,6 +163,37 @@ struct Scan {
     }
   }
 
+  // CSI h and l: the modes set and reset; `marker` the private marker, if any.
+  void SetModes(size_t i, const std::string& seq, char marker,
+                const std::vector<std::string>& nums) {
+    for (const auto& m : nums) {
+      // The screen, cursor and keypad modes, and the mouse's button
+      // reports (1000) in the SGR form (1006).
+      static const std::set<std::string> kPrivate = {"1",    "7",    "12",   "25",   "47",
+                                                     "1000", "1006", "1047", "1048", "1049"};
+      if (marker == '?' && kPrivate.count(m)) {
+        modes["?" + m] = seq;
+      } else if (marker == '\0' && m == "4") {
+        modes["insert"] = seq;
+      } else {
+        Flag(i, seq + " (mode " + m + ")");
+      }
+    }
+  }
+
+  // CSI m: the colours and attributes, left set unless every one resets.
+  void Sgr(const std::string& seq, const std::vector<std::string>& nums) {
+    static const std::set<std::string> kResets = {"",   "0",  "10", "22", "23", "24",
+                                                  "25", "27", "28", "29", "39", "49"};
+    bool reset = true;
+    for (const auto& p : nums) reset = reset && kResets.count(p) > 0;
+    if (reset) {
+      modes.erase("sgr");
+    } else {
+      modes["sgr"] = seq;
+    }
+  }
+
   size_t Csi(const std::string& out, size_t i) {
     size_t j = i + 2;
     std::string params, inter;
@@ -195,36 +226,15 @@ struct Scan {
     switch (final) {
       case 'h':
       case 'l':
-        for (const auto& m : nums) {
-          // The screen, cursor and keypad modes, and the mouse's button
-          // reports (1000) in the SGR form (1006).
-          static const std::set<std::string> kPrivate = {"1",    "7",    "12",   "25",   "47",
-                                                         "1000", "1006", "1047", "1048", "1049"};
-          if (priv && params[0] == '?' && kPrivate.count(m)) {
-            modes["?" + m] = seq;
-          } else if (!priv && m == "4") {
-            modes["insert"] = seq;
-          } else {
-            Flag(i, seq + " (mode " + m + ")");
-          }
-        }
+        SetModes(i, seq, priv ? params[0] : '\0', nums);
         break;
-      case 'm': {
+      case 'm':
         if (priv) {
           Flag(i, seq);
-          break;
-        }
-        static const std::set<std::string> kResets = {"",   "0",  "10", "22", "23", "24",
-                                                      "25", "27", "28", "29", "39", "49"};
-        bool reset = true;
-        for (const auto& p : nums) reset = reset && kResets.count(p) > 0;
-        if (reset) {
-          modes.erase("sgr");
         } else {
-          modes["sgr"] = seq;
+          Sgr(seq, nums);
         }
         break;
-      }
       case 't':
         // The title stack of xterm's smcup and rmcup, and the program's own
         // around the title it sets: saved and restored.
