@@ -351,6 +351,25 @@ def tel_links(site):
     return n
 
 
+def card_uids(site):
+    """Each entry's contact card on its page has the UID that cards.vcf gives
+    it, and no two entries share one."""
+    on_pages = []
+    for f in site.glob("*.html"):
+        for href in re.findall(r'class="vcard" download="[^"]*" href="data:text/vcard;charset=utf-8,([^"]*)"',
+                               f.read_text(encoding="utf-8")):
+            on_pages += re.findall(r"^UID[^:]*:(.*)$", urllib.parse.unquote(href).replace("\r\n ", ""),
+                                   re.M)
+    whole = re.findall(r"^UID[^:]*:(.*)$", (site / "cards.vcf").read_text(encoding="utf-8")
+                       .replace("\r\n ", ""), re.M)
+    on_pages = [u.strip() for u in on_pages]
+    whole = [u.strip() for u in whole]
+    if sorted(on_pages) != sorted(whole) or len(set(whole)) != len(whole):
+        fault(f"{site.name}: {len(on_pages)} cards on the pages, {len(whole)} in cards.vcf, "
+              f"{len(set(whole))} UIDs")
+    return len(whole)
+
+
 def anchors(site):
     """Each entry's anchor and the page it is on."""
     where = {}
@@ -382,6 +401,13 @@ def stable_anchors(tool, source, out):
         fault(f"one more item: {len(moved)} anchors moved or went ({moved[:3]}); "
               f"{len(after)} anchors, {len(before)} before")
     print(f"one more item at the front: {len(before)} entries keep page and anchor")
+    # Two entries of one name at one place: each its own card and anchor.
+    twice = out / "twice.ved"
+    twice.write_text(text[:first] + extra + extra + text[first:], encoding="utf-8")
+    run(tool, "build", str(twice), str(out / "twice-edition"))
+    run(tool, "site", str(out / "twice-edition"), str(out / "twice-site"))
+    if card_uids(out / "twice-site") != len(before) + 2 or len(anchors(out / "twice-site")) != len(before) + 2:
+        fault("two entries of one name and place: not two cards and two anchors")
 
 
 def keyword_to_card(d, site, items, keyword):
@@ -670,6 +696,8 @@ def main():
                   if f.suffix in (".html", ".js", ".css"))
     print(f"scale site: {len(list(scale_site.iterdir()))} files, the largest {largest[1]} "
           f"of {largest[0]} bytes")
+    cards = sum(card_uids(s) for s in (sample_site, hostile_site))
+    print(f"{cards} contact cards on the pages carry the UIDs of cards.vcf")
     tels = sum(tel_links(s) for s in (sample_site, hostile_site))
     print(f"{tels} tel: links dial the digits they show")
     stable_anchors(a.tool, a.source, out)
