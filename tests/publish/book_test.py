@@ -43,6 +43,9 @@ def run(cmd, expect=0):
     return p
 
 
+# The title lines of an edition that gives none of its own.
+STOCK_TITLE = ["The", "VOLANTIS!", "Database"]
+
 # Paper sizes in points, as pdfinfo gives them (rounded).
 PAPERS = {"a4": (595, 842), "letter": (612, 792), "a5": (420, 595)}
 PAGE_TOKEN = re.compile(r"^\d+(\u2013\d+)?,?$")
@@ -178,9 +181,17 @@ def check_book(tag, tool, edition, export, paper, order, out):
     for t in texts:
         if squeeze(shown(t)) not in front:
             fault(f"{tag}: the front matter does not read {t!r} as it stands")
-    for t in words.get("title", []):
-        if t.strip() and t.strip() not in book.title:
-            fault(f"{tag}: the PDF's title {book.title!r} does not hold {t.strip()!r}")
+    # The PDF's title: the title lines joined by blanks (the stock one's
+    # where the edition gives none), as the web edition's.
+    title = " ".join(t.strip() for t in words.get("title", STOCK_TITLE) if t.strip())
+    if book.title != title:
+        fault(f"{tag}: the PDF's title is {book.title!r}, not the title lines {title!r}")
+    # No advice on a terminal's keys in a printed book: the stock credit
+    # line is the start screen's, and a title page without a credit line of
+    # its own has none.
+    for p, page in enumerate(book.layout, 1):
+        if "F-keys" in page or "Esc, then" in page:
+            fault(f"{tag}: page {p} gives terminal key advice: {squeeze(page)[:120]!r}")
 
     entry_pages = parts["entries"]
     layout = {p: squeeze(book.layout[p - 1]) for p in entry_pages}

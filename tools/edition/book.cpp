@@ -746,10 +746,14 @@ std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& 
     Block count = Paragraph(Count(entries, "entry", "entries"), 11);
     count.align = PANGO_ALIGN_CENTER;
     title.blocks.push_back(count);
-    std::string credit = Shown(CreditOf(words));
-    credit.erase(0, credit.find_first_not_of(' '));
-    while (!credit.empty() && credit.back() == ' ') credit.pop_back();
-    title.foot = credit;
+    // The edition's own credit line at the foot. The stock one is the
+    // start screen's, advice on a terminal's keys: no line of a book.
+    if (words.credit) {
+      std::string credit = Shown(*words.credit);
+      credit.erase(0, credit.find_first_not_of(' '));
+      while (!credit.empty() && credit.back() == ' ') credit.pop_back();
+      title.foot = credit;
+    }
   }
   parts.push_back(std::move(title));
 
@@ -1042,7 +1046,7 @@ bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
     std::string t = Shown(l);
     t.erase(0, t.find_first_not_of(' '));
     while (!t.empty() && t.back() == ' ') t.pop_back();
-    if (!t.empty()) title += (title.empty() ? "" : " \u2013 ") + t;
+    if (!t.empty()) title += (title.empty() ? "" : " ") + t;
   }
   ts.SetMetadata(title);
 
