@@ -38,14 +38,17 @@ TEST(EditionTables, EveryEditionTheToolBuildsChecksClean) {
       {BuildTwenty("clean"), "20 items, 5 keywords, 12 geography rows, 1 name alphabet row"},
       {BuildTwenty("clean-csv", test::SourceDir() + "/tests/fixtures/twenty.csv"), "20 items"},
       {test::EditionDir(), "316 items, 613 keywords"},
+      // A directory written with its slash: the tables file one slash in.
+      {test::EditionDir() + "/", "316 items, 613 keywords"},
       {VOLANTIS_SCALE_DIR, "32767 items"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dir);
     std::string out, err;
     EXPECT_EQ(test::Run(test::Tool() + " check " + c.dir, &out, &err), 0) << out << err;
-    EXPECT_EQ(out.rfind(c.dir + ": consistent with " + c.dir + "/VDB.TBL: " + c.summary, 0), 0u)
-        << out;
+    const std::string tbl = c.dir.back() == '/' ? c.dir + "VDB.TBL" : c.dir + "/VDB.TBL";
+    EXPECT_EQ(out.rfind(c.dir + ": consistent with " + tbl + ": " + c.summary, 0), 0u) << out;
+    EXPECT_EQ(out.find("//"), std::string::npos) << out;
   }
   // The builder without compiled-in tables reads an edition by its VDB.TBL.
   std::string out, err;

@@ -1155,7 +1155,7 @@ std::string OutputFault(const std::string& path, const std::string& dir) {
   if (::lstat(path.c_str(), &st) != 0) return "";
   const std::string shown = EscapeBytes(path);
   for (const char* ext : {".CDB", ".RP", ".KP", ".NP", ".TBL"}) {
-    if (SameFile(path, (dir.empty() ? std::string("VDB") : dir + "/VDB") + ext)) {
+    if (SameFile(path, InDir(dir, "VDB" + std::string(ext)))) {
       return shown + " is a file of the edition; name a new file for the book; nothing was written";
     }
   }

@@ -14,6 +14,7 @@
 #include <span>
 #include <sstream>
 
+#include "edition/file_io.h"
 #include "edition/states.h"
 #include "edition/text.h"
 #include "tables/locations.h"
@@ -759,7 +760,7 @@ class Checker {
 }  // namespace
 
 bool LoadEditionFiles(const std::string& dir, EditionFiles& files, std::string& error) {
-  const std::string base = dir.empty() ? "VDB" : dir + "/VDB";
+  const std::string base = InDir(dir, "VDB");
   return ReadWholeFile(base + ".CDB", files.cdb, error, kCdbLimit) &&
          ReadWholeFile(base + ".RP", files.rp, error, kRpLimit) &&
          ReadWholeFile(base + ".KP", files.kp, error, kKpLimit) &&

@@ -73,7 +73,7 @@ int CheckCommand(const std::string& dir, const EditionFiles& files, const Editio
     std::vector<Record> records;
     std::string why;
     if (!DecodeRecords(tables.record, static_cast<size_t>(ItemCount(files.rp)), records, why)) {
-      report.faults.push_back(EscapeBytes(dir) + "/" + kRecordFileName + ": " + why);
+      report.faults.push_back(EscapeBytes(InDir(dir, kRecordFileName)) + ": " + why);
       ++report.count;
     }
   }
@@ -236,7 +236,7 @@ int InfoCommand(const std::string& dir, const TablesView* compiled, std::ostream
                 std::ostream& err) {
   InfoFacts f;
   f.dir = dir;
-  f.base = dir.empty() ? std::string("VDB") : dir + "/VDB";
+  f.base = InDir(dir, "VDB");
   if (!ExamineEdition(f, compiled, err)) return 1;
   for (const auto& l : KilledRunLeftovers(dir)) err << "volantis-edition: " << l << "\n";
   const TablesView t = f.has_file ? f.file.View() : *compiled;
@@ -328,7 +328,7 @@ std::string Summary(const std::string& outdir, const Edition& ed, const std::str
                      count(states + scfs + countries, "location", "locations") + " (" +
                      count(states, "state", "states") + ", " + count(scfs, "SCF", "SCFs") + ", " +
                      count(countries, "country", "countries") + "); tables in " +
-                     EscapeBytes(dir + "/VDB.TBL");
+                     EscapeBytes(InDir(dir, "VDB.TBL"));
   if (!tables_cpp.empty()) line += " and, as C++, in " + EscapeBytes(tables_cpp);
   return line + "\n";
 }
@@ -583,7 +583,7 @@ bool ReadAllItems(const Invocation& in, const std::string& dir, EditionTables& t
   }
   // Its records, where it has them: the ids, and the parts as written.
   if (tables.has_record && !AttachRecords(items, tables.record, error)) {
-    in.err << "volantis-edition: " << EscapeBytes(dir) << "/" << kRecordFileName << ": " << error
+    in.err << "volantis-edition: " << EscapeBytes(InDir(dir, kRecordFileName)) << ": " << error
            << "; build the edition again from its source\n";
     return false;
   }
@@ -637,7 +637,7 @@ int SealHandler(const Invocation& in) {
       EncodeTablesFile(tables.View(), {files.cdb, files.rp, files.kp, files.np}, tables.words,
                        in.Has(kOptNoBlocks) ? kOldestTablesFormatVersion : kTablesFormatVersion);
   if (!CreateWhole(dirfd.fd, "VDB.TBL", bytes, error)) {
-    in.err << "volantis-edition: " << EscapeBytes(dir + "/VDB.TBL") << ": " << error << "\n";
+    in.err << "volantis-edition: " << EscapeBytes(InDir(dir, "VDB.TBL")) << ": " << error << "\n";
     return 1;
   }
   return 0;

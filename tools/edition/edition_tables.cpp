@@ -8,6 +8,7 @@
 
 #include "base/files.h"
 #include "edition/check.h"
+#include "edition/file_io.h"
 #include "edition/text.h"
 
 namespace vol::edition {
@@ -29,7 +30,7 @@ std::string Hex(uint32_t v) {
 // VDB.REC, which VDB.TBL records: read whole, and compared with its size
 // and CRC-32 there; what does not agree joins the disagreements.
 void LoadRecord(const std::string& dir, const std::string& tbl, EditionTables& out) {
-  const std::string path = (dir.empty() ? std::string("VDB") : dir + "/VDB") + kRecordExtension;
+  const std::string path = InDir(dir, std::string("VDB") + kRecordExtension);
   const FileLimit limit{int64_t{kMaxItems} * 64 * 1024,
                         "records of at most " + std::to_string(kMaxItems) + " items of 64 kB"};
   std::string error;
@@ -134,7 +135,7 @@ std::vector<std::string> Disagreements(const TablesFile& file, const EditionFile
 
 bool LoadEditionTables(const std::string& dir, const EditionFiles& files,
                        const TablesView* compiled, EditionTables& out, std::string& error) {
-  const std::string path = (dir.empty() ? std::string("VDB") : dir + "/VDB") + kTablesExtension;
+  const std::string path = InDir(dir, std::string("VDB") + kTablesExtension);
   const std::string shown = EscapeBytes(path);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {

@@ -354,6 +354,12 @@ void ClearOldTemporaries(int dirfd, const std::string& base) {
   }
 }
 
+std::string InDir(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path.append(name);
+}
+
 bool ReplaceFile(const std::string& path, std::string_view data, std::string& error) {
   const std::string shown = EscapeBytes(path);
   error = OutputFileFault(path);

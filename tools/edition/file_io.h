@@ -51,6 +51,9 @@ std::string NotRegular(mode_t m);
 int64_t FileSize(const std::string& path, std::string& why);
 // True when something (a file, a directory, a link to nothing) is at `path`.
 bool Exists(const std::string& path);
+// The path of `name` in directory `dir` ("" is the current one), one '/'
+// between them however the directory was written ("mine/" or "mine").
+std::string InDir(std::string_view dir, std::string_view name);
 // True when both paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -7,6 +7,7 @@
 
 #include "base/shown.h"
 #include "db/database.h"
+#include "edition/file_io.h"
 
 namespace vol::edition {
 
@@ -20,7 +21,7 @@ bool OpenEditionDir(const std::string& dir, const TablesView* compiled, EditionR
             (::stat(dir.c_str(), &st) != 0 ? std::strerror(errnum) : "not a directory");
     return false;
   }
-  const std::string base = dir + "/VDB";
+  const std::string base = InDir(dir, "VDB");
   auto file = std::make_unique<TablesFile>();
   TablesFault fault = TablesFault::kNone;
   std::string what;
