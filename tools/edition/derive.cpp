@@ -100,9 +100,13 @@ void AddNameOrder(Edition& e) {
 
 // Keyword table in text order; each keyword's items ascending.
 void AddKeywordTable(Edition& e, Diagnostics& diag) {
+  // The items' keywords lent to the table and given back: the largest
+  // edition's are several megabytes, not to be held twice.
   std::vector<std::vector<std::string>> of_items;
-  for (const auto& it : e.items) of_items.push_back(it.keywords);
+  of_items.reserve(e.items.size());
+  for (auto& it : e.items) of_items.push_back(std::move(it.keywords));
   KeywordTable t = KeywordTableOf(of_items);
+  for (size_t i = 0; i < e.items.size(); ++i) e.items[i].keywords = std::move(of_items[i]);
   for (size_t k = 0; k < t.rows.size(); ++k) {
     if (static_cast<int>(t.items[k].size()) > kKeywordListCapacity) {
       diag.Add(0, "keyword \"" + t.rows[k].keyword + "\" has " + std::to_string(t.items[k].size()) +
@@ -251,8 +255,8 @@ std::vector<GeoRow> GeoRowsOf(const std::vector<Location>& where) {
 namespace {
 
 // The edition of `src`. With `consumed` (the same source), each source
-// item's lines are let go once its item is made, and no item keeps its
-// joined text: the largest source is then held about once while its items
+// item's lines are let go once its item is made and its keywords move to
+// it, and no item keeps its joined text: the largest source is then held about once while its items
 // are made, not beside two more copies of its text.
 Edition Derive(const Source& src, Source* consumed, Diagnostics& diag) {
   Edition e;
@@ -261,7 +265,12 @@ Edition Derive(const Source& src, Source* consumed, Diagnostics& diag) {
   e.items.reserve(src.items.size());
   for (int idx : StorageOrder(src)) {
     e.items.push_back(MakeItem(src.items[idx], idx, consumed == nullptr));
-    if (consumed != nullptr) std::vector<std::string>().swap(consumed->items[idx].lines);
+    if (consumed != nullptr) {
+      SourceItem& used = consumed->items[idx];
+      std::vector<std::string>().swap(used.lines);
+      e.items.back().keywords = std::move(used.keywords);
+      std::vector<std::string>().swap(used.keywords);
+    }
   }
   AddNameOrder(e);
   AddKeywordTable(e, diag);

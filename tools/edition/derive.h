@@ -44,8 +44,9 @@ struct Edition {
 // in `diag`.
 Edition DeriveEdition(const Source& src, Diagnostics& diag);
 // The same edition for writing its files, in less memory: the source's
-// display lines are let go as its items are made (`src` keeps everything
-// else), and the items keep only their stored text (Item::text is empty).
+// display lines are let go and its keywords move to its items as they are made
+// (`src` keeps everything else), and the items keep only their stored text
+// (Item::text is empty).
 Edition DeriveForFiles(Source&& src, Diagnostics& diag);
 
 // The three tables as build derives them, each from what the items give:
