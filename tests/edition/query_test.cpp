@@ -423,6 +423,11 @@ TEST_F(QuerySmall, ExitStatusAndHostileArguments) {
       EXPECT_TRUE(b == '\n' || (b >= 32 && b != 127)) << "a control byte reached stderr: " << err;
     }
   }
+}
+
+// An answer that cannot be written, an edition that is missing or damaged:
+// trouble, status 2, said in one line and with nothing on the output.
+TEST_F(QuerySmall, TroubleWithTheOutputOrTheEdition) {
   // An answer that cannot be written is trouble, whether an item was found
   // or none was.
   for (const char* name : {"CAFE", "QQ"}) {
