@@ -10,7 +10,9 @@ every line of every entry stands on the page of its entry, character for
 character, so that no text of the edition was taken as a command; each
 entry of the subject, place and name indexes lists exactly the pages that
 hold its entries' names; every font is embedded; the page size is the
-paper's. The sample's book is rendered with pdftoppm: its first pages, an
+paper's. A member list's book sets each entry as its record writes it
+(accents, a person as "Family, Given"), in the entries, the running heads
+and the name index. The sample's book is rendered with pdftoppm: its first pages, an
 entries page and an index page go to --out as PNG files, to be looked at.
 Then the book is written whole or not at all: refused outputs stay as they
 were, and a bad edition leaves an existing book alone.
@@ -147,8 +149,19 @@ def parts_of(summary, pages):
     return {k: range(v, starts[starts.index(v) + 1]) for k, v in at.items()}
 
 
-def check_book(tag, tool, edition, export, paper, order, out):
+def check_book(tag, tool, edition, export, paper, order, out, printed=None):
+    """`printed`: for an item (by its number) the book sets as its record
+    writes it, its name and lines as they must read; every other item reads
+    as its display lines."""
     items = export["items"]
+    printed = printed or {}
+
+    def name_of(it):
+        return printed[it["item"]][0] if it["item"] in printed else shown(it["name"])
+
+    def lines_of(it):
+        return printed[it["item"]][1] if it["item"] in printed else \
+            [shown(l) for l in it["lines"]]
     pdf = out / f"{tag}.pdf"
     args = [tool, "book", edition, pdf, "--paper", paper]
     if order:
@@ -202,16 +215,16 @@ def check_book(tag, tool, edition, export, paper, order, out):
     # reading order of the column); each entry's lines all on one page.
     home = {}
     for it in items:
-        name = squeeze(shown(it["name"]))
+        name = squeeze(name_of(it))
         on = [p for p in entry_pages if name in layout[p]] or \
              [p for p in entry_pages if name in body[p]]
         if not on:
-            fault(f"{tag}: the name {it['name']!r} is on no page of the entries")
+            fault(f"{tag}: the name {name_of(it)!r} is on no page of the entries")
             continue
-        lines = [squeeze(shown(l)) for l in it["lines"]]
+        lines = [squeeze(l) for l in lines_of(it)]
         whole = [p for p in on if all(l in body[p] for l in lines)]
         if not whole:
-            missing = [l for l in it["lines"] if squeeze(shown(l)) not in body[on[0]]]
+            missing = [l for l in lines_of(it) if squeeze(l) not in body[on[0]]]
             fault(f"{tag}: entry {it['name']!r}: not every line reads back on page {on[0]} "
                   f"(a text taken as a command?): {missing[:3]!r}")
         home[it["item"]] = set(on)
@@ -289,10 +302,95 @@ def check_book(tag, tool, edition, export, paper, order, out):
 
     if order == "place":
         names = {i: [it] for i, it in enumerate(items)}
-        check_index("names", lambda i: shown(items[i]["name"]), names)
+        check_index("names", lambda i: name_of(items[i]), names)
     elif "names" in parts:
         fault(f"{tag}: a name index in name order, where the entries are the name index")
     return pdf, book, parts
+
+
+# A member list whose records keep accents the item text cannot: each row,
+# the entry's name and lines as the book must set them (as the record writes
+# them, a person "Family, Given"), and the item text's own forms of those
+# that differ, which must not stand in the book. The club's record adds
+# nothing to its item text; the last row by name is Côté's, so that the
+# running head names her.
+MEMBER_HEADER = "Name,First name,Last name,Street,City,State,ZIP,Country,Phone,Email,Web,Keywords"
+MEMBERS = [
+    (",Zo\u00eb,\u00c5ngstr\u00f6m,9 Oak St,Amherst,MA,01002,,(413) 555-0107,,,HIKING",
+     "\u00c5ngstr\u00f6m, Zo\u00eb", ["9 Oak St", "Amherst MA 01002", "(413) 555-0107"],
+     ["ANGSTROM/ZOE"]),
+    (",No\u00ebl,B\u00e9nard,88 Rue Saint-Jean,Qu\u00e9bec,QC,G1R 1P8,CANADA,,"
+     "noel@example.org,,CHESS",
+     "B\u00e9nard, No\u00ebl", ["88 Rue Saint-Jean", "Qu\u00e9bec QC G1R 1P8", "CANADA",
+                                "noel@example.org"],
+     ["BENARD/NOEL", "Quebec QC G1R 1P8"]),
+    ("BIRCH HALL CLUB,,,5 Main St,Amherst,MA,01002,,(413) 555-0100,,,CHESS",
+     "BIRCH HALL CLUB", ["5 Main St", "Amherst MA 01002", "(413) 555-0100"], []),
+    (",John,Brown,1 Elm St,Amherst,MA,01002,,,,,HIKING",
+     "Brown, John", ["1 Elm St", "Amherst MA 01002"], ["BROWN/JOHN"]),
+    ("CAF\u00c9 LUMI\u00c8RE,,,3 \u00c9lan Avenue,Northampton,MA,01060,,,,"
+     "https://cafe.example.org/menu,FOOD",
+     "CAF\u00c9 LUMI\u00c8RE", ["3 \u00c9lan Avenue", "Northampton MA 01060",
+                                "https://cafe.example.org/menu"],
+     ["CAFE LUMIERE", "3 Elan Avenue"]),
+    (",Ren\u00e9e,C\u00f4t\u00e9,12 Rue St-Denis,Montr\u00e9al,QC,H2J 2L3,CANADA,"
+     "+1 514-555-0104,renee@example.org,,HIKING",
+     "C\u00f4t\u00e9, Ren\u00e9e", ["12 Rue St-Denis", "Montr\u00e9al QC H2J 2L3", "CANADA",
+                                   "+1 514-555-0104", "renee@example.org"],
+     ["COTE/RENEE", "Montreal QC H2J 2L3"]),
+]
+
+
+def member_edition(tool, out):
+    """The member list's edition, and what its book must read for each item
+    (by the record's name, each row's keywords after its lines)."""
+    source = out / "members.csv"
+    rows = [MEMBER_HEADER + ",Date"] + [m[0] + ',"May 1, 2025"' for m in MEMBERS]
+    source.write_text("\n".join(rows) + "\n", encoding="utf-8")
+    edition = out / "members"
+    run([tool, "build", source, edition])
+    export = json.loads(run([tool, "export", "--format", "json", edition]).stdout)
+    printed = {}
+    for it in export["items"]:
+        rec = it.get("record", {})
+        case = [m for m in MEMBERS if squeeze(m[1]) == squeeze(
+            f"{rec.get('family')},{rec.get('given')}" if rec.get("kind") == "person"
+            else rec.get("name", ""))]
+        if len(case) != 1:
+            fault(f"members: item {it['name']!r} is no row of the member list ({rec!r})")
+            continue
+        printed[it["item"]] = (case[0][1], [case[0][1]] + case[0][2] + it["keywords"])
+    if len(printed) != len(MEMBERS):
+        fault(f"members: {len(printed)} items of {len(MEMBERS)} rows")
+    return edition, export, printed
+
+
+def check_members(tag, book, parts):
+    """The member list's book: the item text's own spellings nowhere among
+    the entries where the records write otherwise, and each running head
+    naming the first and the last entry of its page as the book sets them
+    (Côté's among them)."""
+    entries = " ".join(squeeze(book.layout[p - 1]) for p in parts["entries"])
+    for _, name, _, ascii_forms in MEMBERS:
+        for form in ascii_forms:
+            if squeeze(form) in entries:
+                fault(f"{tag}: {form!r} stands among the entries, not as {name!r}'s record "
+                      f"writes it")
+    heads = []
+    for p in parts["entries"]:
+        head = next((l for l in book.layout[p - 1].splitlines() if l.strip()), "")
+        body = squeeze(book.body[p - 1])
+        on = sorted((body.find(squeeze(m[1])), m[1]) for m in MEMBERS if squeeze(m[1]) in body)
+        if not on:
+            continue
+        for _, name in (on[0], on[-1]):
+            if squeeze(name) not in squeeze(head):
+                fault(f"{tag}: the running head of page {p}, {head.strip()!r}, does not name "
+                      f"{name!r}")
+        heads.append(head)
+    for word in ("Ren\u00e9e", "C\u00f4t\u00e9"):
+        if not any(word in h for h in heads):
+            fault(f"{tag}: no running head reads {word!r}: {heads!r}")
 
 
 def check_refusals(tool, edition, out):
@@ -433,6 +531,13 @@ def main():
         print(f"{tag}: {len(items)} entries on {book.pages} pages checked", flush=True)
         if name == "sample" and paper == "a4":
             render(pdf, book, parts, out)
+    # A member list with accents its records keep: its book in both orders.
+    members, export, printed = member_edition(args.tool, out)
+    for paper, order in (("a4", None), ("a5", "place")):
+        tag = f"members-{paper}-{order or 'name'}"
+        pdf, book, parts = check_book(tag, args.tool, members, export, paper, order, out, printed)
+        check_members(tag, book, parts)
+        print(f"{tag}: {len(printed)} entries as their records write them checked", flush=True)
     check_refusals(args.tool, editions["sample"], out)
     check_last_pages(args.tool, out)
     if faults:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <utility>
 
 #include "edition/chars.h"
 #include "edition/edition_tables.h"
@@ -600,25 +601,138 @@ Block Pair(const std::string& bold, const std::string& rest, double size) {
   return b;
 }
 
-// The display lines as the item box shows them, the empty ones at the end
-// left out; the first in bold (the name). An empty line inside stands as
-// a gap of less than a line, so that the gap between entries stays the
-// wider one.
+// ---------------------------------------------------------------------------
+// An entry as its record writes it.
+
+// A text as lines are compared with a record's: blanks around it dropped,
+// each character outside ASCII as its nearest letters, capitals as small
+// letters ("Côté" and "COTE" alike).
+std::string Folded(std::string_view utf8) {
+  const auto b = utf8.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  utf8 = utf8.substr(b, utf8.find_last_not_of(' ') - b + 1);
+  std::string out;
+  for (size_t pos = 0; pos < utf8.size();) {
+    const size_t start = pos;
+    char32_t cp = 0;
+    const bool ok = NextUtf8(utf8, pos, cp);
+    if (pos <= start) pos = start + 1;
+    std::string to = ok && cp >= 0x80 ? AsciiFor(cp) : "";
+    if (to.empty()) to = std::string(utf8.substr(start, pos - start));
+    for (char& c : to) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out += to;
+  }
+  return out;
+}
+
+// A record's text beside the line of the item text it stands for.
+struct Written {
+  std::string folded;  // the item line's form, Folded
+  std::string text;    // as the record writes it
+};
+
+// What a record writes of a name line: a person's SURNAME/GIVEN as
+// "Family, Given", the form a printed directory files persons by (and the
+// order the entries are sorted in); any other name as the record's name.
+std::vector<Written> NameForms(const Record& r) {
+  std::vector<Written> forms;
+  if (r.person && !r.given.empty() && !r.family.empty()) {
+    forms.push_back({Folded(r.family + "/" + r.given), r.family + ", " + r.given});
+  }
+  if (!r.name.empty()) forms.push_back({Folded(r.name), r.name});
+  return forms;
+}
+
+// What a record writes of the lines after the name: its street lines, its
+// locality as an address line joins city, region and postal code (in the
+// orders the countries write them), its country, phones, e-mail and web
+// addresses (the item text writes a web address without its "https://"),
+// and the lines of its notes.
+std::vector<Written> LineForms(const Record& r) {
+  std::vector<Written> forms;
+  auto add = [&](const std::string& text, std::string_view as) {
+    if (!text.empty()) forms.push_back({Folded(as), text});
+  };
+  auto joined = [](std::initializer_list<const std::string*> parts) {
+    std::string line;
+    for (const std::string* part : parts) {
+      if (!part->empty()) line += (line.empty() ? "" : " ") + *part;
+    }
+    return line;
+  };
+  for (const auto& s : r.street) add(s, s);
+  for (const std::string& l :
+       {joined({&r.city, &r.region, &r.postcode}), joined({&r.city, &r.region}),
+        joined({&r.postcode, &r.city, &r.region}), r.city, r.postcode, r.country}) {
+    add(l, l);
+  }
+  for (const auto& p : r.phones) add(p, p);
+  for (const auto& e : r.emails) add(e, e);
+  for (const auto& w : r.webs) {
+    std::string_view bare = w;
+    for (std::string_view scheme : {"https://", "http://", "HTTPS://", "HTTP://"}) {
+      if (bare.starts_with(scheme)) bare.remove_prefix(scheme.size());
+    }
+    if (bare.ends_with('/') && bare.find('/') == bare.size() - 1) bare.remove_suffix(1);
+    add(w, bare);
+  }
+  for (const auto& n : r.notes) add(n, n);
+  return forms;
+}
+
+// The text of `line` (shown) as `forms` write it, or the line itself; a
+// form taken is not taken again.
+std::string AsWritten(const std::string& line, std::vector<Written>& forms) {
+  const std::string folded = Folded(line);
+  if (folded.empty()) return line;
+  for (auto& f : forms) {
+    if (!f.text.empty() && f.folded == folded) return std::exchange(f.text, "");
+  }
+  return line;
+}
+
+// An entry's name as the book sets it: as its record writes it where it
+// has one that holds the name, else as the item text shows it.
+std::string PrintedName(const ExportedItem& it) {
+  const std::string shown = Shown(it.name);
+  if (!it.record) return shown;
+  std::vector<Written> forms = NameForms(*it.record);
+  return AsWritten(shown, forms);
+}
+
+// The display lines as the book sets them (UTF-8): each line that the
+// item's record holds too, the same but for accents and capitals, as the
+// record writes it; the others as the item box shows them.
+std::vector<std::string> PrintedLines(const ExportedItem& it, std::vector<std::string> lines) {
+  std::vector<Written> names, rest;
+  if (it.record) names = NameForms(*it.record), rest = LineForms(*it.record);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lines[i] = Shown(lines[i]);
+    if (it.record) lines[i] = AsWritten(lines[i], i == 0 ? names : rest);
+  }
+  return lines;
+}
+
+// The display lines as the item box shows them (as the record writes
+// them, PrintedLines), the empty ones at the end left out; the first in
+// bold (the name). An empty line inside stands as a gap of less than a
+// line, so that the gap between entries stays the wider one.
 Block EntryBlock(const ExportedItem& it, const Geometry& g, int entry) {
   std::vector<std::string> lines = it.lines;
   while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
     lines.pop_back();
   }
   if (lines.empty()) lines.push_back(it.name);
+  lines = PrintedLines(it, std::move(lines));
   Block b;
   b.size = g.entry_size;
   b.hang = g.entry_size * 1.2;
   b.space_before = g.entry_size * 0.9;
   b.entry = entry;
-  b.key = Shown(it.name);
+  b.key = PrintedName(it);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) b.text += '\n';
-    const std::string line = Shown(lines[i]);
+    const std::string& line = lines[i];
     const auto at = static_cast<unsigned>(b.text.size());
     if (line.find_first_not_of(' ') == std::string::npos && i > 0) {
       b.text += ' ';
@@ -1007,7 +1121,7 @@ std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& optio
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](auto* a, auto* b) { return a->name_number < b->name_number; });
     for (const auto* it : sorted) {
-      names.blocks.push_back(IndexEntry(Shown(it->name), of_item[it->item], size, 0, false));
+      names.blocks.push_back(IndexEntry(PrintedName(*it), of_item[it->item], size, 0, false));
     }
     if (!names.blocks.empty()) parts.push_back(std::move(names));
   }
