@@ -191,19 +191,15 @@ def layout(items, months):
     return rows
 
 
-def main():
-    check_only = "--check" in sys.argv[1:]
-    items = load()
+def deal_months(items, by_row, problems):
+    """Month codes: the fixed ones, then the others dealt at random (fixed seed)
+    in the quotas that put the posting runs of rows 2 to 10 where they belong."""
     n = len(items)
-    problems = []
     fixed = {1: "9204", 2: "9209", 126: "9206", 130: "9206", 140: "9206"}
 
-    # Month codes: the fixed ones, then the others dealt at random (fixed seed)
-    # in the quotas that put the posting runs of rows 2 to 10 where they belong.
     def run(k):
         c = sum(1 for it in items if k in it.keywords)
         return max(c - 1, 0) if c >= 3 else 0
-    by_row = {r: (kw, first, cont) for r, kw, first, cont in TELLING}
     n9203 = by_row[5][2] - 1 - run("800#") - run("800-DIRECTORY") + 1
     quota = {"9203": n9203, "9204": 27, "9205": 27, "9206": 3, "9207": 47, "9208": 48}
     quota["9209"] = n - sum(quota.values())
@@ -226,8 +222,13 @@ def main():
     for i in free:
         if months[i] == "9206":
             problems.append("9206 dealt to item %d" % (i + 1))
+    return months
 
-    # The elastic keyword: as many candidates as the run of WRITING-CONTEST needs.
+
+def give_elastic(items, months, by_row, problems):
+    """The elastic keyword: as many candidates as the run of WRITING-CONTEST needs.
+    Returns the number of candidates given it (None if no number fits) and how
+    many there are."""
     cands = [i for i, it in enumerate(items) if it.candidate]
     target = by_row[608][2]
     best = None
@@ -245,9 +246,12 @@ def main():
     if best is None:
         problems.append("no number of %s candidates (%d) puts WRITING-CONTEST at record %d"
                         % (ELASTIC, len(cands), target))
-    rows = layout(items, months)
+    return best, len(cands)
 
-    # Compare with the facts.
+
+def check_keyword_rows(rows, problems):
+    """Compares the keyword table rows with the facts; returns how many rows
+    have one item, two, and three or more."""
     listed = set(LISTED)
     kws = [r[0] for r in rows]
     extra = [k for k in kws if k not in listed]
@@ -269,8 +273,12 @@ def main():
     if len(rows) != 613 or counts != [473, 49, 91]:
         problems.append("%d rows, 1/2/3+ items: %s (want 613: 473/49/91)" % (len(rows), counts))
     # 9206's run: records 126 and 127 hold 130 and -140 by construction of its items.
+    return counts
 
-    # Geography.
+
+def check_geography(items, problems):
+    """Compares the geography rows of the items with the facts; returns the rows."""
+    n = len(items)
     geo, state, scf, country = [], None, None, None
     first_none = n + 1
     for i, it in enumerate(items, 1):
@@ -293,8 +301,12 @@ def main():
                 break
         if len(geo) != len(GEO):
             problems.append("%d geo rows, want %d" % (len(geo), len(GEO)))
+    return geo
 
-    # Names and the alphabet.
+
+def check_alphabet(items, problems):
+    """Compares the name alphabet of the items with the facts; returns its rows."""
+    n = len(items)
     names = sorted((it.name.encode(), i) for i, it in enumerate(items))
     alpha = []
     for k, (name, _) in enumerate(names, 1):
@@ -312,10 +324,11 @@ def main():
         for p in sorted(set(ws) | set(hs)):
             if ws.get(p, 0) != hs.get(p, 0):
                 problems.append("names beginning %r: have %d, want %d" % (p, hs.get(p, 0), ws.get(p, 0)))
-    if not 313 <= n <= 329:
-        problems.append("%d items (want 313 to 329)" % n)
+    return alpha
 
-    # Lines.
+
+def item_texts(items, months, problems):
+    """Each item with its display lines and keywords, the lines checked."""
     serial = [0]
     texts = []
     for it in items:
@@ -332,14 +345,10 @@ def main():
         if len(set(kw)) != len(kw):
             problems.append("design.txt:%d: a keyword twice" % it.lineno)
         texts.append((it, lines, kw))
+    return texts
 
-    for p in problems:
-        print(p)
-    print("%d items, %d keyword rows (%d/%d/%d), %d %s candidates used of %d, %d geo rows, %d alphabet rows"
-          % (n, len(rows), counts[0], counts[1], counts[2], best or 0, ELASTIC, len(cands), len(geo), len(alpha)))
-    if check_only:
-        return 1 if problems else 0
 
+def write_edition(texts):
     out = ["# The Volantis sample edition: fictitious organisations, people and",
            "# publications. Build it with: volantis-edition build edition/sample.ved OUTDIR",
            "# Written by tools/sample/generate.py from tools/sample/design.txt; edit either.",
@@ -361,6 +370,31 @@ def main():
     with open(OUT, "w") as f:
         f.write("\n".join(out))
     print("wrote", os.path.relpath(OUT, ROOT))
+
+
+def main():
+    check_only = "--check" in sys.argv[1:]
+    items = load()
+    n = len(items)
+    problems = []
+    by_row = {r: (kw, first, cont) for r, kw, first, cont in TELLING}
+    months = deal_months(items, by_row, problems)
+    best, n_cands = give_elastic(items, months, by_row, problems)
+    rows = layout(items, months)
+    counts = check_keyword_rows(rows, problems)
+    geo = check_geography(items, problems)
+    alpha = check_alphabet(items, problems)
+    if not 313 <= n <= 329:
+        problems.append("%d items (want 313 to 329)" % n)
+    texts = item_texts(items, months, problems)
+
+    for p in problems:
+        print(p)
+    print("%d items, %d keyword rows (%d/%d/%d), %d %s candidates used of %d, %d geo rows, %d alphabet rows"
+          % (n, len(rows), counts[0], counts[1], counts[2], best or 0, ELASTIC, n_cands, len(geo), len(alpha)))
+    if check_only:
+        return 1 if problems else 0
+    write_edition(texts)
     return 1 if problems else 0
 
 
