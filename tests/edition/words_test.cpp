@@ -24,24 +24,28 @@ vol::test::RunResult Tool_(const std::vector<std::string>& argv) {
   return vol::test::RunCaptured(argv);
 }
 
-TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
-  TempDir dir;
+// The twenty-item source with the words, built into a; its tables file.
+void BuildOwn(TempDir& dir, std::string& tbl) {
   std::string src = ReadFile(SourceDir() + "/tests/fixtures/twenty.ved");
   const std::string date = "date: March 3, 2025\n";
   src.replace(src.find(date), date.size(), date + kWords);
   const std::string ved = dir.Write("own.ved", src);
   ASSERT_EQ(Tool_({Tool(), "build", ved, dir.File("a")}).status, 0);
-  const std::string tbl = ReadFile(dir.File("a/VDB.TBL"));
+  tbl = ReadFile(dir.File("a/VDB.TBL"));
+}
 
-  // An edition source again, and built again: the same tables file.
+// An edition source again, and built again: the same tables file.
+void SourceRoundTripKeepsThem(TempDir& dir, const std::string& tbl) {
   auto exported = Tool_({Tool(), "export", dir.File("a"), "--format", "ved"});
   ASSERT_EQ(exported.status, 0);
   EXPECT_NE(exported.out.find(kWords), std::string::npos) << exported.out;
   ASSERT_EQ(Tool_({Tool(), "build", dir.Write("again.ved", exported.out), dir.File("b")}).status,
             0);
   EXPECT_EQ(ReadFile(dir.File("b/VDB.TBL")), tbl);
+}
 
-  // The spreadsheet and its words file beside it.
+// The spreadsheet and its words file beside it.
+void SpreadsheetRoundTripKeepsThem(TempDir& dir, const std::string& tbl) {
   auto csv = Tool_({Tool(), "export", dir.File("a"), "--format", "csv"});
   auto words = Tool_({Tool(), "export", dir.File("a"), "--format", "words"});
   ASSERT_EQ(words.status, 0);
@@ -57,8 +61,10 @@ TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
   EXPECT_EQ(built.status, 1);
   EXPECT_NE(built.err.find("sheet.words:2: the credit line: 80 characters"), std::string::npos)
       << built.err;
+}
 
-  // info names them and shows the start screen's; JSON holds them all.
+// info names them and shows the start screen's; JSON holds them all.
+void InfoAndJsonShowThem(TempDir& dir) {
   auto info = Tool_({Tool(), "info", dir.File("a")});
   EXPECT_NE(info.out.find("own words:        title, credit line, page \"Other databases\"\n"
                           "  title:            The <Zither>\n"),
@@ -73,8 +79,12 @@ TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
   auto plain =
       nlohmann::json::parse(Tool_({Tool(), "export", EditionDir(), "--format", "json"}).out);
   EXPECT_FALSE(plain.contains("words"));
-  // Its words export is the stock words as a template: beside a
-  // spreadsheet it builds, and gives those words as the edition's own.
+}
+
+// An edition without words: its words export is the stock words as a
+// template; beside a spreadsheet it builds, and gives those words as the
+// edition's own.
+void StockWordsAreATemplate(TempDir& dir) {
   const std::string stock = Tool_({Tool(), "export", EditionDir(), "--format", "words"}).out;
   ASSERT_TRUE(stock.starts_with("# The stock words")) << stock;
   WriteFile(dir.File("s.words"), stock);
@@ -89,8 +99,10 @@ TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
     at = end;
   }
   EXPECT_EQ(Tool_({Tool(), "export", dir.File("s"), "--format", "words"}).out, uncommented);
+}
 
-  // The web edition: the own title on every page, the page text on its own.
+// The web edition: the own title on every page, the page text on its own.
+void WebEditionShowsThem(TempDir& dir) {
   ASSERT_EQ(Tool_({Tool(), "site", dir.File("a"), dir.File("web")}).status, 0);
   const std::string front = ReadFile(dir.File("web/index.html"));
   EXPECT_NE(front.find("<span>The &lt;Zither&gt;</span> <span>MAKERS &amp; CO</span>"),
@@ -104,6 +116,17 @@ TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
   EXPECT_EQ(other.find("Lantern Hill"), std::string::npos);
   EXPECT_NE(ReadFile(dir.File("web/ordering.html")).find("Lantern Hill Data Press"),
             std::string::npos);
+}
+
+TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
+  TempDir dir;
+  std::string tbl;
+  ASSERT_NO_FATAL_FAILURE(BuildOwn(dir, tbl));
+  ASSERT_NO_FATAL_FAILURE(SourceRoundTripKeepsThem(dir, tbl));
+  ASSERT_NO_FATAL_FAILURE(SpreadsheetRoundTripKeepsThem(dir, tbl));
+  InfoAndJsonShowThem(dir);
+  ASSERT_NO_FATAL_FAILURE(StockWordsAreATemplate(dir));
+  WebEditionShowsThem(dir);
 }
 
 }  // namespace
