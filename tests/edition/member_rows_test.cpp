@@ -61,61 +61,101 @@ Record Organisation(std::string name) {
   return r;
 }
 
-TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
-  using U = SourceOptions::Upper;
-  struct Case {
-    const char* what;
-    std::string row;
-    U upper;
-    std::vector<std::string> lines;  // empty: the row does not build
-    std::string where;               // "MA 01002", "country CANADA", "none"
-    std::vector<std::string> keywords;
-    Record record;
-    std::vector<std::string> messages;  // each among the messages
-  };
-  Record canada = Person("M-01", "Ren\u00e9e", "C\u00f4t\u00e9");
-  canada.street = {"12 rue Saint-Denis"};
-  canada.city = "Montr\u00e9al";
-  canada.region = "QC";
-  canada.postcode = "H2J 2L3";
-  canada.country = "CANADA";
-  canada.phones = {"+1 514-555-0104"};
-  canada.emails = {"renee.cote@example.org"};
-  canada.webs = {"https://renee.example.org/"};
-  Record uk = Person("M-02", "Alan", "Smith");
-  uk.street = {"10 Downing St"};
-  uk.city = "London";
-  uk.postcode = "SW1A 2AA";
-  uk.country = "UK";
-  uk.phones = {"+44 20 7946 0105"};
-  Record germany = Organisation("Wanderfreunde Gro\u00df");
-  germany.street = {"Unter den Linden 1"};
-  germany.city = "Berlin";
-  germany.postcode = "10117";
-  germany.country = "Germany";
-  germany.phones = {"+49 30 1234567"};
-  germany.webs = {"www.wanderfreunde.example.de"};
-  Record usa = Person("", "Mary", "Jones");
-  usa.street = {"5 Main St"};
-  usa.city = "Amherst";
-  usa.region = "MA";
-  usa.postcode = "01002";  // its zeros back, as the location has it
-  usa.country = "USA";
-  usa.phones = {"(413) 555-0101"};
-  Record states = Person("", "Bob", "Brown");
-  states.city = "Springfield";
-  states.region = "MA";
-  states.postcode = "01103";
-  states.country = "United States";
-  states.phones = {"413.555.0137"};
-  Record club = Organisation("LANTERN CLUB");
-  Record noted = club;
-  noted.notes = {"Meets on the first Monday of each month in the church hall"};
-  Record unknown = Organisation("X CLUB");
-  unknown.city = "Town";
-  unknown.country = "XY";
+using U = SourceOptions::Upper;
 
-  const Case cases[] = {
+// A member list row, and what it makes.
+struct RowCase {
+  const char* what;
+  std::string row;
+  U upper;
+  std::vector<std::string> lines;  // empty: the row does not build
+  std::string where;               // "MA 01002", "country CANADA", "none"
+  std::vector<std::string> keywords;
+  Record record;
+  std::vector<std::string> messages;  // each among the messages
+};
+
+// A member in Canada, her name accented.
+Record CanadaMember() {
+  Record r = Person("M-01", "Ren\u00e9e", "C\u00f4t\u00e9");
+  r.street = {"12 rue Saint-Denis"};
+  r.city = "Montr\u00e9al";
+  r.region = "QC";
+  r.postcode = "H2J 2L3";
+  r.country = "CANADA";
+  r.phones = {"+1 514-555-0104"};
+  r.emails = {"renee.cote@example.org"};
+  r.webs = {"https://renee.example.org/"};
+  return r;
+}
+
+// A member in the UK.
+Record UkMember() {
+  Record r = Person("M-02", "Alan", "Smith");
+  r.street = {"10 Downing St"};
+  r.city = "London";
+  r.postcode = "SW1A 2AA";
+  r.country = "UK";
+  r.phones = {"+44 20 7946 0105"};
+  return r;
+}
+
+// A club in Germany, its name with an eszett.
+Record GermanClub() {
+  Record r = Organisation("Wanderfreunde Gro\u00df");
+  r.street = {"Unter den Linden 1"};
+  r.city = "Berlin";
+  r.postcode = "10117";
+  r.country = "Germany";
+  r.phones = {"+49 30 1234567"};
+  r.webs = {"www.wanderfreunde.example.de"};
+  return r;
+}
+
+// A member in the US, written USA.
+Record UsMember() {
+  Record r = Person("", "Mary", "Jones");
+  r.street = {"5 Main St"};
+  r.city = "Amherst";
+  r.region = "MA";
+  r.postcode = "01002";  // its zeros back, as the location has it
+  r.country = "USA";
+  r.phones = {"(413) 555-0101"};
+  return r;
+}
+
+// A member in the US, written United States.
+Record UnitedStatesMember() {
+  Record r = Person("", "Bob", "Brown");
+  r.city = "Springfield";
+  r.region = "MA";
+  r.postcode = "01103";
+  r.country = "United States";
+  r.phones = {"413.555.0137"};
+  return r;
+}
+
+// A club with no address.
+Record Club() { return Organisation("LANTERN CLUB"); }
+
+// The club with a long note.
+Record NotedClub() {
+  Record r = Club();
+  r.notes = {"Meets on the first Monday of each month in the church hall"};
+  return r;
+}
+
+// A club in a country the tool does not know.
+Record UnknownCountryClub() {
+  Record r = Organisation("X CLUB");
+  r.city = "Town";
+  r.country = "XY";
+  return r;
+}
+
+// Each kind of row: the row, and its lines, location, record and messages.
+std::vector<RowCase> RowCases() {
+  return {
       {"Canada: the province and postcode on the city's line",
        "M-01,,Ren\u00e9e,C\u00f4t\u00e9,,12 rue Saint-Denis,Montr\u00e9al,QC,H2J 2L3,CANADA,"
        "+1 514-555-0104,renee.cote@example.org,https://renee.example.org/,HIKING,",
@@ -124,7 +164,7 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
         "renee.cote@example.org", "renee.example.org"},
        "country CANADA",
        {"HIKING"},
-       canada,
+       CanadaMember(),
        {"m.csv:2:7: cell G2: \"\u00e9\" (U+00E9) written as \"e\"",
         "1 person's name made of the first and last name cells in the edition's form, "
         "SURNAME/GIVEN"}},
@@ -134,7 +174,7 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
        {"SMITH/ALAN", "10 Downing St", "London", "SW1A 2AA", "UNITED KINGDOM", "+44 20 7946 0105"},
        "country UNITED KINGDOM",
        {"HIKING"},
-       uk,
+       UkMember(),
        {}},
       {"Germany: the postcode before the city; an organisation by its kind",
        ",organisation,,,Wanderfreunde Gro\u00df,Unter den Linden 1,Berlin,,10117,Germany,"
@@ -144,7 +184,7 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
         "www.wanderfreunde.example.de"},
        "country GERMANY",
        {"HIKING"},
-       germany,
+       GermanClub(),
        {"\"\u00df\" (U+00DF) written as \"ss\""}},
       {"USA is the US; a ZIP code that lost its zeros gets them back",
        ",,Mary,Jones,,5 Main St,Amherst,MA,1002,USA,(413) 555-0101,,,HIKING,",
@@ -152,7 +192,7 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
        {"JONES/MARY", "5 Main St", "Amherst MA 01002", "(413) 555-0101"},
        "MA 01002",
        {"HIKING"},
-       usa,
+       UsMember(),
        {"had lost their leading zeros"}},
       {"United States is the US",
        ",,Bob,Brown,,,Springfield,MA,01103,United States,413.555.0137,,,HIKING,",
@@ -160,7 +200,7 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
        {"BROWN/BOB", "Springfield MA 01103", "413.555.0137"},
        "MA 01103",
        {"HIKING"},
-       states,
+       UnitedStatesMember(),
        {}},
       {"commas between keywords, a keyword of two words between them",
        ",,,,LANTERN CLUB,,,,,,,,,\"Hiking, Snow shoes\",",
@@ -168,7 +208,7 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
        {"LANTERN CLUB"},
        "none",
        {"HIKING", "SNOW-SHOES"},
-       club,
+       Club(),
        {"1 keyword cell has commas, read as separators between keywords (the first in cell N2)",
         "1 keyword of several words between commas joined by \"-\" into one (the first in cell "
         "N2: \"SNOW-SHOES\")"}},
@@ -178,7 +218,7 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
        {"LANTERN CLUB"},
        "none",
        {"TRAIL", "WORK"},
-       club,
+       Club(),
        {"1 keyword cell of two words, each read as two keywords (the first in cell N2: \"TRAIL "
         "WORK\" as TRAIL and WORK)"}},
       {"a long note wrapped at a blank",
@@ -187,7 +227,7 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
        {"LANTERN CLUB", "", "Meets on the first Monday of each month in", "the church hall"},
        "none",
        {},
-       noted,
+       NotedClub(),
        {"1 line of the notes was longer than the 44 characters of a display line and wrapped at "
         "blanks into several (the first in cell O2)"}},
       {"a country the tool does not know, too short for a country row",
@@ -196,7 +236,7 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
        {},
        "",
        {},
-       unknown,
+       UnknownCountryClub(),
        {"m.csv:2:10: cell J2: the country \"XY\" is not one the tool knows, and a country row "
         "needs a name of more than 3 characters"}},
       {"an id that is no id",
@@ -224,31 +264,40 @@ TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
        {},
        {"m.csv:2:5: cell E2: the name \"Lantern club\" has lower-case letters"}},
   };
-  for (const Case& c : cases) {
+}
+
+// The row imported alone: its messages, and either its faults or the
+// item it builds.
+void CheckRow(const RowCase& c) {
+  const Read r = ImportRow(c.row, c.upper);
+  for (const auto& m : c.messages) EXPECT_NE(r.messages.find(m), std::string::npos) << m;
+  // No date column: today's date, in the edition's form, with a note.
+  EXPECT_NE(r.messages.find("m.csv: no column \"date\": the edition's creation date is today's, "
+                            "\"January 1, 2026\""),
+            std::string::npos)
+      << r.messages;
+  if (c.lines.empty()) {
+    EXPECT_GT(r.faults, 0u) << r.messages;
+    return;
+  }
+  ASSERT_EQ(r.faults, 0u) << r.messages;
+  ASSERT_EQ(r.src.items.size(), 1u);
+  const SourceItem& it = r.src.items[0];
+  EXPECT_EQ(it.lines, c.lines);
+  const Location& w = it.where;
+  EXPECT_EQ(w.kind == Location::kUs        ? w.state + " " + w.zip
+            : w.kind == Location::kCountry ? "country " + w.country
+                                           : std::string("none"),
+            c.where);
+  EXPECT_EQ(it.keywords, c.keywords);
+  ASSERT_TRUE(it.record != nullptr);
+  EXPECT_TRUE(*it.record == c.record) << it.record->name << " / " << c.record.name;
+}
+
+TEST(MemberRows, EachRowKindBuildsWithItsLinesLocationRecordAndMessages) {
+  for (const RowCase& c : RowCases()) {
     SCOPED_TRACE(c.what);
-    const Read r = ImportRow(c.row, c.upper);
-    for (const auto& m : c.messages) EXPECT_NE(r.messages.find(m), std::string::npos) << m;
-    // No date column: today's date, in the edition's form, with a note.
-    EXPECT_NE(r.messages.find("m.csv: no column \"date\": the edition's creation date is today's, "
-                              "\"January 1, 2026\""),
-              std::string::npos)
-        << r.messages;
-    if (c.lines.empty()) {
-      EXPECT_GT(r.faults, 0u) << r.messages;
-      continue;
-    }
-    ASSERT_EQ(r.faults, 0u) << r.messages;
-    ASSERT_EQ(r.src.items.size(), 1u);
-    const SourceItem& it = r.src.items[0];
-    EXPECT_EQ(it.lines, c.lines);
-    const Location& w = it.where;
-    EXPECT_EQ(w.kind == Location::kUs        ? w.state + " " + w.zip
-              : w.kind == Location::kCountry ? "country " + w.country
-                                             : std::string("none"),
-              c.where);
-    EXPECT_EQ(it.keywords, c.keywords);
-    ASSERT_TRUE(it.record != nullptr);
-    EXPECT_TRUE(*it.record == c.record) << it.record->name << " / " << c.record.name;
+    ASSERT_NO_FATAL_FAILURE(CheckRow(c));
   }
 }
 
