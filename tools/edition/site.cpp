@@ -944,111 +944,134 @@ class SiteWriter {
   };
 
   void FindIndex() {
-    std::string index = "window.VOLANTIS_FIND = {\n\"glyphs\": [";
-    for (int b = 0; b < 256; ++b) {
-      if (b) index += ',';
-      index += Num(static_cast<long>(b == 0 ? kNulGlyph : Cp437ToUnicode(static_cast<uint8_t>(b))));
-    }
-    index += "],\n\"upper\": [";
-    for (int b = 0; b < 256; ++b) {
-      if (b) index += ',';
-      const std::string up = UpperCase(std::string(1, static_cast<char>(b)));
-      index += Num(static_cast<unsigned char>(up[0]));
-    }
-    index += "],\n\"fold\": [";
-    for (int b = 0; b < 256; ++b) {
-      if (b) index += ',';
-      index += Num(FoldForText(static_cast<unsigned char>(b)));
-    }
-    index += "],\n\"word\": \"";
-    for (int b = 0; b < 256; ++b) index += TextWordByte(static_cast<unsigned char>(b)) ? '1' : '0';
-    index += "\",\n\"noun\": [" + JsBytes(noun_.one) + "," + JsBytes(noun_.many) + "],\n";
+    std::string index = "window.VOLANTIS_FIND = {\n" + FindByteTables();
+    index += "\"noun\": [" + JsBytes(noun_.one) + "," + JsBytes(noun_.many) + "],\n";
     index += "\"count\": " + Num(count_) + ",\n";
-    {
-      // The names in byte order, for "begins with".
-      std::vector<int> order(static_cast<size_t>(count_));
-      for (int k = 1; k <= count_; ++k) order[static_cast<size_t>(k - 1)] = k;
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return items_[name_item_[a] - 1].name < items_[name_item_[b] - 1].name;
-      });
-      Pieces names(*this, "n", true);
-      for (int k : order) {
-        const std::string& name = items_[name_item_[k] - 1].name;
-        names.Add("[" + JsBytes(name) + "," + Num(name_item_[k]) + "]", name);
-      }
-      index += "\"names\": " + names.Finish() + ",\n";
-    }
-    {
-      std::vector<size_t> order(tables_.keywords.size());
-      for (size_t j = 0; j < order.size(); ++j) order[j] = j;
-      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return tables_.keywords[a].keyword < tables_.keywords[b].keyword;
-      });
-      Pieces keywords(*this, "k", true);
-      for (size_t j : order) {
-        keywords.Add("[" + JsBytes(tables_.keywords[j].keyword) + "," +
-                         Num(static_cast<long>(keyword_items_[j].size())) + ",\"" + KeywordHref(j) +
-                         "\"]",
-                     tables_.keywords[j].keyword);
-      }
-      index += "\"keywords\": " + keywords.Finish() + ",\n";
-    }
-    {
-      // Every run of letters and digits of the folded lines, with the
-      // entries that hold it; and each entry's folded lines.
-      std::unordered_map<std::string, std::vector<int>> words;
-      Pieces lines(*this, "l", false);
-      std::string e, f;
-      for (const auto& it : items_) {
-        e = "[";
-        for (size_t i = 0; i < it.lines.size(); ++i) {
-          f = it.lines[i];
-          for (char& c : f) c = static_cast<char>(FoldForText(static_cast<unsigned char>(c)));
-          for (size_t p = 0; p < f.size();) {
-            if (!TextWordByte(static_cast<unsigned char>(f[p]))) {
-              ++p;
-              continue;
-            }
-            size_t q = p;
-            while (q < f.size() && TextWordByte(static_cast<unsigned char>(f[q]))) ++q;
-            auto& list = words[f.substr(p, q - p)];
-            if (list.empty() || list.back() != it.item) list.push_back(it.item);
-            p = q;
-          }
-          if (i) e += ',';
-          e += JsBytes(f);
-        }
-        e += "]";
-        lines.Add(e);
-      }
-      index += "\"lines\": " + lines.Finish() + ",\n";
-      std::vector<const std::pair<const std::string, std::vector<int>>*> sorted;
-      sorted.reserve(words.size());
-      for (const auto& w : words) sorted.push_back(&w);
-      std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
-      Pieces tokens(*this, "t", true);
-      std::string r;
-      for (const auto* w : sorted) {
-        r = "[" + JsBytes(w->first) + ",[";
-        for (size_t i = 0; i < w->second.size(); ++i) {
-          if (i) r += ',';
-          r += Num(w->second[i]);
-        }
-        r += "]]";
-        tokens.Add(r, w->first);
-      }
-      index += "\"tokens\": " + tokens.Finish() + ",\n";
-    }
-    {
-      Pieces entries(*this, "e", false);
-      for (const auto& it : items_) {
-        const Brief& b = briefs_[it.item];
-        entries.Add("[" + Num(it.name_number) + "," + JsBytes(it.name) + "," + JsBytes(b.town) +
-                    "," + JsBytes(b.phone) + "," + JsBytes(Href(it.item)) + "]");
-      }
-      index += "\"entries\": " + entries.Finish() + "\n};\n";
-    }
+    index += "\"names\": " + FindNames() + ",\n";
+    index += "\"keywords\": " + FindKeywords() + ",\n";
+    std::unordered_map<std::string, std::vector<int>> words;
+    index += "\"lines\": " + FindLines(words) + ",\n";
+    index += "\"tokens\": " + FindTokens(words) + ",\n";
+    index += "\"entries\": " + FindEntries() + "\n};\n";
     Add("find-index.js", index);
+  }
+
+  // What the page needs of the byte set: each byte's glyph, its upper case,
+  // its folded form, and whether it is part of a word.
+  static std::string FindByteTables() {
+    std::string tables = "\"glyphs\": [";
+    for (int b = 0; b < 256; ++b) {
+      if (b) tables += ',';
+      tables +=
+          Num(static_cast<long>(b == 0 ? kNulGlyph : Cp437ToUnicode(static_cast<uint8_t>(b))));
+    }
+    tables += "],\n\"upper\": [";
+    for (int b = 0; b < 256; ++b) {
+      if (b) tables += ',';
+      const std::string up = UpperCase(std::string(1, static_cast<char>(b)));
+      tables += Num(static_cast<unsigned char>(up[0]));
+    }
+    tables += "],\n\"fold\": [";
+    for (int b = 0; b < 256; ++b) {
+      if (b) tables += ',';
+      tables += Num(FoldForText(static_cast<unsigned char>(b)));
+    }
+    tables += "],\n\"word\": \"";
+    for (int b = 0; b < 256; ++b) tables += TextWordByte(static_cast<unsigned char>(b)) ? '1' : '0';
+    return tables + "\",\n";
+  }
+
+  // The names in byte order, for "begins with".
+  std::string FindNames() {
+    std::vector<int> order(static_cast<size_t>(count_));
+    for (int k = 1; k <= count_; ++k) order[static_cast<size_t>(k - 1)] = k;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return items_[name_item_[a] - 1].name < items_[name_item_[b] - 1].name;
+    });
+    Pieces names(*this, "n", true);
+    for (int k : order) {
+      const std::string& name = items_[name_item_[k] - 1].name;
+      names.Add("[" + JsBytes(name) + "," + Num(name_item_[k]) + "]", name);
+    }
+    return names.Finish();
+  }
+
+  // The keywords in byte order, each with its count of entries and its page.
+  std::string FindKeywords() {
+    std::vector<size_t> order(tables_.keywords.size());
+    for (size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return tables_.keywords[a].keyword < tables_.keywords[b].keyword;
+    });
+    Pieces keywords(*this, "k", true);
+    for (size_t j : order) {
+      keywords.Add("[" + JsBytes(tables_.keywords[j].keyword) + "," +
+                       Num(static_cast<long>(keyword_items_[j].size())) + ",\"" + KeywordHref(j) +
+                       "\"]",
+                   tables_.keywords[j].keyword);
+    }
+    return keywords.Finish();
+  }
+
+  // Each entry's folded lines; and into `words`, every run of letters and
+  // digits of them, with the entries that hold it.
+  std::string FindLines(std::unordered_map<std::string, std::vector<int>>& words) {
+    Pieces lines(*this, "l", false);
+    std::string e, f;
+    for (const auto& it : items_) {
+      e = "[";
+      for (size_t i = 0; i < it.lines.size(); ++i) {
+        f = it.lines[i];
+        for (char& c : f) c = static_cast<char>(FoldForText(static_cast<unsigned char>(c)));
+        for (size_t p = 0; p < f.size();) {
+          if (!TextWordByte(static_cast<unsigned char>(f[p]))) {
+            ++p;
+            continue;
+          }
+          size_t q = p;
+          while (q < f.size() && TextWordByte(static_cast<unsigned char>(f[q]))) ++q;
+          auto& list = words[f.substr(p, q - p)];
+          if (list.empty() || list.back() != it.item) list.push_back(it.item);
+          p = q;
+        }
+        if (i) e += ',';
+        e += JsBytes(f);
+      }
+      e += "]";
+      lines.Add(e);
+    }
+    return lines.Finish();
+  }
+
+  // The words of FindLines in byte order, each with its entries.
+  std::string FindTokens(const std::unordered_map<std::string, std::vector<int>>& words) {
+    std::vector<const std::pair<const std::string, std::vector<int>>*> sorted;
+    sorted.reserve(words.size());
+    for (const auto& w : words) sorted.push_back(&w);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    Pieces tokens(*this, "t", true);
+    std::string r;
+    for (const auto* w : sorted) {
+      r = "[" + JsBytes(w->first) + ",[";
+      for (size_t i = 0; i < w->second.size(); ++i) {
+        if (i) r += ',';
+        r += Num(w->second[i]);
+      }
+      r += "]]";
+      tokens.Add(r, w->first);
+    }
+    return tokens.Finish();
+  }
+
+  // Each entry's number, name, town, phone and page, in entry order.
+  std::string FindEntries() {
+    Pieces entries(*this, "e", false);
+    for (const auto& it : items_) {
+      const Brief& b = briefs_[it.item];
+      entries.Add("[" + Num(it.name_number) + "," + JsBytes(it.name) + "," + JsBytes(b.town) + "," +
+                  JsBytes(b.phone) + "," + JsBytes(Href(it.item)) + "]");
+    }
+    return entries.Finish();
   }
 
   // cards.vcf: the contact cards of the places' entries, as their pages
