@@ -57,9 +57,9 @@ class Pair:
     memory and `seconds_budget` its median wall time; `check(tmp)` returns
     (ok, text) after the rounds. `share` makes
     the budget b's share of a's work: (answer file, whole file, command of
-    the least answer); b/a may then be at most QUERY_SLACK times the share
-    of the bytes of the whole that b's answer holds, plus the least
-    answer's time (the most of 11 runs) over a's."""
+    the least answer); b/a may then be at most QUERY_SLACK times the sum
+    of the share of the bytes of the whole that b's answer holds and the
+    least answer's time (the most of 11 runs) over a's."""
 
     def __init__(self, name, a, b, budget=None, measure="cpu", setup=None, rss_budget_kb=None,
                  check=None, share=None, seconds_budget=None):
@@ -100,8 +100,9 @@ def largest_site_page(tmp):
 
 
 # What a query answers with is read and written at the cost per byte of the
-# whole answer (the query without a selector) or less; the slack is for the
-# noise of timing a run of a few milliseconds.
+# whole answer (the query without a selector) or less, plus answering at
+# all; the slack is for the noise of timing a run of a few milliseconds,
+# where a one-item answer is the least answer itself.
 QUERY_SLACK = 1.1
 # The constant: answering at all, with the least answer there is (one item).
 LEAST_ANSWER = "{tool} query {scale} --item 1 > least.txt"
@@ -559,8 +560,8 @@ def pairs_table(t, b, work, quick):
             # timed in scheduler ticks, and the constant must not be the
             # luckiest of them.
             least = max(timed(least_cmd.format(**fill), tmp)[m] for _ in range(11))
-            pair.budget = QUERY_SLACK * share + least / med("a", m)
-            pair.budget_text = "b/a <= %.2f x %.4f (its bytes) + %.4f (one item)" % (
+            pair.budget = QUERY_SLACK * (share + least / med("a", m))
+            pair.budget_text = "b/a <= %.2f x (%.4f (its bytes) + %.4f (one item))" % (
                 QUERY_SLACK, share, least / med("a", m))
         if pair.budget is not None and ratio > pair.budget:
             bad.append("b/a %.3f (%s), budget %.3f" % (ratio, m, pair.budget))
