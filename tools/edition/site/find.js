@@ -205,7 +205,7 @@
       var near = text === null ? [] : await nearest(text);
       if (mine !== serial) return;
       if (near.length) {
-        panel.appendChild(el("p", "suggest", "Not matches, but the nearest names:"));
+        panel.appendChild(el("p", "suggest", "The nearest names, none of them a match:"));
         var ul = el("ul", "suggestions");
         for (var s of near) {
           var li = await entryItem(s);
