@@ -59,7 +59,10 @@ EditionDiff DiffItems(const std::vector<ExportedItem>& old_items,
     if (was.lines != it.lines) what.emplace_back("lines");
     if (Sorted(was.keywords) != Sorted(it.keywords)) what.emplace_back("keywords");
     if (!SameWhere(was.where, it.where)) what.emplace_back("location");
-    if (was.record != it.record) what.emplace_back("record");
+    const bool records_differ = was.record && it.record
+                                    ? !(*was.record == *it.record)
+                                    : (was.record == nullptr) != (it.record == nullptr);
+    if (records_differ) what.emplace_back("record");
     if (what.empty()) {
       ++d.same;
     } else {

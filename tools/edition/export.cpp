@@ -195,7 +195,7 @@ bool AttachRecords(std::vector<ExportedItem>& items, std::string_view bytes, std
   if (!DecodeRecords(bytes, items.size(), records, error)) return false;
   for (size_t i = 0; i < items.size(); ++i) {
     items[i].id = records[i].id;
-    items[i].record = std::move(records[i]);
+    items[i].record = std::make_shared<const Record>(std::move(records[i]));
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // as an edition source that builds the same edition again.
 #pragma once
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,10 @@ struct ExportedItem {
   std::string scf;                    // kUs: the SCF row the item is stored under
   // Its stable id (edition/item_id.h); ExportItems fills it for every item.
   std::string id;
-  // Its record (edition/record.h), when the edition has records.
-  std::optional<Record> record;
+  // Its record (edition/record.h), when the edition has records: held
+  // apart, so that an item of an edition without records costs a pointer,
+  // not a record's fields (the largest edition has 32767 items).
+  std::shared_ptr<const Record> record;
   // The keywords a query's --keyword matched, in table order; the text
   // format names them.
   std::vector<std::string> matched;

@@ -445,7 +445,8 @@ class Query {
     if (records_ != nullptr) {
       // Each with its record and the id it keeps, as export gives them.
       for (size_t i = 0; i < kept.size(); ++i) {
-        items[i].record = (*records_)[static_cast<size_t>(kept[i]) - 1];
+        items[i].record =
+            std::make_shared<const Record>((*records_)[static_cast<size_t>(kept[i]) - 1]);
         items[i].id = items[i].record->id;
       }
     }
