@@ -37,47 +37,49 @@
 #error "VOLANTIS_BENCH_CURSES_FLOOR must name the ncurses reference program"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+// The command line's options; Parse answers false on an unknown one.
+struct Options {
   std::string first_screen, valgrind, startup_bytes, startup_frames, unchecked;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--first-screen=", 15) == 0) {
-      first_screen = argv[i] + 15;
-    } else if (std::strncmp(argv[i], "--startup-bytes=", 16) == 0) {
-      startup_bytes = argv[i] + 16;
-    } else if (std::strncmp(argv[i], "--startup-frames=", 17) == 0) {
-      startup_frames = argv[i] + 17;
-    } else if (std::strncmp(argv[i], "--valgrind=", 11) == 0) {
-      valgrind = argv[i] + 11;
-    } else if (std::strncmp(argv[i], "--unchecked-edition=", 20) == 0) {
-      unchecked = argv[i] + 20;
-    } else {
-      std::fprintf(stderr,
-                   "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] [--startup-frames=FILE] "
-                   "[--valgrind=PROGRAM] [--unchecked-edition=DIR]\n",
-                   argv[0]);
-      return 2;
+
+  bool Parse(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+      if (std::strncmp(argv[i], "--first-screen=", 15) == 0) {
+        first_screen = argv[i] + 15;
+      } else if (std::strncmp(argv[i], "--startup-bytes=", 16) == 0) {
+        startup_bytes = argv[i] + 16;
+      } else if (std::strncmp(argv[i], "--startup-frames=", 17) == 0) {
+        startup_frames = argv[i] + 17;
+      } else if (std::strncmp(argv[i], "--valgrind=", 11) == 0) {
+        valgrind = argv[i] + 11;
+      } else if (std::strncmp(argv[i], "--unchecked-edition=", 20) == 0) {
+        unchecked = argv[i] + 20;
+      } else {
+        std::fprintf(stderr,
+                     "usage: %s [--first-screen=FILE] [--startup-bytes=FILE] "
+                     "[--startup-frames=FILE] "
+                     "[--valgrind=PROGRAM] [--unchecked-edition=DIR]\n",
+                     argv[0]);
+        return false;
+      }
     }
+    return true;
   }
-  const auto tour = vol::bench::MakeTour();
-  vol::bench::Frame start_screen;
-  const auto frames = vol::bench::HeadlessFrames(VOLANTIS_BENCH_EDITION_DIR, tour, &start_screen);
-  if (!first_screen.empty() && !frames.empty()) {
-    std::ofstream(first_screen, std::ios::binary) << frames[0].dump;
-  }
-  if (!startup_frames.empty() && !frames.empty() &&
-      !vol::bench::WriteCursesFrames(startup_frames, {start_screen, frames[0]})) {
-    std::fprintf(stderr, "volantis_tour_bench: cannot write %s\n", startup_frames.c_str());
-    return 1;
-  }
-  // The figures are the browser's own (VOLANTIS_BENCH_PROGRAM). Its writes
-  // are counted by a small library preloaded into the same browser linked
-  // against the shared libraries (a static program loads nothing), whose
-  // bytes must be the same, step by step.
-  const vol::bench::Program browser{VOLANTIS_BENCH_PROGRAM, {}};
-  auto res = vol::bench::RunTour(browser, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+};
+
+// The figures are the browser's own (VOLANTIS_BENCH_PROGRAM). Its writes
+// are counted by a small library preloaded into the same browser linked
+// against the shared libraries (a static program loads nothing), whose
+// bytes must be the same, step by step. False (and said) when either run
+// fails or the two links differ.
+bool RunBrowser(const vol::bench::Program& browser, const std::vector<vol::bench::TourKey>& tour,
+                const std::vector<vol::bench::Frame>& frames, vol::bench::TourResult* out) {
+  auto& res = *out;
+  res = vol::bench::RunTour(browser, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
   if (!res.ok) {
     std::fprintf(stderr, "volantis_tour_bench: %s\n", res.error.c_str());
-    return 1;
+    return false;
   }
   auto counted =
       vol::bench::RunTour({VOLANTIS_BENCH_SHARED_PROGRAM, {}}, VOLANTIS_BENCH_EDITION_DIR, tour,
@@ -85,11 +87,11 @@ int main(int argc, char** argv) {
   if (!counted.ok) {
     std::fprintf(stderr, "volantis_tour_bench: with the writes counted: %s\n",
                  counted.error.c_str());
-    return 1;
+    return false;
   }
   if (counted.startup_output != res.startup_output) {
     std::fprintf(stderr, "volantis_tour_bench: the two links of the browser start differently\n");
-    return 1;
+    return false;
   }
   for (size_t i = 0; i < res.steps.size(); ++i) {
     if (counted.steps[i].output != res.steps[i].output) {
@@ -97,64 +99,76 @@ int main(int argc, char** argv) {
           stderr,
           "volantis_tour_bench: step %zu (%s): the two links of the browser send different bytes\n",
           i + 1, res.steps[i].label.c_str());
-      return 1;
+      return false;
     }
     res.steps[i].writes = counted.steps[i].writes;
   }
   res.startup_writes = counted.startup_writes;
-  if (!startup_bytes.empty()) std::ofstream(startup_bytes, std::ios::binary) << res.startup_output;
-  // The ncurses reference shows the same screens.
-  char frames_dir[] = "/tmp/volantis-frames-XXXXXX";
-  if (!mkdtemp(frames_dir)) {
-    std::fprintf(stderr, "volantis_tour_bench: cannot make a directory for the frames\n");
-    return 1;
+  return true;
+}
+
+// The ncurses reference showing the same screens, and the same reference
+// leaving the hidden cursor where each update ends: what placing it on the
+// focus costs. False (and said) when either run fails.
+bool RunReferences(const vol::bench::Program& reference,
+                   const std::vector<vol::bench::TourKey>& tour,
+                   const std::vector<vol::bench::Frame>& frames, const std::string& frames_file,
+                   vol::bench::TourResult* curses, vol::bench::TourResult* left) {
+  *curses = vol::bench::RunTour(reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+  if (!curses->ok) {
+    std::fprintf(stderr, "volantis_tour_bench: the ncurses reference: %s\n", curses->error.c_str());
+    return false;
   }
-  const std::string frames_file = std::string(frames_dir) + "/tour.frames";
-  if (!vol::bench::WriteCursesFrames(frames_file, frames)) {
-    std::fprintf(stderr, "volantis_tour_bench: cannot write %s\n", frames_file.c_str());
-    return 1;
-  }
-  const vol::bench::Program reference{VOLANTIS_BENCH_CURSES_FLOOR, {frames_file}};
-  auto curses = vol::bench::RunTour(reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
-  if (!curses.ok) {
-    std::fprintf(stderr, "volantis_tour_bench: the ncurses reference: %s\n", curses.error.c_str());
-    std::filesystem::remove_all(frames_dir);
-    return 1;
-  }
-  // The same reference leaving the hidden cursor where each update ends:
-  // what placing it on the focus costs.
   const vol::bench::Program left_reference{VOLANTIS_BENCH_CURSES_FLOOR,
                                            {frames_file, "--cursor-left"}};
-  auto left = vol::bench::RunTour(left_reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
-  if (!left.ok) {
+  *left = vol::bench::RunTour(left_reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames);
+  if (!left->ok) {
     std::fprintf(stderr, "volantis_tour_bench: the ncurses reference, cursor left: %s\n",
-                 left.error.c_str());
-    std::filesystem::remove_all(frames_dir);
-    return 1;
+                 left->error.c_str());
+    return false;
   }
-  // With --unchecked-edition (the same four files under a tables file that
-  // has no block checksums: they are checked whole at start-up, and no
-  // block after), the tour is counted there too, so that the cost of
-  // checking each block the first time it is read is told apart from the
-  // rest of a key's work.
-  std::vector<long long> instr, curses_instr, unchecked_instr;
-  if (!valgrind.empty()) {
-    std::string error;
-    instr = vol::bench::InstructionsPerStep(valgrind, browser, VOLANTIS_BENCH_EDITION_DIR, tour,
-                                            frames, &error);
-    if (!instr.empty())
-      curses_instr = vol::bench::InstructionsPerStep(
-          valgrind, reference, VOLANTIS_BENCH_EDITION_DIR, tour, frames, &error);
-    if (!curses_instr.empty() && !unchecked.empty())
-      unchecked_instr =
-          vol::bench::InstructionsPerStep(valgrind, browser, unchecked, tour, frames, &error);
-    if (instr.empty() || curses_instr.empty() || (!unchecked.empty() && unchecked_instr.empty())) {
-      std::fprintf(stderr, "volantis_tour_bench: instructions: %s\n", error.c_str());
-      std::filesystem::remove_all(frames_dir);
-      return 1;
-    }
+  return true;
+}
+
+// The instructions of every step under valgrind.
+struct Instructions {
+  std::vector<long long> browser, curses, unchecked;
+};
+
+// With --unchecked-edition (the same four files under a tables file that
+// has no block checksums: they are checked whole at start-up, and no
+// block after), the tour is counted there too, so that the cost of
+// checking each block the first time it is read is told apart from the
+// rest of a key's work. False (and said) when a count fails.
+bool CountInstructions(const Options& opt, const vol::bench::Program& browser,
+                       const vol::bench::Program& reference,
+                       const std::vector<vol::bench::TourKey>& tour,
+                       const std::vector<vol::bench::Frame>& frames, Instructions* out) {
+  if (opt.valgrind.empty()) return true;
+  std::string error;
+  out->browser = vol::bench::InstructionsPerStep(opt.valgrind, browser, VOLANTIS_BENCH_EDITION_DIR,
+                                                 tour, frames, &error);
+  if (!out->browser.empty())
+    out->curses = vol::bench::InstructionsPerStep(opt.valgrind, reference,
+                                                  VOLANTIS_BENCH_EDITION_DIR, tour, frames, &error);
+  if (!out->curses.empty() && !opt.unchecked.empty())
+    out->unchecked =
+        vol::bench::InstructionsPerStep(opt.valgrind, browser, opt.unchecked, tour, frames, &error);
+  if (out->browser.empty() || out->curses.empty() ||
+      (!opt.unchecked.empty() && out->unchecked.empty())) {
+    std::fprintf(stderr, "volantis_tour_bench: instructions: %s\n", error.c_str());
+    return false;
   }
-  std::filesystem::remove_all(frames_dir);
+  return true;
+}
+
+// The JSON object printed: the start-up's figures and one row a step.
+nlohmann::json Report(const vol::bench::TourResult& res, const vol::bench::TourResult& curses,
+                      const vol::bench::TourResult& left, const Instructions& counts,
+                      const std::vector<vol::bench::Frame>& frames) {
+  const auto& instr = counts.browser;
+  const auto& curses_instr = counts.curses;
+  const auto& unchecked_instr = counts.unchecked;
   nlohmann::json j;
   if (!instr.empty()) j["startup_instructions"] = instr[0];
   if (!curses_instr.empty()) j["curses_startup_instructions"] = curses_instr[0];
@@ -191,6 +205,50 @@ int main(int argc, char** argv) {
          {"unchecked_instructions", unchecked_instr.empty() ? -1 : unchecked_instr[i + 1]},
          {"curses_output", vol::bench::Escaped(cu.output, 100000)}});
   }
-  std::cout << j.dump() << "\n";
+  return j;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!opt.Parse(argc, argv)) return 2;
+  const auto tour = vol::bench::MakeTour();
+  vol::bench::Frame start_screen;
+  const auto frames = vol::bench::HeadlessFrames(VOLANTIS_BENCH_EDITION_DIR, tour, &start_screen);
+  if (!opt.first_screen.empty() && !frames.empty()) {
+    std::ofstream(opt.first_screen, std::ios::binary) << frames[0].dump;
+  }
+  if (!opt.startup_frames.empty() && !frames.empty() &&
+      !vol::bench::WriteCursesFrames(opt.startup_frames, {start_screen, frames[0]})) {
+    std::fprintf(stderr, "volantis_tour_bench: cannot write %s\n", opt.startup_frames.c_str());
+    return 1;
+  }
+  const vol::bench::Program browser{VOLANTIS_BENCH_PROGRAM, {}};
+  vol::bench::TourResult res;
+  if (!RunBrowser(browser, tour, frames, &res)) return 1;
+  if (!opt.startup_bytes.empty())
+    std::ofstream(opt.startup_bytes, std::ios::binary) << res.startup_output;
+  // The ncurses reference shows the same screens.
+  char frames_dir[] = "/tmp/volantis-frames-XXXXXX";
+  if (!mkdtemp(frames_dir)) {
+    std::fprintf(stderr, "volantis_tour_bench: cannot make a directory for the frames\n");
+    return 1;
+  }
+  const std::string frames_file = std::string(frames_dir) + "/tour.frames";
+  if (!vol::bench::WriteCursesFrames(frames_file, frames)) {
+    std::fprintf(stderr, "volantis_tour_bench: cannot write %s\n", frames_file.c_str());
+    return 1;
+  }
+  const vol::bench::Program reference{VOLANTIS_BENCH_CURSES_FLOOR, {frames_file}};
+  vol::bench::TourResult curses, left;
+  Instructions counts;
+  if (!RunReferences(reference, tour, frames, frames_file, &curses, &left) ||
+      !CountInstructions(opt, browser, reference, tour, frames, &counts)) {
+    std::filesystem::remove_all(frames_dir);
+    return 1;
+  }
+  std::filesystem::remove_all(frames_dir);
+  std::cout << Report(res, curses, left, counts, frames).dump() << "\n";
   return 0;
 }
