@@ -138,46 +138,32 @@ chtype Narrow(const CursesCell& c, Pairs& pairs) {
 
 bool SameCell(const cchar_t& a, const cchar_t& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const char* path = argc >= 2 ? argv[1] : nullptr;
-  bool start_up = false, cursor_left = false, bad = !path;
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--start-up") == 0)
-      start_up = true;
-    else if (std::strcmp(argv[i], "--cursor-left") == 0)
-      cursor_left = true;
-    else
-      bad = true;
-  }
-  if (bad) {
-    std::fprintf(stderr, "usage: %s FRAMES [--start-up] [--cursor-left]\n", argv[0]);
-    return 2;
-  }
+// The frames file, whole; empty when it cannot be read.
+std::vector<CursesFrame> ReadFrames(const char* path) {
   std::vector<CursesFrame> frames;
   if (FILE* f = std::fopen(path, "rb")) {
     CursesFrame fr;
     while (std::fread(&fr, sizeof fr, 1, f) == 1) frames.push_back(fr);
     std::fclose(f);
   }
-  if (frames.empty()) {
-    std::fprintf(stderr, "curses_floor: %s: no frames\n", path);
-    return 2;
-  }
+  return frames;
+}
 
+// curses on the terminal, in raw mode, its output going to the pipe that
+// SendOutput empties. Null (and said) when it cannot be started.
+SCREEN* StartTerminal() {
   std::setlocale(LC_CTYPE, "");
   g_curses_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   FILE* out = g_curses_fd >= 0 ? fdopen(g_curses_fd, "w") : nullptr;
   if (!out || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     std::fprintf(stderr, "curses_floor: cannot make the output pipe\n");
-    return 1;
+    return nullptr;
   }
   fcntl(g_pipe[1], F_SETPIPE_SZ, 1 << 20);
   SCREEN* scr = newterm(std::getenv("TERM"), out, stdin);
   if (!scr) {
     std::fprintf(stderr, "curses_floor: cannot start the terminal\n");
-    return 1;
+    return nullptr;
   }
   set_term(scr);
   cbreak();
@@ -200,8 +186,11 @@ int main(int argc, char** argv) {
   curs_set(0);
   start_color();
   assume_default_colors(COLOR_GREEN, COLOR_BLACK);
+  return scr;
+}
 
-  // Everything a frame needs, before the first key.
+// Each frame's cells, as cchar_t and (for ASCII) as chtype.
+std::vector<Prepared> PrepareCells(const std::vector<CursesFrame>& frames) {
   Pairs pairs;
   std::vector<Prepared> prep(frames.size());
   for (size_t k = 0; k < frames.size(); ++k) {
@@ -215,31 +204,41 @@ int main(int argc, char** argv) {
         p.narrow[r][c] = Narrow(frames[k].cells[r][c], pairs);
       }
   }
-  for (size_t k = 0; k < frames.size(); ++k) {
-    Prepared& p = prep[k];
-    for (int r = 0; r < kFrameRows; ++r) {
-      for (int c = 0; c < kFrameCols;) {
-        if (k > 0 && SameCell(p.cells[r][c], prep[k - 1].cells[r][c])) {
-          ++c;
-          continue;
-        }
-        int e = c + 1;
-        while (e < kFrameCols && (k == 0 || !SameCell(p.cells[r][e], prep[k - 1].cells[r][e]))) ++e;
-        // ASCII stretches as chtype, the others as cchar_t.
-        for (int a = c; a < e;) {
-          const bool ascii = p.narrow[r][a] != 0;
-          int b = a + 1;
-          while (b < e && (p.narrow[r][b] != 0) == ascii) ++b;
-          p.runs.push_back({r, a, b - a, &p.cells[r][a], ascii ? &p.narrow[r][a] : nullptr});
-          a = b;
-        }
-        c = e;
+  return prep;
+}
+
+// The runs of frame k: the stretches of each row that differ from frame
+// k - 1 (all of them for the first), ASCII stretches as chtype, the others
+// as cchar_t.
+void FindRuns(std::vector<Prepared>& prep, size_t k) {
+  Prepared& p = prep[k];
+  for (int r = 0; r < kFrameRows; ++r) {
+    for (int c = 0; c < kFrameCols;) {
+      if (k > 0 && SameCell(p.cells[r][c], prep[k - 1].cells[r][c])) {
+        ++c;
+        continue;
       }
+      int e = c + 1;
+      while (e < kFrameCols && (k == 0 || !SameCell(p.cells[r][e], prep[k - 1].cells[r][e]))) ++e;
+      for (int a = c; a < e;) {
+        const bool ascii = p.narrow[r][a] != 0;
+        int b = a + 1;
+        while (b < e && (p.narrow[r][b] != 0) == ascii) ++b;
+        p.runs.push_back({r, a, b - a, &p.cells[r][a], ascii ? &p.narrow[r][a] : nullptr});
+        a = b;
+      }
+      c = e;
     }
   }
+}
 
-  bool visible = false;
-  auto present = [&](const Prepared& p) {
+// Shows prepared frames one after another, the cursor placed on each
+// frame's focus (or, with cursor_left, only where it is shown).
+class Presenter {
+ public:
+  explicit Presenter(bool cursor_left) : cursor_left_(cursor_left) {}
+
+  void operator()(const Prepared& p) {
     for (const Run& r : p.runs) {
       if (r.narrow)
         mvaddchnstr(r.y, r.x, r.narrow, r.len);
@@ -247,16 +246,51 @@ int main(int argc, char** argv) {
         mvadd_wchnstr(r.y, r.x, r.cells, r.len);
     }
     const bool show = p.cursor_shown;
-    if (visible && !show) curs_set(0), visible = false;
-    const bool place = show || !cursor_left;
+    if (visible_ && !show) curs_set(0), visible_ = false;
+    const bool place = show || !cursor_left_;
     if (place) move(p.row - 1, (p.col > kFrameCols ? kFrameCols : p.col) - 1);
     leaveok(stdscr, place ? FALSE : TRUE);
     wnoutrefresh(stdscr);
     doupdate();
-    if (show && !visible) curs_set(1), visible = true;
+    if (show && !visible_) curs_set(1), visible_ = true;
     SendOutput();
-  };
+  }
 
+ private:
+  bool cursor_left_;
+  bool visible_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* path = argc >= 2 ? argv[1] : nullptr;
+  bool start_up = false, cursor_left = false, bad = !path;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--start-up") == 0)
+      start_up = true;
+    else if (std::strcmp(argv[i], "--cursor-left") == 0)
+      cursor_left = true;
+    else
+      bad = true;
+  }
+  if (bad) {
+    std::fprintf(stderr, "usage: %s FRAMES [--start-up] [--cursor-left]\n", argv[0]);
+    return 2;
+  }
+  const std::vector<CursesFrame> frames = ReadFrames(path);
+  if (frames.empty()) {
+    std::fprintf(stderr, "curses_floor: %s: no frames\n", path);
+    return 2;
+  }
+  SCREEN* scr = StartTerminal();
+  if (!scr) return 1;
+
+  // Everything a frame needs, before the first key.
+  std::vector<Prepared> prep = PrepareCells(frames);
+  for (size_t k = 0; k < prep.size(); ++k) FindRuns(prep, k);
+
+  Presenter present(cursor_left);
   erase();
   present(prep[0]);
   for (size_t k = 1; k < prep.size(); ++k) {
