@@ -72,6 +72,87 @@ Sample Take(int pid) {
   return s;
 }
 
+// The targets of TARGETS.json; false (and said) when one lacks a program
+// or a screen.
+bool ReadTargets(const char* targets_file, std::vector<Target>* targets) {
+  for (const auto& j : nlohmann::json::parse(e2e::ReadFile(targets_file))) {
+    Target t;
+    t.name = j.at("name");
+    t.argv = j.at("argv").get<std::vector<std::string>>();
+    t.dir = j.value("dir", ".");
+    t.text = j.value("text", "");
+    t.quit = j.value("quit", "F10");
+    if (j.contains("screen")) {
+      t.screen = e2e::ReadFile(j["screen"].get<std::string>());
+      if (t.screen.empty()) {
+        std::fprintf(stderr, "volantis_pty_bench: %s: cannot read its screen\n", t.name.c_str());
+        return false;
+      }
+    }
+    if (t.argv.empty() || (t.screen.empty() && t.text.empty())) {
+      std::fprintf(stderr, "volantis_pty_bench: %s: no program or no screen\n", t.name.c_str());
+      return false;
+    }
+    targets->push_back(std::move(t));
+  }
+  return true;
+}
+
+// One start-up of the target, its figures added to *o; false (and said)
+// when the first screen does not appear or the quit keys do not end it.
+bool MeasureStartUp(const Target& t, nlohmann::json* o) {
+  auto t0 = std::chrono::steady_clock::now();
+  e2e::Session s(OptionsFor(t));
+  if (!FirstScreenShown(s, t)) {
+    std::fprintf(stderr, "volantis_pty_bench: %s: the first screen did not appear:\n%s\n",
+                 t.name.c_str(), s.Dump().c_str());
+    return false;
+  }
+  // A screen known only by its text is complete 0.2 s before it was
+  // found quiet.
+  auto t1 = std::chrono::steady_clock::now() -
+            (t.screen.empty() ? std::chrono::milliseconds(200) : std::chrono::milliseconds(0));
+  (*o)["startup_s"].push_back(std::chrono::duration<double>(t1 - t0).count());
+  (*o)["startup_cpu_ns"].push_back(vol::bench::CpuNanoseconds(s.pid()));
+  (*o)["hwm_kb"].push_back(vol::bench::ProcStatus(s.pid(), "VmHWM"));
+  Quit(s, t);
+  e2e::ExitStatus ex = s.WaitExit(30);
+  if (!ex.Exited(0)) {
+    std::fprintf(stderr, "volantis_pty_bench: %s: its quit keys did not end it: %s\n",
+                 t.name.c_str(), ex.Describe().c_str());
+    return false;
+  }
+  return true;
+}
+
+// All the targets showing their screens at once, and what each costs over
+// wait_s seconds without a key, added to *out; false (and said) when one
+// shows no first screen.
+bool MeasureWait(const std::vector<Target>& targets, double wait_s, nlohmann::json* out) {
+  std::vector<std::unique_ptr<e2e::Session>> sessions;
+  std::vector<Sample> before;
+  for (const Target& t : targets) {
+    sessions.push_back(std::make_unique<e2e::Session>(OptionsFor(t)));
+    if (!FirstScreenShown(*sessions.back(), t) || !sessions.back()->WaitQuiet(0.5)) {
+      std::fprintf(stderr, "volantis_pty_bench: %s: no first screen\n", t.name.c_str());
+      return false;
+    }
+  }
+  for (auto& s : sessions) before.push_back(Take(s->pid()));
+  std::this_thread::sleep_for(std::chrono::duration<double>(wait_s));
+  for (size_t i = 0; i < targets.size(); ++i) {
+    Sample a = before[i], b = Take(sessions[i]->pid());
+    (*out)[targets[i].name]["wait"] = {{"seconds", wait_s},
+                                       {"ticks", b.ticks - a.ticks},
+                                       {"voluntary_switches", b.voluntary - a.voluntary},
+                                       {"involuntary_switches", b.involuntary - a.involuntary},
+                                       {"cpu_ns", b.cpu_ns - a.cpu_ns}};
+    Quit(*sessions[i], targets[i]);
+    sessions[i]->WaitExit(30);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,26 +176,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--reps=N] [--wait=SECONDS] TARGETS.json\n", argv[0]);
     return 2;
   }
-  for (const auto& j : nlohmann::json::parse(e2e::ReadFile(targets_file))) {
-    Target t;
-    t.name = j.at("name");
-    t.argv = j.at("argv").get<std::vector<std::string>>();
-    t.dir = j.value("dir", ".");
-    t.text = j.value("text", "");
-    t.quit = j.value("quit", "F10");
-    if (j.contains("screen")) {
-      t.screen = e2e::ReadFile(j["screen"].get<std::string>());
-      if (t.screen.empty()) {
-        std::fprintf(stderr, "volantis_pty_bench: %s: cannot read its screen\n", t.name.c_str());
-        return 2;
-      }
-    }
-    if (t.argv.empty() || (t.screen.empty() && t.text.empty())) {
-      std::fprintf(stderr, "volantis_pty_bench: %s: no program or no screen\n", t.name.c_str());
-      return 2;
-    }
-    targets.push_back(std::move(t));
-  }
+  if (!ReadTargets(targets_file, &targets)) return 2;
   if (targets.empty()) return 2;
 
   nlohmann::json out;
@@ -122,54 +184,11 @@ int main(int argc, char** argv) {
 
   for (int rep = 0; rep < reps; ++rep) {
     for (const Target& t : targets) {
-      auto t0 = std::chrono::steady_clock::now();
-      e2e::Session s(OptionsFor(t));
-      if (!FirstScreenShown(s, t)) {
-        std::fprintf(stderr, "volantis_pty_bench: %s: the first screen did not appear:\n%s\n",
-                     t.name.c_str(), s.Dump().c_str());
-        return 1;
-      }
-      // A screen known only by its text is complete 0.2 s before it was
-      // found quiet.
-      auto t1 = std::chrono::steady_clock::now() -
-                (t.screen.empty() ? std::chrono::milliseconds(200) : std::chrono::milliseconds(0));
-      auto& o = out[t.name];
-      o["startup_s"].push_back(std::chrono::duration<double>(t1 - t0).count());
-      o["startup_cpu_ns"].push_back(vol::bench::CpuNanoseconds(s.pid()));
-      o["hwm_kb"].push_back(vol::bench::ProcStatus(s.pid(), "VmHWM"));
-      Quit(s, t);
-      e2e::ExitStatus ex = s.WaitExit(30);
-      if (!ex.Exited(0)) {
-        std::fprintf(stderr, "volantis_pty_bench: %s: its quit keys did not end it: %s\n",
-                     t.name.c_str(), ex.Describe().c_str());
-        return 1;
-      }
+      if (!MeasureStartUp(t, &out[t.name])) return 1;
     }
   }
 
-  if (wait_s > 0) {
-    std::vector<std::unique_ptr<e2e::Session>> sessions;
-    std::vector<Sample> before;
-    for (const Target& t : targets) {
-      sessions.push_back(std::make_unique<e2e::Session>(OptionsFor(t)));
-      if (!FirstScreenShown(*sessions.back(), t) || !sessions.back()->WaitQuiet(0.5)) {
-        std::fprintf(stderr, "volantis_pty_bench: %s: no first screen\n", t.name.c_str());
-        return 1;
-      }
-    }
-    for (auto& s : sessions) before.push_back(Take(s->pid()));
-    std::this_thread::sleep_for(std::chrono::duration<double>(wait_s));
-    for (size_t i = 0; i < targets.size(); ++i) {
-      Sample a = before[i], b = Take(sessions[i]->pid());
-      out[targets[i].name]["wait"] = {{"seconds", wait_s},
-                                      {"ticks", b.ticks - a.ticks},
-                                      {"voluntary_switches", b.voluntary - a.voluntary},
-                                      {"involuntary_switches", b.involuntary - a.involuntary},
-                                      {"cpu_ns", b.cpu_ns - a.cpu_ns}};
-      Quit(*sessions[i], targets[i]);
-      sessions[i]->WaitExit(30);
-    }
-  }
+  if (wait_s > 0 && !MeasureWait(targets, wait_s, &out)) return 1;
   std::cout << out.dump() << "\n";
   return 0;
 }
