@@ -25,119 +25,131 @@ struct Run {
 };
 using Runs = std::map<int, std::vector<Run>>;
 
-Runs RunsOf(const std::string& bytes) {
+// The numbers of a control sequence's parameters, 0 for an empty one.
+std::vector<int> NumbersOf(const std::string& params) {
+  std::vector<int> n;
+  size_t at = 0;
+  while (at <= params.size()) {
+    size_t semi = params.find(';', at);
+    if (semi == std::string::npos) semi = params.size();
+    const std::string p = params.substr(at, semi - at);
+    n.push_back(!p.empty() && p[0] >= '0' && p[0] <= '9' ? std::stoi(p) : 0);
+    at = semi + 1;
+  }
+  return n;
+}
+
+// The terminal's cursor as the bytes move it, and the runs written so far.
+struct RunReader {
   Runs runs;
   int row = 1, col = 1;
   Run* open = nullptr;
   std::string last;  // the last character written
-  auto motion = [&] { open = nullptr; };
-  auto put = [&](const std::string& ch) {
+
+  void Motion() { open = nullptr; }
+
+  void Put(const std::string& ch) {
     if (!open) {
       runs[row].push_back({col, ""});
       open = &runs[row].back();
     }
     open->text += ch;
     ++col;
-  };
-  for (size_t i = 0; i < bytes.size();) {
+  }
+
+  // A control sequence ESC [ params final.
+  void Csi(const std::vector<int>& n, char final) {
+    const int n0 = n.empty() || n[0] == 0 ? 1 : n[0];
+    switch (final) {
+      case 'H':
+      case 'f':
+        row = n0;
+        col = n.size() > 1 && n[1] > 0 ? n[1] : 1;
+        Motion();
+        break;
+      case 'd':
+        row = n0;
+        Motion();
+        break;
+      case 'G':
+      case '`':
+        col = n0;
+        Motion();
+        break;
+      case 'C':
+        col += n0;
+        Motion();
+        break;
+      case 'D':
+        col -= n0;
+        Motion();
+        break;
+      case 'A':
+        row -= n0;
+        Motion();
+        break;
+      case 'B':
+        row += n0;
+        Motion();
+        break;
+      case 'b':
+        for (int k = 0; k < n0; ++k) Put(last);
+        break;
+      case 'K':
+        while (col <= 80) Put(" ");
+        Motion();
+        break;
+      case 'X':
+        for (int k = 0; k < n0; ++k) Put(" ");
+        col -= n0;
+        Motion();
+        break;
+      default:
+        break;  // colours and modes write nothing
+    }
+  }
+
+  // The byte at i and what follows it (an escape, a control character or
+  // one UTF-8 character); answers where the next one starts.
+  size_t Step(const std::string& bytes, size_t i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       size_t j = i + 2;
       while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e)) ++j;
       const std::string params = bytes.substr(i + 2, j - i - 2);
       const char final = j < bytes.size() ? bytes[j] : '\0';
-      i = j + 1;
-      std::vector<int> n;
-      size_t at = 0;
-      while (at <= params.size()) {
-        size_t semi = params.find(';', at);
-        if (semi == std::string::npos) semi = params.size();
-        const std::string p = params.substr(at, semi - at);
-        n.push_back(!p.empty() && p[0] >= '0' && p[0] <= '9' ? std::stoi(p) : 0);
-        at = semi + 1;
-      }
-      const int n0 = n.empty() || n[0] == 0 ? 1 : n[0];
-      switch (final) {
-        case 'H':
-        case 'f':
-          row = n0;
-          col = n.size() > 1 && n[1] > 0 ? n[1] : 1;
-          motion();
-          break;
-        case 'd':
-          row = n0;
-          motion();
-          break;
-        case 'G':
-        case '`':
-          col = n0;
-          motion();
-          break;
-        case 'C':
-          col += n0;
-          motion();
-          break;
-        case 'D':
-          col -= n0;
-          motion();
-          break;
-        case 'A':
-          row -= n0;
-          motion();
-          break;
-        case 'B':
-          row += n0;
-          motion();
-          break;
-        case 'b':
-          for (int k = 0; k < n0; ++k) put(last);
-          break;
-        case 'K':
-          while (col <= 80) put(" ");
-          motion();
-          break;
-        case 'X':
-          for (int k = 0; k < n0; ++k) put(" ");
-          col -= n0;
-          motion();
-          break;
-        default:
-          break;  // colours and modes write nothing
-      }
-      continue;
+      Csi(NumbersOf(params), final);
+      return j + 1;
     }
-    if (b == 0x1b) {  // ESC ( B and the like: no text
-      i += i + 2 < bytes.size() && (bytes[i + 1] == '(' || bytes[i + 1] == ')') ? 3 : 2;
-      continue;
-    }
+    if (b == 0x1b)  // ESC ( B and the like: no text
+      return i + (i + 2 < bytes.size() && (bytes[i + 1] == '(' || bytes[i + 1] == ')') ? 3 : 2);
     if (b == '\r') {
       col = 1;
-      motion();
-      ++i;
-      continue;
+      Motion();
+      return i + 1;
     }
     if (b == '\n') {
       ++row;
-      motion();
-      ++i;
-      continue;
+      Motion();
+      return i + 1;
     }
     if (b == '\b') {
       --col;
-      motion();
-      ++i;
-      continue;
+      Motion();
+      return i + 1;
     }
-    if (b < 0x20) {
-      ++i;
-      continue;
-    }
+    if (b < 0x20) return i + 1;
     size_t len = b < 0x80 ? 1 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
     last = bytes.substr(i, len);
-    put(last);
-    i += len;
+    Put(last);
+    return i + len;
   }
-  return runs;
+};
+
+Runs RunsOf(const std::string& bytes) {
+  RunReader reader;
+  for (size_t i = 0; i < bytes.size();) i = reader.Step(bytes, i);
+  return reader.runs;
 }
 
 std::string TrimEnd(std::string s) {
