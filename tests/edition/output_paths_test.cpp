@@ -83,7 +83,8 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
   return s;
 }
 
-TEST(OutputPaths, WhatIsNotARegularFileOrIsReadIsRefusedAndLeftAsItWas) {
+// The cases, each with what it makes at the output path.
+std::vector<PathCase> PathCases() {
   auto nothing = [](const std::string&, const std::string&) {};
   auto device = [](const std::string&, const std::string& at) {
     ASSERT_EQ(::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << at;  // as /dev/null
@@ -110,7 +111,7 @@ TEST(OutputPaths, WhatIsNotARegularFileOrIsReadIsRefusedAndLeftAsItWas) {
     test::WriteFile(dir + "/shared.KP", "the user's own file\n");
     fs::create_symlink("../shared.KP", at + "/VDB.KP");
   };
-  const std::vector<PathCase> cases = {
+  return {
       {"import -o a device", device, "import DIR/s.csv -o AT", 1,
        "AT is a character device, not a regular file; nothing was written to it; to send the "
        "source there, let import write it to the standard output (no -o, or -o -) and redirect "
@@ -182,38 +183,48 @@ TEST(OutputPaths, WhatIsNotARegularFileOrIsReadIsRefusedAndLeftAsItWas) {
        "AT is a symbolic link (to target); it is not written through or replaced: name the "
        "directory itself, or remove the link; AT is unchanged\n"},
   };
-  for (const auto& c : cases) {
+}
+
+// One case: the command, with what was at its output path, refused as
+// said, and nothing in the directory changed.
+void CheckPathCase(const PathCase& c) {
+  const std::string dir = test::ScratchDir("paths");
+  test::WriteFile(dir + "/s.csv", kCsv);
+  test::WriteFile(dir + "/s.words", "credit\n> THE GUILD\n");
+  test::WriteFile(dir + "/s.ved", kVed);
+  ASSERT_EQ(test::Run(test::Tool() + " build " + dir + "/s.ved " + dir + "/ed"), 0);
+  const std::string at = dir + "/at";
+  c.make(dir, at);
+  if (::testing::Test::HasFatalFailure()) return;
+  std::vector<std::string> before_names = NamesIn(dir);
+  std::map<std::string, std::string> before;
+  for (const auto& n : before_names) before[n] = Snapshot(dir + "/" + n);
+  if (fs::is_directory(at)) {
+    for (const auto& n : NamesIn(at)) before["at/" + n] = Snapshot(at + "/" + n);
+  }
+  std::string out, err;
+  const std::string cmd = Replace(Replace(c.command, "DIR", dir), "AT", at);
+  EXPECT_EQ(test::Run("timeout 20 " + test::Tool() + " " + cmd, &out, &err), c.status) << err;
+  const std::string says = Replace(Replace(c.says, "DIR", dir), "AT", at);
+  if (says.empty()) {
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+  }
+  // Nothing there changed, and nothing was added beside it.
+  EXPECT_EQ(NamesIn(dir), before_names);
+  for (const auto& [n, snap] : before) EXPECT_EQ(Snapshot(dir + "/" + n), snap) << n;
+  if (c.status == 0) {
+    EXPECT_NE(out.find("| PIONEER VALLEY ADULT LEARNING CENTER\n"), std::string::npos) << out;
+  }
+}
+
+TEST(OutputPaths, WhatIsNotARegularFileOrIsReadIsRefusedAndLeftAsItWas) {
+  for (const auto& c : PathCases()) {
     SCOPED_TRACE(c.what);
     if (c.root_only && ::geteuid() != 0) continue;  // mknod needs root
-    const std::string dir = test::ScratchDir("paths");
-    test::WriteFile(dir + "/s.csv", kCsv);
-    test::WriteFile(dir + "/s.words", "credit\n> THE GUILD\n");
-    test::WriteFile(dir + "/s.ved", kVed);
-    ASSERT_EQ(test::Run(test::Tool() + " build " + dir + "/s.ved " + dir + "/ed"), 0);
-    const std::string at = dir + "/at";
-    c.make(dir, at);
+    CheckPathCase(c);
     if (HasFatalFailure()) return;
-    std::vector<std::string> before_names = NamesIn(dir);
-    std::map<std::string, std::string> before;
-    for (const auto& n : before_names) before[n] = Snapshot(dir + "/" + n);
-    if (fs::is_directory(at)) {
-      for (const auto& n : NamesIn(at)) before["at/" + n] = Snapshot(at + "/" + n);
-    }
-    std::string out, err;
-    const std::string cmd = Replace(Replace(c.command, "DIR", dir), "AT", at);
-    EXPECT_EQ(test::Run("timeout 20 " + test::Tool() + " " + cmd, &out, &err), c.status) << err;
-    const std::string says = Replace(Replace(c.says, "DIR", dir), "AT", at);
-    if (says.empty()) {
-      EXPECT_EQ(err, "");
-    } else {
-      EXPECT_NE(err.find(says), std::string::npos) << err;
-    }
-    // Nothing there changed, and nothing was added beside it.
-    EXPECT_EQ(NamesIn(dir), before_names);
-    for (const auto& [n, snap] : before) EXPECT_EQ(Snapshot(dir + "/" + n), snap) << n;
-    if (c.status == 0) {
-      EXPECT_NE(out.find("| PIONEER VALLEY ADULT LEARNING CENTER\n"), std::string::npos) << out;
-    }
   }
 }
 
