@@ -111,8 +111,8 @@ void ExpectPlain(const std::string& out) {
   }
 }
 
-TEST(Plain, ATourOfEveryModeMenuFindAndPage) {
-  e2e::Session s(Plain());
+// The start: the title, the main menu and what the boxes show.
+void TourTheStart(e2e::Session& s) {
   // The start: the title, then the main menu and what the boxes show.
   ASSERT_TRUE(s.WaitFor([](const e2e::Session& t) {
     return t.Output().find("F10 Exit from this program\r\n") != std::string::npos &&
@@ -124,7 +124,10 @@ TEST(Plain, ATourOfEveryModeMenuFindAndPage) {
   EXPECT_NE(s.Output().find(NameLine("") + "\r\n"), std::string::npos);
   EXPECT_NE(s.Output().find(KeywordLine("") + "\r\n"), std::string::npos);
   EXPECT_NE(s.Output().find(GeoLine("") + "\r\n"), std::string::npos);
+}
 
+// ITEM mode, its help pages, back to the main menu.
+void TourItem(e2e::Session& s) {
   // ITEM: its menu once, then each item's lines.
   ASSERT_TRUE(KeyWrites(
       s, "F2",
@@ -144,7 +147,10 @@ TEST(Plain, ATourOfEveryModeMenuFindAndPage) {
                          "Press any key to continue..."}));
   ASSERT_TRUE(KeyWrites(s, "Enter", {"ITEM mode", "F1  Help"}));
   ASSERT_TRUE(KeyWrites(s, "F10", {"Main menu", "F10 Exit from this program"}));
+}
 
+// NAME mode and a find in it, back to the main menu.
+void TourName(e2e::Session& s) {
   // NAME: the item's lines, then "Name: ...".
   std::string keys = "F3";
   ASSERT_TRUE(KeyWrites(s, "F3", {"NAME mode", "F6  Find Name", NameLine(keys)}));
@@ -163,9 +169,12 @@ TEST(Plain, ATourOfEveryModeMenuFindAndPage) {
   ASSERT_TRUE(KeyWrites(s, "Enter", {ItemFirstLine(keys), NameLine(keys)}));
   EXPECT_NE(s.Output().find("you want to find: SAVX\b \bE\r\n"), std::string::npos);
   ASSERT_TRUE(KeyWrites(s, "F10", {"Main menu"}));
+}
 
+// KEYWORD mode and a find in it, back to the main menu.
+void TourKeyword(e2e::Session& s) {
   // KEYWORD: "Keyword: X, N items".
-  keys = "F4 F3";
+  std::string keys = "F4 F3";
   ASSERT_TRUE(KeyWrites(s, "F4", {"KEYWORD mode", "F9  Next Item<--Keyword"}));
   ASSERT_TRUE(KeyWrites(s, "F3", {ItemFirstLine(keys), KeywordLine(keys)}));
   keys += " F9";
@@ -175,9 +184,12 @@ TEST(Plain, ATourOfEveryModeMenuFindAndPage) {
   keys += " F6 'ALCOHOL' Enter";
   ASSERT_TRUE(KeyWrites(s, "Enter", {ItemFirstLine(keys), KeywordLine(keys)}));
   ASSERT_TRUE(KeyWrites(s, "F10", {"Main menu"}));
+}
 
+// GEO mode and a find in it, back to the main menu.
+void TourGeo(e2e::Session& s) {
   // GEO: "Geo: MA, 19 items".
-  keys = "F5 F7";
+  std::string keys = "F5 F7";
   ASSERT_TRUE(KeyWrites(s, "F5", {"GEO mode", "F8  Next Country"}));
   ASSERT_TRUE(KeyWrites(s, "F7", {ItemFirstLine(keys), GeoLine(keys)}));
   ASSERT_TRUE(KeyWrites(s, "F6", {}));
@@ -186,7 +198,10 @@ TEST(Plain, ATourOfEveryModeMenuFindAndPage) {
   ASSERT_TRUE(KeyWrites(s, "Enter", {ItemFirstLine(keys), GeoLine(keys)}));
   EXPECT_EQ(GeoLine(keys), "Geo: MA, 19 items");
   ASSERT_TRUE(KeyWrites(s, "F10", {"Main menu"}));
+}
 
+// The help menu and a page, then the profile.
+void TourHelpAndProfile(e2e::Session& s) {
   // The help menu and a page, the profile.
   ASSERT_TRUE(KeyWrites(s, "F1",
                         {"Press the Function Key corresponding to the subject about which",
@@ -203,6 +218,22 @@ TEST(Plain, ATourOfEveryModeMenuFindAndPage) {
                         {"Name of database: VDB", "Number of records: 316",
                          "Press any key to return to the previous screen..."}));
   ASSERT_TRUE(KeyWrites(s, "Enter", {"Main menu"}));
+}
+
+TEST(Plain, ATourOfEveryModeMenuFindAndPage) {
+  e2e::Session s(Plain());
+  TourTheStart(s);
+  if (HasFatalFailure()) return;
+  TourItem(s);
+  if (HasFatalFailure()) return;
+  TourName(s);
+  if (HasFatalFailure()) return;
+  TourKeyword(s);
+  if (HasFatalFailure()) return;
+  TourGeo(s);
+  if (HasFatalFailure()) return;
+  TourHelpAndProfile(s);
+  if (HasFatalFailure()) return;
 
   s.SendFKey(10);
   EXPECT_TRUE(s.WaitExit().Exited(0));
