@@ -72,7 +72,9 @@ def screen(browser, edition, keys):
 
 # --- Before the browser ----------------------------------------------------
 
-def static_checks(site, parse=True):
+def static_checks(site, parse=True, outside=()):
+    """`outside`: the links out of the site that its entries' records give
+    (their e-mail and web addresses), each on an <a> alone; no other."""
     try:
         import html5lib
     except ImportError:
@@ -98,6 +100,8 @@ def static_checks(site, parse=True):
         for m in re.finditer(r'\s(?:src|href)="([^"]*)"', text):
             url = m.group(1)
             if url.startswith("tel:"):
+                continue
+            if url in outside and text[m.start() - 2:m.start()] == "<a":
                 continue
             if re.match(r"[a-z][a-z0-9+.-]*:", url, re.I) and not url.startswith("data:text/vcard"):
                 fault(f"{f.name}: loads or links {url[:60]!r} outside the site")
@@ -668,6 +672,88 @@ def hostile(d, site, items):
     print(f"hostile: {len(pages)} pages show their text as text; no script of it runs")
 
 
+ACCENTED = ("First name,Last name,Street,City,State,ZIP,Country,Phone,Email,Web,Keywords\n"
+            "Renée,Côté,12 Rue St-Denis,Montréal,QC,H2J 2L3,CANADA,+1 514-555-0104,"
+            "renee@example.org,https://example.org/renee,HIKING\n"
+            "John,Smith,1 Main St,Springfield,MA,01101,,413-555-0101,,,HIKING\n"
+            "Zdeněk,Dvořák,Na Příkopě 1,Praha,,110 00,CZECH REPUBLIC,,,,HIKING\n")
+
+
+def accented(d, tool, out):
+    """A member list with accents: the card, the lists and the find show
+    the name and the town as the record writes them, the e-mail and web
+    addresses are links, and the find reaches the entry by the folded item
+    text as query does and by the name typed as written."""
+    from selenium.webdriver.common.by import By
+    work = out / "accented"
+    work.mkdir()
+    (work / "m.csv").write_text(ACCENTED, encoding="utf-8")
+    run(tool, "build", "m.csv", "ed", cwd=work)
+    site = work / "site"
+    run(tool, "site", str(work / "ed"), str(site))
+    static_checks(site, outside=("mailto:renee@example.org", "https://example.org/renee"))
+    items = json.loads(run(tool, "export", str(work / "ed"), "--format", "json"))["items"]
+    renee = [it["item"] for it in items if it["name"] == "COTE/RENEE"]
+    if len(renee) != 1:
+        fault(f"accented: the items {[it['name'] for it in items]}")
+        return
+    renee = renee[0]
+    card = [p for p in site.glob("country-canada*.html")]
+    if len(card) != 1:
+        fault(f"accented: the country pages {card}")
+        return
+    open_page(d, site, card[0].name)
+    art = d.find_element(By.CSS_SELECTOR, "article.card")
+    if art.find_element(By.CSS_SELECTOR, "h3").text != "Renée Côté":
+        fault(f"accented card: the name {art.find_element(By.CSS_SELECTOR, 'h3').text!r}")
+    lines = [s.text for s in art.find_elements(By.CSS_SELECTOR, ".lines > span, .lines .adr > span")]
+    if "Montréal QC H2J 2L3" not in lines or "12 Rue St-Denis" not in lines:
+        fault(f"accented card: the lines {lines}")
+    mail = [a.get_attribute("href") for a in art.find_elements(By.CSS_SELECTOR, "a[href^='mailto:']")]
+    if mail != ["mailto:renee@example.org"]:
+        fault(f"accented card: the mailto links {mail}")
+    web = [a.get_attribute("href") for a in art.find_elements(By.CSS_SELECTOR, ".web a")]
+    if web != ["https://example.org/renee"]:
+        fault(f"accented card: the web links {web}")
+    d.save_screenshot(str(out / "accented-entry-1280x800.png"))
+    for page in ("names-1.html", "kw-1.html"):
+        open_page(d, site, page)
+        rows = d.execute_script("return [...document.querySelectorAll('ul.entries li')].map("
+                                "li => [li.querySelector('a').textContent,"
+                                " li.querySelector('.town').textContent])")
+        if ["Renée Côté", "Montréal"] not in rows or ["John Smith", "Springfield"] not in rows:
+            fault(f"accented {page}: the rows {rows}")
+    open_page(d, site, "index.html")
+    for text, also in (("rene", True), ("cote", True), ("Renée", False), ("Côté", False),
+                       ("Renée Côté", False), ("smith", True), ("Zoë", False)):
+        entries, _, _ = run_find(d, text)
+        want = {renee} if text.lower() not in ("smith", "zoë") else set()
+        if text == "smith":
+            want = {it["item"] for it in items if it["name"] == "SMITH/JOHN"}
+        if also:
+            q = query_items(tool, work / "ed", "--name", text) | query_items(tool, work / "ed", "--text", text)
+            if q != want:
+                fault(f"accented: query finds {sorted(q)} for {text!r}, not {sorted(want)}")
+        if entries is None or set(entries) != want:
+            fault(f"accented find {text!r}: {entries}, not {sorted(want)}")
+            continue
+        if renee in want:
+            who = d.execute_script("return [...document.querySelectorAll('#find-results ol.found li')]"
+                                   ".map(li => li.querySelector('.who').textContent + '|' +"
+                                   " li.querySelector('.where').textContent)")
+            if who != ["Renée Côté|Montréal · +1"]:
+                fault(f"accented find {text!r}: shows {who}")
+    # Letters that the page's code table does not hold either: the find
+    # spells them as the item text does.
+    dvorak = {it["item"] for it in items if it["name"].startswith("DVORAK/")}
+    for text in ("Dvořák", "Zdeněk Dvořák", "dvorak"):
+        entries, _, _ = run_find(d, text)
+        if len(dvorak) != 1 or entries is None or set(entries) != dvorak:
+            fault(f"accented find {text!r}: {entries}, not {sorted(dvorak)}")
+    print("accented: the card, the lists and the find show Renée Côté of Montréal; "
+          "rene, cote, Renée and Côté find her, and Dvořák finds Zdeněk Dvořák")
+
+
 def timed(what, f, *args):
     import time
     t = time.monotonic()
@@ -719,6 +805,7 @@ def main():
         timed("profile", profile, d, sample_site, items, a.browser, a.sample)
         timed("layout and axe", layout_and_axe, d, sample_site, out, axe, "sample", items)
         timed("print", print_pdf, d, sample_site, out, "sample")
+        timed("accented", accented, d, a.tool, out)
         timed("hostile", hostile, d, hostile_site, hostile_items)
         timed("hostile layout and axe", layout_and_axe, d, hostile_site, out, axe, "hostile",
               hostile_items)

@@ -7,6 +7,7 @@
 
 #include "base/cp437.h"
 #include "base/find_text.h"
+#include "base/utf8.h"
 #include "edition/chars.h"
 #include "edition/edition_tables.h"
 #include "edition/file_io.h"
@@ -59,6 +60,51 @@ std::string Slug(std::string_view bytes) {
   return out.empty() ? "x" : out;
 }
 
+// The name of an entry as its record writes it ("Renée Côté"): its name,
+// or a person's given and family names; empty where the record has none.
+std::string RecordName(const Record& r) {
+  if (!r.name.empty()) return r.name;
+  std::string n = r.given;
+  if (!r.family.empty()) n += (n.empty() ? "" : " ") + r.family;
+  return n;
+}
+
+// Text with its ASCII letters in capitals.
+std::string Capitals(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// UTF-8 text in capitals of ASCII, each character as the tool writes it
+// into the item text ("Montréal" gives "MONTREAL"); empty when one of them
+// has no ASCII spelling.
+std::string AsciiCapitals(std::string_view utf8) {
+  std::string out;
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t cp = 0;
+    if (!NextUtf8(utf8, pos, cp)) return {};
+    const std::string a = AsciiFor(cp);
+    if (a.empty()) return {};
+    out += a;
+  }
+  return Capitals(std::move(out));
+}
+
+// A web address of a record as the target of a link: as written when it
+// begins with http:// or https://, with https:// before it when it names no
+// scheme; empty otherwise (no other scheme is followed).
+std::string WebHref(std::string_view web) {
+  std::string low(web);
+  for (char& c : low) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (low.starts_with("https://") || low.starts_with("http://")) return std::string(web);
+  if (web.empty() || web.find(':') != std::string_view::npos) return {};
+  return "https://" + std::string(web);
+}
+
 const Template& PageTemplate() {
   static const Template t(assets::kPageHtml);
   return t;
@@ -77,7 +123,10 @@ struct Noun {
 // What every list shows of an entry: its name, town and first phone, and
 // where its card is.
 struct Brief {
-  std::string town, phone;   // the edition's bytes; empty where it has none
+  std::string town, phone;  // the edition's bytes; empty where it has none
+  // Where the entry has a record: its name and town as the record writes
+  // them (UTF-8), each empty where the record has none.
+  std::string written_name, written_town;
   int place = -1, part = 0;  // where its card is
   int twin = 0;              // an entry whose id an earlier one has too: which of them (2, 3...)
 };
@@ -235,6 +284,10 @@ class SiteWriter {
       shown_[items_[i].item] = written.size();
       const CardParts p = SplitCard(items_[i], written);
       b.town = p.locality;
+      if (const auto& r = items_[i].record) {
+        b.written_name = RecordName(*r);
+        b.written_town = r->city;
+      }
       if (!p.phones.empty()) b.phone = p.phones[0].substr(0, p.phones[0].find(' '));
     }
   }
@@ -417,9 +470,17 @@ class SiteWriter {
     out += "<a href=\"";
     AppendHref(out, m);
     out += "\">";
-    AppendHtmlText(out, items_[m - 1].name);
+    if (!b.written_name.empty()) {
+      out += HtmlUtf8(b.written_name);
+    } else {
+      AppendHtmlText(out, items_[m - 1].name);
+    }
     out += "</a><span class=\"town\">";
-    AppendHtmlText(out, b.town);
+    if (!b.written_town.empty()) {
+      out += HtmlUtf8(b.written_town);
+    } else {
+      AppendHtmlText(out, b.town);
+    }
     out += "</span><span class=\"tel\">";
     if (const std::string tel = TelHref(b.phone); !tel.empty()) {
       out += "<a href=\"" + tel + "\">";
@@ -440,11 +501,53 @@ class SiteWriter {
     RowBody(out, m);
   }
 
+  // The lines of a record that a display line may stand for, each with its
+  // item-text spelling: the street lines, the locality in the forms the
+  // countries write it, the postcode, the city and the country.
+  static std::vector<std::pair<std::string, std::string>> RecordLines(const Record& r) {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto add = [&](std::initializer_list<std::string_view> parts) {
+      std::string line;
+      for (std::string_view part : parts) {
+        if (!part.empty()) line += (line.empty() ? "" : " ") + std::string(part);
+      }
+      if (line.empty()) return;
+      if (std::string a = AsciiCapitals(line); !a.empty()) out.push_back({std::move(a), line});
+    };
+    for (const auto& s : r.street) add({s});
+    add({r.city, r.region, r.postcode});
+    add({r.postcode, r.city, r.region});
+    add({r.city, r.region});
+    add({r.postcode});
+    add({r.city});
+    add({r.country});
+    return out;
+  }
+
   // The display lines of a card below the name: the address (with its
   // parts for schema.org), telephone numbers as links, the rest as text.
+  // With a record, a line that is the item-text spelling of one of its
+  // address lines shows that line as written, and its e-mail and web
+  // addresses are links.
   std::string CardLines(const ExportedItem& it, std::span<const std::string> lines,
                         const CardParts& p) const {
     std::string out;
+    const Record* r = it.record ? &*it.record : nullptr;
+    std::vector<std::pair<std::string, std::string>> written;
+    if (r) written = RecordLines(*r);
+    // The line as the record writes it, or empty.
+    auto as_written = [&](const std::string& l) -> std::string {
+      if (!r) return {};
+      const std::string up = Capitals(l);
+      for (const auto& [ascii, utf8] : written) {
+        if (ascii == up) return utf8;
+      }
+      return {};
+    };
+    auto shown = [&](const std::string& l) {
+      const std::string w = as_written(l);
+      return w.empty() ? HtmlText(l) : HtmlUtf8(w);
+    };
     size_t address_end = 1;
     const bool address = p.has_address && (!p.street.empty() || !p.locality.empty());
     if (address) address_end = 1 + p.street.size() + 1;
@@ -457,9 +560,10 @@ class SiteWriter {
       const std::string& l = lines[i];
       if (address && i < address_end) {
         out += i + 1 < address_end ? "<span itemprop=\"streetAddress\">" : "<span>";
-        out += HtmlText(l) + "</span>";
+        out += shown(l) + "</span>";
         if (i + 1 == address_end || i + 1 == lines.size()) {
-          out += "<meta itemprop=\"addressLocality\" content=\"" + HtmlText(p.locality) + "\">";
+          out += "<meta itemprop=\"addressLocality\" content=\"" +
+                 (r && !r->city.empty() ? HtmlUtf8(r->city) : HtmlText(p.locality)) + "\">";
           if (it.where.kind == Location::kUs) {
             out += "<meta itemprop=\"addressRegion\" content=\"" + HtmlText(it.where.state) +
                    "\"><meta itemprop=\"postalCode\" content=\"" + HtmlText(it.where.zip) +
@@ -480,9 +584,36 @@ class SiteWriter {
         out += "</span>";
         continue;
       }
-      out += "<span>" + HtmlText(l) + "</span>";
+      if (r) {
+        bool linked = false;
+        for (const auto& e : r->emails) {
+          if (linked || Capitals(e) != Capitals(l)) continue;
+          out += "<span class=\"email\"><a href=\"mailto:" + HtmlUtf8(e) +
+                 "\" itemprop=\"email\">" + HtmlUtf8(e) + "</a></span>";
+          linked = true;
+        }
+        for (const auto& w : r->webs) {
+          const std::string href = WebHref(w);
+          if (linked || href.empty() || !WebShown(w, l)) continue;
+          out += "<span class=\"web\"><a href=\"" + HtmlUtf8(href) + "\" itemprop=\"url\">" +
+                 HtmlText(l) + "</a></span>";
+          linked = true;
+        }
+        if (linked) continue;
+      }
+      out += "<span>" + shown(l) + "</span>";
     }
     return out;
+  }
+
+  // True when `line` is web address `web` as the item text holds it: without
+  // its scheme, and without a slash that only ends it.
+  static bool WebShown(std::string_view web, std::string_view line) {
+    for (std::string_view scheme : {"https://", "http://", "HTTPS://", "HTTP://"}) {
+      if (web.starts_with(scheme)) web.remove_prefix(scheme.size());
+    }
+    if (web.ends_with('/') && web.find('/') == web.size() - 1) web.remove_suffix(1);
+    return web == line;
   }
 
   // Appends the card of entry m to `out`; returns its contact card.
@@ -517,7 +648,8 @@ class SiteWriter {
     } else {
       place = "<a href=\"" + PlaceHref(g) + "\">" + HtmlText(tables_.geo[g].code) + "</a>";
     }
-    const std::string name = Glyphs(it.name);
+    const std::string& written = briefs_[m].written_name;
+    const std::string name = written.empty() ? Glyphs(it.name) : written;
     const std::string anchor = Anchor(m);
     EntryTemplate().Render(
         out,
@@ -1068,8 +1200,14 @@ class SiteWriter {
     Pieces entries(*this, "e", false);
     for (const auto& it : items_) {
       const Brief& b = briefs_[it.item];
-      entries.Add("[" + Num(it.name_number) + "," + JsBytes(it.name) + "," + JsBytes(b.town) + "," +
-                  JsBytes(b.phone) + "," + JsBytes(Href(it.item)) + "]");
+      std::string row = "[" + Num(it.name_number) + "," + JsBytes(it.name) + "," + JsBytes(b.town) +
+                        "," + JsBytes(b.phone) + "," + JsBytes(Href(it.item));
+      // An entry with a record: its name and town as shown, as written.
+      if (it.record) {
+        row += "," + JsUtf8(b.written_name.empty() ? Glyphs(it.name) : b.written_name) + "," +
+               JsUtf8(b.written_town.empty() ? Glyphs(b.town) : b.written_town);
+      }
+      entries.Add(row + "]");
     }
     return entries.Finish();
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "base/utf8.h"
 #include "edition/text.h"
 #include "edition/vcard.h"
 
@@ -95,6 +96,29 @@ std::string JsBytes(std::string_view bytes) {
       out += "\\u00";
       out += kHex[b >> 4];
       out += kHex[b & 15];
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsUtf8(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  out.reserve(utf8.size() + 2);
+  auto unit = [&](unsigned u) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 15];
+  };
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t cp = 0;
+    if (!NextUtf8(utf8, pos, cp)) cp = 0xfffd;
+    if (cp < 0x80 && JsBytes(std::string(1, static_cast<char>(cp))).size() == 3) {
+      out += static_cast<char>(cp);
+    } else if (cp > 0xffff) {
+      unit(0xd800 + ((cp - 0x10000) >> 10));
+      unit(0xdc00 + ((cp - 0x10000) & 0x3ff));
+    } else {
+      unit(cp);
     }
   }
   return out + "\"";

@@ -32,6 +32,12 @@ std::string HtmlUtf8(std::string_view utf8);
 // "</script" or "<!--" cannot appear.
 std::string JsBytes(std::string_view bytes);
 
+// UTF-8 text (a record's) as a JavaScript string in double quotes whose
+// characters are the text's: those that JsBytes lets stand for themselves
+// do, every other one is a \u escape (two past U+FFFF), and bytes that are
+// no character become U+FFFD.
+std::string JsUtf8(std::string_view utf8);
+
 // A contact card as the target of a link: a data URI of its
 // percent-encoded bytes (letters, digits and - . _ ~ stand for
 // themselves).

@@ -53,6 +53,25 @@
     }
     return o;
   }
+  // Typed text in ASCII, each accented letter as its nearest letters, as
+  // the tool writes a name into the item text ("Renée" gives "Renee");
+  // null when a character has no ASCII spelling here.
+  var NEAREST = {
+    "ß": "ss", "æ": "ae", "Æ": "AE", "ø": "o", "Ø": "O", "œ": "oe", "Œ": "OE",
+    "ł": "l", "Ł": "L", "đ": "d", "Đ": "D", "ð": "d", "Ð": "D", "þ": "th", "Þ": "TH",
+    "ı": "i", "‘": "'", "’": "'", "“": "\"", "”": "\"", "–": "-", "—": "-"
+  };
+  function asciiOf(text) {
+    var o = "";
+    for (var ch of text.normalize("NFD")) {
+      var c = ch.codePointAt(0);
+      if (c >= 0x300 && c <= 0x36f) continue;
+      if (c >= 32 && c < 127) o += ch;
+      else if (NEAREST[ch] !== undefined) o += NEAREST[ch];
+      else return null;
+    }
+    return o;
+  }
   function mapped(bytes, table) {
     var o = "";
     for (var i = 0; i < bytes.length; i++) o += String.fromCharCode(table[bytes.charCodeAt(i)]);
@@ -179,8 +198,11 @@
     li.dataset.entry = String(m);
     var a = el("a");
     a.href = e[4];
-    a.appendChild(el("span", "who", shown(e[1])));
-    var where = [e[2], e[3]].filter(function (s) { return s.length > 0; }).map(shown).join(" · ");
+    // An entry with a record has its name and town as written after its href.
+    var written = e.length > 5;
+    a.appendChild(el("span", "who", written ? e[5] : shown(e[1])));
+    var where = [written ? e[6] : shown(e[2]), shown(e[3])]
+      .filter(function (s) { return s.length > 0; }).join(" · ");
     if (where) a.appendChild(el("span", "where", where));
     li.appendChild(a);
     return li;
@@ -192,7 +214,17 @@
     var bytes = bytesOf(typed);
     var text = bytes === null ? null : mapped(bytes, F.upper).replace(/^ +| +$/g, "");
     if (text === "") { out.replaceChildren(); return; }
+    // Text with accents is also looked up as the item text spells it.
+    var ascii = asciiOf(typed);
+    if (ascii !== null) ascii = ascii.toUpperCase().replace(/^ +| +$/g, "");
+    if (ascii === "" || ascii === text) ascii = null;
     var found = text === null ? { entries: [], keywords: [] } : await findAll(text);
+    if (ascii !== null) {
+      var also = await findAll(ascii);
+      var hadEntry = new Set(found.entries), hadKeyword = new Set(found.keywords.map(function (k) { return k[2]; }));
+      for (var m of also.entries) if (!hadEntry.has(m)) found.entries.push(m);
+      for (var k of also.keywords) if (!hadKeyword.has(k[2])) found.keywords.push(k);
+    }
     if (mine !== serial) return;
     var label = text === null ? typed : shown(text);
     var panel = el("section", "panel");
@@ -202,7 +234,7 @@
     panel.dataset.keywords = String(found.keywords.length);
     if (found.entries.length === 0 && found.keywords.length === 0) {
       panel.appendChild(el("p", "none", "Nothing matches " + label));
-      var near = text === null ? [] : await nearest(text);
+      var near = text === null && ascii === null ? [] : await nearest(text === null ? ascii : text);
       if (mine !== serial) return;
       if (near.length) {
         panel.appendChild(el("p", "suggest", "The nearest names, none of them a match:"));
