@@ -83,103 +83,120 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
   return s;
 }
 
+// Nothing: the path is left free.
+void MakeNothing(const std::string&, const std::string&) {}
+
+// A character device, as /dev/null.
+void MakeDevice(const std::string&, const std::string& at) {
+  ASSERT_EQ(::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << at;  // as /dev/null
+}
+
+// A FIFO.
+void MakeFifo(const std::string&, const std::string& at) {
+  ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+}
+
+// A socket.
+void MakeSocketAt(const std::string&, const std::string& at) { MakeSocket(at); }
+
+// A symbolic link to a file of the user's.
+void MakeLinkToFile(const std::string& dir, const std::string& at) {
+  test::WriteFile(dir + "/target.ved", "the user's own file\n");
+  fs::create_symlink("target.ved", at);
+}
+
+// A symbolic link to a directory of the user's.
+void MakeLinkToDirectory(const std::string& dir, const std::string& at) {
+  fs::create_directory(dir + "/target");
+  test::WriteFile(dir + "/target/notes.txt", "the user's own file\n");
+  fs::create_directory_symlink("target", at);
+}
+
+// A symbolic link that names nothing.
+void MakeLinkToNothing(const std::string&, const std::string& at) {
+  fs::create_symlink("gone", at);
+}
+
+// An edition whose VDB.KP is a symbolic link to a file of the user's.
+void MakeEditionWithLinkedFile(const std::string& dir, const std::string& at) {
+  ASSERT_EQ(test::Run(test::Tool() + " build " + dir + "/s.ved " + at), 0);
+  fs::remove(at + "/VDB.KP");
+  test::WriteFile(dir + "/shared.KP", "the user's own file\n");
+  fs::create_symlink("../shared.KP", at + "/VDB.KP");
+}
+
 // The cases, each with what it makes at the output path.
 std::vector<PathCase> PathCases() {
-  auto nothing = [](const std::string&, const std::string&) {};
-  auto device = [](const std::string&, const std::string& at) {
-    ASSERT_EQ(::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << at;  // as /dev/null
-  };
-  auto fifo = [](const std::string&, const std::string& at) {
-    ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
-  };
-  auto socket = [](const std::string&, const std::string& at) { MakeSocket(at); };
-  auto to_file = [](const std::string& dir, const std::string& at) {
-    test::WriteFile(dir + "/target.ved", "the user's own file\n");
-    fs::create_symlink("target.ved", at);
-  };
-  auto to_dir = [](const std::string& dir, const std::string& at) {
-    fs::create_directory(dir + "/target");
-    test::WriteFile(dir + "/target/notes.txt", "the user's own file\n");
-    fs::create_directory_symlink("target", at);
-  };
-  auto to_nothing = [](const std::string&, const std::string& at) {
-    fs::create_symlink("gone", at);
-  };
-  auto edition_file_link = [](const std::string& dir, const std::string& at) {
-    ASSERT_EQ(test::Run(test::Tool() + " build " + dir + "/s.ved " + at), 0);
-    fs::remove(at + "/VDB.KP");
-    test::WriteFile(dir + "/shared.KP", "the user's own file\n");
-    fs::create_symlink("../shared.KP", at + "/VDB.KP");
-  };
   return {
-      {"import -o a device", device, "import DIR/s.csv -o AT", 1,
+      {"import -o a device", MakeDevice, "import DIR/s.csv -o AT", 1,
        "AT is a character device, not a regular file; nothing was written to it; to send the "
        "source there, let import write it to the standard output (no -o, or -o -) and redirect "
        "that: > AT\n",
        true},
-      {"import -o a FIFO", fifo, "import DIR/s.csv -o AT", 1,
+      {"import -o a FIFO", MakeFifo, "import DIR/s.csv -o AT", 1,
        "AT is a FIFO, not a regular file; nothing was written to it"},
-      {"import -o a socket", socket, "import DIR/s.csv -o AT", 1,
+      {"import -o a socket", MakeSocketAt, "import DIR/s.csv -o AT", 1,
        "AT is a socket, not a regular file; nothing was written to it\n"},
-      {"import -o a link to a file", to_file, "import DIR/s.csv -o AT", 1,
+      {"import -o a link to a file", MakeLinkToFile, "import DIR/s.csv -o AT", 1,
        "AT is a symbolic link (to target.ved); it is not written through or replaced: name the "
        "file itself, or remove the link\n"},
-      {"import -o a link to a directory", to_dir, "import DIR/s.csv -o AT", 1,
+      {"import -o a link to a directory", MakeLinkToDirectory, "import DIR/s.csv -o AT", 1,
        "AT is a symbolic link (to target); it is not written through or replaced"},
-      {"import -o a link to nothing", to_nothing, "import DIR/s.csv -o AT", 1,
+      {"import -o a link to nothing", MakeLinkToNothing, "import DIR/s.csv -o AT", 1,
        "AT is a symbolic link (to gone), which names nothing; it is not written through"},
       {"import -o a directory", [](auto&, auto& at) { fs::create_directory(at); },
        "import DIR/s.csv -o AT", 1, "AT is a directory, not a regular file; nothing was written"},
-      {"import -o the spreadsheet", nothing, "import DIR/s.csv -o DIR/s.csv", 1,
+      {"import -o the spreadsheet", MakeNothing, "import DIR/s.csv -o DIR/s.csv", 1,
        "DIR/s.csv is the spreadsheet being read; write the source to another file\n"},
-      {"import -o the words file", nothing, "import DIR/s.csv -o DIR/s.words", 1,
+      {"import -o the words file", MakeNothing, "import DIR/s.csv -o DIR/s.words", 1,
        "DIR/s.words is the words file read with the spreadsheet; write the source to another "
        "file\n"},
-      {"import -o -", nothing, "import DIR/s.csv -o -", 0, ""},
-      {"build into a link to a directory", to_dir, "build DIR/s.ved AT", 1,
+      {"import -o -", MakeNothing, "import DIR/s.csv -o -", 0, ""},
+      {"build into a link to a directory", MakeLinkToDirectory, "build DIR/s.ved AT", 1,
        "AT is a symbolic link (to target); it is not written through or replaced: name the "
        "directory itself, or remove the link; AT is unchanged\n"},
-      {"build into a FIFO", fifo, "build DIR/s.ved AT", 1,
+      {"build into a FIFO", MakeFifo, "build DIR/s.ved AT", 1,
        "cannot use the output directory AT: a FIFO, not a directory; AT is unchanged\n"},
-      {"build into a device", device, "build DIR/s.ved AT", 1,
+      {"build into a device", MakeDevice, "build DIR/s.ved AT", 1,
        "cannot use the output directory AT: a character device, not a directory", true},
-      {"build over an edition whose VDB.KP is a link", edition_file_link, "build DIR/s.ved AT", 1,
+      {"build over an edition whose VDB.KP is a link", MakeEditionWithLinkedFile,
+       "build DIR/s.ved AT", 1,
        "AT/VDB.KP is a symbolic link, where a file of that name is written; move it away; AT is "
        "unchanged\n"},
-      {"build --tables-cpp the source", nothing, "build DIR/s.ved DIR/out --tables-cpp DIR/s.ved",
-       1,
+      {"build --tables-cpp the source", MakeNothing,
+       "build DIR/s.ved DIR/out --tables-cpp DIR/s.ved", 1,
        "--tables-cpp: DIR/s.ved is the source being read; name another file\n"
        "volantis-edition: nothing was written; nothing was created\n"},
-      {"build --tables-cpp the source through another path", nothing,
+      {"build --tables-cpp the source through another path", MakeNothing,
        "build DIR/s.ved DIR/out --tables-cpp DIR/./s.ved", 1, "is the source being read"},
-      {"build --tables-cpp a file of the edition", nothing,
+      {"build --tables-cpp a file of the edition", MakeNothing,
        "build DIR/s.ved DIR/out --tables-cpp DIR/out/VDB.TBL", 1,
        "--tables-cpp: DIR/out/VDB.TBL is a file of the edition itself; name another file\n"},
-      {"build --tables-cpp a device", device, "build DIR/s.ved DIR/out --tables-cpp AT", 1,
+      {"build --tables-cpp a device", MakeDevice, "build DIR/s.ved DIR/out --tables-cpp AT", 1,
        "--tables-cpp: AT is a character device, not a regular file; nothing was written to it\n",
        true},
-      {"build --tables-cpp a link", to_file, "build DIR/s.ved DIR/out --tables-cpp AT", 1,
+      {"build --tables-cpp a link", MakeLinkToFile, "build DIR/s.ved DIR/out --tables-cpp AT", 1,
        "--tables-cpp: AT is a symbolic link (to target.ved); it is not written through"},
-      {"build from a source that is a file of the edition", nothing, "build DIR/ed/VDB.TBL DIR/ed",
-       1,
+      {"build from a source that is a file of the edition", MakeNothing,
+       "build DIR/ed/VDB.TBL DIR/ed", 1,
        "volantis-edition: DIR/ed/VDB.TBL is read by this build, and the edition it writes into "
        "DIR/ed has a file of that name; move it, or write the edition to another directory\n"},
-      {"book to a device", device, "book DIR/ed AT", 1,
+      {"book to a device", MakeDevice, "book DIR/ed AT", 1,
        "AT is a character device, not a regular file; nothing was written to it", true},
-      {"book to a FIFO", fifo, "book DIR/ed AT", 1,
+      {"book to a FIFO", MakeFifo, "book DIR/ed AT", 1,
        "AT is a FIFO, not a regular file; nothing was written to it"},
-      {"book to a link to a file", to_file, "book DIR/ed AT", 1,
+      {"book to a link to a file", MakeLinkToFile, "book DIR/ed AT", 1,
        "AT is a symbolic link (to target.ved); it is not written through"},
       {"book to a directory", [](auto&, auto& at) { fs::create_directory(at); }, "book DIR/ed AT",
        1, "AT is a directory, not a regular file; nothing was written to it"},
-      {"book to a file of the edition", nothing, "book DIR/ed DIR/ed/VDB.RP", 1,
+      {"book to a file of the edition", MakeNothing, "book DIR/ed DIR/ed/VDB.RP", 1,
        "DIR/ed/VDB.RP is a file of the edition"},
-      {"book over the source", nothing, "book DIR/ed DIR/s.ved", 1,
+      {"book over the source", MakeNothing, "book DIR/ed DIR/s.ved", 1,
        "DIR/s.ved exists and is not a PDF; the book replaces only a PDF"},
-      {"site into the edition", nothing, "site DIR/ed DIR/./ed", 1,
+      {"site into the edition", MakeNothing, "site DIR/ed DIR/./ed", 1,
        "volantis-edition: DIR/./ed is the edition being read; write the web edition to another "
        "directory\n"},
-      {"site into a link to a directory", to_dir, "site DIR/ed AT", 1,
+      {"site into a link to a directory", MakeLinkToDirectory, "site DIR/ed AT", 1,
        "AT is a symbolic link (to target); it is not written through or replaced: name the "
        "directory itself, or remove the link; AT is unchanged\n"},
   };
