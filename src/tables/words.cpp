@@ -28,7 +28,8 @@ std::vector<std::string> Lay(std::initializer_list<Placed> lines) {
 
 // Sections of the tables file's words: a one-byte kind, a two-byte length
 // and the text, its lines separated by line feeds (which no text holds).
-enum Kind : uint8_t { kTitleKind = 1, kCreditKind = 2, kFirstPageKind = 3 };
+// Kind 6 is the word for the entries: its two lines the one and the many.
+enum Kind : uint8_t { kTitleKind = 1, kCreditKind = 2, kFirstPageKind = 3, kEntriesKind = 6 };
 
 void Put(std::string& out, uint8_t kind, const std::string& text) {
   out.push_back(static_cast<char>(kind));
@@ -156,6 +157,25 @@ std::string CheckWordsLine(std::string_view text, int width) {
   return {};
 }
 
+std::string CheckEntryWord(std::string_view word) {
+  if (word.empty()) return "it is empty";
+  if (word.size() > static_cast<size_t>(kEntryWordWidth)) {
+    return std::to_string(word.size()) + " characters where at most " +
+           std::to_string(kEntryWordWidth) + " fit";
+  }
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == ' ') {
+      if (i == 0 || i + 1 == word.size() || word[i + 1] == ' ') {
+        return "a blank stands only between two words, one at a time";
+      }
+    } else if (!letter(word[i])) {
+      return "character " + std::to_string(i + 1) + " is not a letter (a to z, A to Z) or a blank";
+    }
+  }
+  return {};
+}
+
 EditionWords WordsOf(std::string_view bytes) {
   EditionWords w;
   std::string error;
@@ -170,12 +190,13 @@ std::string EncodeWords(const EditionWords& w) {
   for (int p = 0; p < kPublisherPages; ++p) {
     if (w.pages[p]) Put(out, static_cast<uint8_t>(kFirstPageKind + p), Joined(*w.pages[p]));
   }
+  if (w.entries) Put(out, kEntriesKind, Joined({w.entries->begin(), w.entries->end()}));
   return out;
 }
 
 bool DecodeWords(std::string_view bytes, EditionWords& w, std::string& error) {
   w = EditionWords{};
-  bool seen[kFirstPageKind + kPublisherPages] = {};
+  bool seen[kEntriesKind + 1] = {};
   for (size_t at = 0; at < bytes.size();) {
     const auto kind = static_cast<uint8_t>(bytes[at]);
     const auto length = ReadU16(bytes, at + 1);
@@ -183,7 +204,7 @@ bool DecodeWords(std::string_view bytes, EditionWords& w, std::string& error) {
       error = "the words section ends inside a text";
       return false;
     }
-    if (kind < kTitleKind || kind >= kFirstPageKind + kPublisherPages) {
+    if (kind < kTitleKind || kind > kEntriesKind) {
       error = "the words section holds a text of unknown kind " + std::to_string(kind);
       return false;
     }
@@ -217,6 +238,20 @@ bool DecodeWords(std::string_view bytes, EditionWords& w, std::string& error) {
       if (!check("title", kTitleLines, kTitleWidth)) return false;
       w.title.emplace();
       for (int i = 0; i < kTitleLines; ++i) (*w.title)[i] = lines[i];
+    } else if (kind == kEntriesKind) {
+      if (lines.size() != 2) {
+        error = "the words section's word for the entries has " + std::to_string(lines.size()) +
+                " lines, not 2 (the one and the many)";
+        return false;
+      }
+      for (size_t i = 0; i < 2; ++i) {
+        if (std::string why = CheckEntryWord(lines[i]); !why.empty()) {
+          error = "the words section's word for the entries, line " + std::to_string(i + 1) + ": " +
+                  why;
+          return false;
+        }
+      }
+      w.entries = std::array<std::string, 2>{lines[0], lines[1]};
     } else if (kind == kCreditKind) {
       if (!check("credit line", 1, kCreditWidth)) return false;
       w.credit = lines[0];

@@ -40,8 +40,14 @@ struct EditionWords {
   std::optional<std::string> credit;
   // Row r of a page is lines[r - 1]; rows after the last are empty.
   std::array<std::optional<std::vector<std::string>>, kPublisherPages> pages;
+  // What the edition calls its entries, one and many ("member",
+  // "members"); the web edition says it where it would say "entry" and
+  // "entries". The browser shows neither.
+  std::optional<std::array<std::string, 2>> entries;
 
-  bool empty() const { return !title && !credit && !pages[0] && !pages[1] && !pages[2]; }
+  bool empty() const {
+    return !title && !credit && !pages[0] && !pages[1] && !pages[2] && !entries;
+  }
   bool operator==(const EditionWords&) const = default;
 };
 
@@ -71,6 +77,13 @@ std::string OrderingLine(std::string_view base_name, std::string_view creation_d
 
 std::vector<std::string> PageOf(const EditionWords& w, PublisherPage page,
                                 std::string_view base_name, std::string_view creation_date);
+
+// The longest word for the entries, in either form.
+inline constexpr int kEntryWordWidth = 24;
+// Why `word` cannot name the entries, or empty when it can: 1 to
+// kEntryWordWidth letters (a to z, A to Z) and blanks, a letter first and
+// last, no two blanks together.
+std::string CheckEntryWord(std::string_view word);
 
 // The words of a words section that has been checked (DecodeWords); none
 // of a section that would not decode.

@@ -3,6 +3,7 @@
 // by info and export, and written into the web edition.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "edition/site.h"
@@ -127,6 +128,136 @@ TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
   InfoAndJsonShowThem(dir);
   ASSERT_NO_FATAL_FAILURE(StockWordsAreATemplate(dir));
   WebEditionShowsThem(dir);
+}
+
+// The edition's own word for its entries: kept by both round trips, shown
+// by info and export, said by the web edition where it would say "entry"
+// and "entries", and passed over by the browser.
+TEST(EditionWords, TheWordForTheEntriesIsKeptAndTheSiteSaysIt) {
+  constexpr const char* kEntries = "entries\n> member\n> members\n";
+  TempDir dir;
+  std::string src = ReadFile(SourceDir() + "/tests/fixtures/twenty.ved");
+  // A keyword of one item, so that a count of one is said.
+  const std::string first = "keywords: ZITHER-MAKERS WOODWORK-0\n";
+  src.replace(src.find(first), first.size(), "keywords: ZITHER-MAKERS WOODWORK-0 LONE\n");
+  const std::string date = "date: March 3, 2025\n";
+  std::string own = src;
+  own.replace(own.find(date), date.size(), date + kEntries);
+  ASSERT_EQ(Tool_({Tool(), "build", dir.Write("plain.ved", src), dir.File("plain")}).status, 0);
+  const auto a = Tool_({Tool(), "build", dir.Write("own.ved", own), dir.File("a")});
+  ASSERT_EQ(a.status, 0) << a.err;
+  const std::string tbl = ReadFile(dir.File("a/VDB.TBL"));
+  EXPECT_NE(tbl, ReadFile(dir.File("plain/VDB.TBL")));
+  EXPECT_EQ(Tool_({Tool(), "check", dir.File("a")}).status, 0);
+
+  // export --format words gives it, and beside the spreadsheet it builds
+  // the same tables file again; so does the source export.
+  auto words = Tool_({Tool(), "export", dir.File("a"), "--format", "words"});
+  ASSERT_EQ(words.status, 0);
+  EXPECT_EQ(words.out, kEntries);
+  const std::string sheet =
+      dir.Write("sheet.csv", Tool_({Tool(), "export", dir.File("a"), "--format", "csv"}).out);
+  dir.Write("sheet.words", words.out);
+  auto built = Tool_({Tool(), "build", sheet, dir.File("c")});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(ReadFile(dir.File("c/VDB.TBL")), tbl);
+  auto ved = Tool_({Tool(), "export", dir.File("a"), "--format", "ved"});
+  EXPECT_NE(ved.out.find(kEntries), std::string::npos) << ved.out;
+  ASSERT_EQ(Tool_({Tool(), "build", dir.Write("again.ved", ved.out), dir.File("b")}).status, 0);
+  EXPECT_EQ(ReadFile(dir.File("b/VDB.TBL")), tbl);
+
+  auto info = Tool_({Tool(), "info", dir.File("a")});
+  EXPECT_NE(info.out.find("own words:        word for the entries\n"
+                          "  entries:        member, members\n"),
+            std::string::npos)
+      << info.out;
+  auto json =
+      nlohmann::json::parse(Tool_({Tool(), "export", dir.File("a"), "--format", "json"}).out);
+  EXPECT_EQ(json["words"]["entries"], nlohmann::json::array({"member", "members"}));
+
+  // The browser starts on it and shows what it shows without the word.
+  for (const std::string keys : {"F9", "F10"}) {
+    auto with = Tool_({VOLANTIS_BROWSER, "-C", dir.File("a"), "--print-screen", keys});
+    auto without = Tool_({VOLANTIS_BROWSER, "-C", dir.File("plain"), "--print-screen", keys});
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(with.err, "");
+    EXPECT_FALSE(with.out.empty());
+    EXPECT_EQ(with.out, without.out) << keys;
+  }
+
+  // The web edition says the word where it said "entry" and "entries",
+  // and the pages without the word are those the tool writes without it.
+  ASSERT_EQ(Tool_({Tool(), "site", dir.File("a"), dir.File("web")}).status, 0);
+  ASSERT_EQ(Tool_({Tool(), "site", dir.File("plain"), dir.File("web0")}).status, 0);
+  const std::string front = ReadFile(dir.File("web/index.html"));
+  EXPECT_NE(front.find("20 members, as of"), std::string::npos) << front;
+  EXPECT_NE(front.find("Every member as a contact card"), std::string::npos);
+  EXPECT_NE(front.find("Every member by name"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("web0/index.html")).find("20 entries, as of"), std::string::npos);
+  const std::string profile = ReadFile(dir.File("web/profile.html"));
+  EXPECT_NE(profile.find("Members per state</h2>"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("<th scope=\"row\">Members with an address</th>"), std::string::npos);
+  EXPECT_NE(profile.find("3<span class=\"hide\"> members</span>"), std::string::npos) << profile;
+  bool one = false;
+  for (const auto& e : std::filesystem::directory_iterator(dir.File("web"))) {
+    one = one || ReadFile(e.path().string()).find("<p>1 member</p>") != std::string::npos;
+  }
+  EXPECT_TRUE(one) << "no page says \"1 member\"";
+  EXPECT_NE(ReadFile(dir.File("web/keywords.html")).find("number of its members."),
+            std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("web/geo.html")).find("<p>The members by state"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("web/find-index.js")).find("\"noun\": [\"member\",\"members\"]"),
+            std::string::npos);
+  // Nowhere does a page say "entry" or "entries" to the reader (a class
+  // name and the find's index keys are no words of the page).
+  int pages = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.File("web"))) {
+    if (e.path().extension() != ".html") continue;
+    ++pages;
+    std::string page = ReadFile(e.path().string());
+    for (const std::string code : {"class=\"entries\"", "class=\"entry\""}) {
+      for (size_t at; (at = page.find(code)) != std::string::npos;) page.erase(at, code.size());
+    }
+    std::string plain_page;
+    bool in_tag = false;
+    for (char c : page) {
+      if (c == '<') in_tag = true;
+      if (!in_tag) plain_page += c;
+      if (c == '>') in_tag = false;
+    }
+    for (const char* word : {"entry", "entries", "Entry", "Entries"}) {
+      EXPECT_EQ(plain_page.find(word), std::string::npos) << e.path() << " says " << word;
+    }
+  }
+  EXPECT_GT(pages, 5);
+
+  // A malformed word is refused at its line, with what it must be.
+  const std::pair<std::string, std::string> bad[] = {
+      {"entries\n> member\n> mem-bers\n",
+       "own.ved:8: the word for the entries, the many (\"members\"): \"mem-bers\": character 4 is "
+       "not a letter (a to z, A to Z) or a blank; it is 1 to 24 letters"},
+      {"entries\n> member\n", "own.ved:6: the word for the entries takes two \"> \" lines"},
+      {"entries\n> member\n> members\n> more\n", "own.ved:9: the word for the entries takes two"},
+      {"entries\n> " + std::string(25, 'm') + "\n> members\n",
+       "own.ved:7: the word for the entries, the one (\"member\"): \"" + std::string(25, 'm') +
+           "\": 25 characters where at most 24 fit"},
+      {"entries\n>\n> members\n", "own.ved:7: the word for the entries, the one"},
+      {"entries\n> a\n> b\nentries\n> c\n> d\n",
+       "own.ved:9: the word for the entries is given twice (first on line 6)"},
+  };
+  for (const auto& [block, why] : bad) {
+    std::string text = src;
+    text.replace(text.find(date), date.size(), date + block);
+    auto r = Tool_({Tool(), "build", dir.Write("own.ved", text), dir.File("bad")});
+    EXPECT_EQ(r.status, 1) << block;
+    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+  }
+  // In the words file beside a spreadsheet too.
+  dir.Write("sheet.words", "# mine\nentries\n> member\n> mem_bers\n");
+  built = Tool_({Tool(), "build", sheet, dir.File("d")});
+  EXPECT_EQ(built.status, 1);
+  EXPECT_NE(built.err.find("sheet.words:4: the word for the entries, the many"), std::string::npos)
+      << built.err;
 }
 
 }  // namespace

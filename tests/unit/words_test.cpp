@@ -22,6 +22,7 @@ EditionWords Own() {
   w.credit = "Zither Guild, 2025";
   w.pages[kOrderingPage] =
       std::vector<std::string>{"", "", "  Order from the Guild.", "", std::string(79, 'x')};
+  w.entries = std::array<std::string, 2>{"club member", "club members"};
   return w;
 }
 
@@ -62,6 +63,14 @@ TEST(Words, ASectionThatDoesNotFitIsRefused) {
       {section(2, "A\nB"), "credit line has 2 lines where 1 fit"},
       {section(3, "A\x1b[2J"), "line 1: character 2 is a control character"},
       {section(5, std::string(22, '\n')), "has 23 lines where 22 fit"},
+      {section(6, "member"), "word for the entries has 1 lines, not 2"},
+      {section(6, "member\nmembers\nmore"), "word for the entries has 3 lines, not 2"},
+      {section(6, "mem-ber\nmembers"), "entries, line 1: character 4 is not a letter"},
+      {section(6, "member\n"), "entries, line 2: it is empty"},
+      {section(6, "member\nclub  members"), "line 2: a blank stands only between two words"},
+      {section(6, "member\n" + std::string(25, 'm')), "25 characters where at most 24 fit"},
+      {section(6, "a\nb") + section(6, "a\nb"), "kind 6 twice"},
+      {section(7, "a\nb"), "unknown kind 7"},
   };
   for (const auto& [bytes, why] : cases) {
     EditionWords w;

@@ -192,6 +192,7 @@ void WriteInfo(const InfoFacts& f, const TablesView& t, const std::vector<std::s
       auto add = [&](const std::string& what) { given += (given.empty() ? "" : ", ") + what; };
       if (w.title) add("title");
       if (w.credit) add("credit line");
+      if (w.entries) add("word for the entries");
       for (int p = 0; p < kPublisherPages; ++p) {
         if (w.pages[p]) add("page \"" + std::string(kPageTitles[p]) + "\"");
       }
@@ -200,6 +201,10 @@ void WriteInfo(const InfoFacts& f, const TablesView& t, const std::vector<std::s
         for (const auto& l : *w.title) out << "  title:          " << TextGlyphs(l) << "\n";
       }
       if (w.credit) out << "  credit:         " << TextGlyphs(*w.credit) << "\n";
+      if (w.entries) {
+        out << "  entries:        " << TextGlyphs((*w.entries)[0]) << ", "
+            << TextGlyphs((*w.entries)[1]) << "\n";
+      }
     }
   }
   if (f.has_file) {

@@ -248,6 +248,11 @@ void WriteJson(const FormatInput& in, std::ostream& out) {
       out << sep << "    \"credit\": " << JsonString(*w.credit);
       sep = ",\n";
     }
+    if (w.entries) {
+      out << sep << "    \"entries\": "
+          << JsonArray(std::vector<std::string>(w.entries->begin(), w.entries->end()), "    ");
+      sep = ",\n";
+    }
     for (int p = 0; p < kPublisherPages; ++p) {
       if (!w.pages[p]) continue;
       out << sep << "    \"" << kPageKeys[p] << "\": " << JsonArray(*w.pages[p], "    ");

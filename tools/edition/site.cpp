@@ -114,7 +114,8 @@ const Template& EntryTemplate() {
   return t;
 }
 
-// The words the site calls its entries by.
+// The words the site calls its entries by: the edition's own (its words'
+// "entries"), else these.
 struct Noun {
   std::string one = "entry", many = "entries";
   std::string Count(long n) const { return Num(n) + " " + (n == 1 ? one : many); }
@@ -164,6 +165,7 @@ class SiteWriter {
       title_ += t;
     }
     if (title_.empty()) title_ = "Directory";
+    if (words_.entries) noun_ = {(*words_.entries)[0], (*words_.entries)[1]};
     credit_ = words_.credit ? Glyphs(Trimmed(*words_.credit))
                             : "Published by " + std::string(kStockPublisher);
     name_item_.assign(items_.size() + 1, 1);
@@ -850,7 +852,7 @@ class SiteWriter {
   void KeywordIndex() {
     std::string t = "<h1>Keywords</h1>\n<p>" + Num(static_cast<long>(tables_.keywords.size())) +
                     (tables_.keywords.size() == 1 ? " keyword" : " keywords") +
-                    ", each with the number of its " + noun_.many + ".</p>\n";
+                    ", each with the number of its " + HtmlUtf8(noun_.many) + ".</p>\n";
     t += "<table><thead><tr><th scope=\"col\">Keyword</th><th scope=\"col\" class=\"n\">" +
          HtmlUtf8(Capital(noun_.many)) + "</th></tr></thead><tbody>\n";
     for (size_t j = 0; j < tables_.keywords.size(); ++j) {
@@ -917,7 +919,7 @@ class SiteWriter {
     close_state();
     states += "</tbody></table>\n";
     countries += "</tbody></table>\n";
-    std::string main = "<h1>Places</h1>\n<p>The " + noun_.many +
+    std::string main = "<h1>Places</h1>\n<p>The " + HtmlUtf8(noun_.many) +
                        " by state and ZIP area (the first three digits of the ZIP code), and "
                        "by country.</p>\n";
     if (any_state) main += states;
@@ -979,8 +981,8 @@ class SiteWriter {
               "<span class=\"hide\"> " + HtmlUtf8(n == 1 ? noun_.one : noun_.many) +
               "</span></span></li>\n";
     }
-    main += "</ul>\n<p><a href=\"geo.html\">The places, with their numbers of " + noun_.many +
-            "</a></p>\n";
+    main += "</ul>\n<p><a href=\"geo.html\">The places, with their numbers of " +
+            HtmlUtf8(noun_.many) + "</a></p>\n";
     Add("profile.html", Page("profile", "Profile", main));
   }
 

@@ -370,12 +370,13 @@ void SourceReader::Impl::Field(std::string_view raw, std::string_view line, int 
     return RecordField(field, value, lineno);
   }
   if (field != "where" && field != "keywords") {
-    return diag.Add(lineno, "not understood: " + Quoted(line.substr(0, 40)) +
-                                "; expected \"item\", \"where:\", \"keywords:\", \"id:\", "
-                                "\"record:\", \"date:\", a "
-                                "display line starting with \"|\", the edition's own words "
-                                "(\"title\", \"credit\", \"page NAME\" and \"> \" lines) or a "
-                                "comment starting with \"#\"");
+    return diag.Add(lineno,
+                    "not understood: " + Quoted(line.substr(0, 40)) +
+                        "; expected \"item\", \"where:\", \"keywords:\", \"id:\", "
+                        "\"record:\", \"date:\", a "
+                        "display line starting with \"|\", the edition's own words "
+                        "(\"title\", \"credit\", \"entries\", \"page NAME\" and \"> \" lines) or a "
+                        "comment starting with \"#\"");
   }
   if (cur == nullptr) {
     return diag.Add(lineno,

@@ -6,7 +6,7 @@
 namespace vol::edition {
 namespace {
 
-constexpr std::string_view kHeads[] = {"title", "credit"};
+constexpr std::string_view kHeads[] = {"title", "credit", "entries"};
 
 std::string N(long n) { return std::to_string(n); }
 
@@ -21,6 +21,7 @@ std::string_view Trim(std::string_view s) {
 std::string BlockName(int block) {
   if (block == 0) return "the title";
   if (block == 1) return "the credit line";
+  if (block == 2 + kPublisherPages) return "the word for the entries";
   return "the page \"" + std::string(kPageTitles[block - 2]) + "\"";
 }
 
@@ -49,7 +50,7 @@ bool WordsReader::Take(std::string_view raw, std::string_view line, int lineno, 
   if (block_ == kNone) {
     diag.Add(lineno,
              "a \">\" line belongs to the edition's own words: after \"title\", "
-             "\"credit\" or \"page NAME\"");
+             "\"credit\", \"entries\" or \"page NAME\"");
     return true;
   }
   TakeLine(raw, lineno, diag);
@@ -60,6 +61,7 @@ bool WordsReader::TakeHead(std::string_view line, int lineno, bool in_item, Diag
   Block head = kNone;
   if (line == kHeads[0]) head = kTitle;
   if (line == kHeads[1]) head = kCredit;
+  if (line == kHeads[2]) head = kEntries;
   if (line == "page" || line.starts_with("page ")) {
     const std::string_view name = Trim(line.substr(4));
     for (int p = 0; p < kPublisherPages; ++p) {
@@ -98,6 +100,8 @@ void WordsReader::Begin(Block head, int lineno, bool in_item, Diagnostics& diag)
     words_.title.emplace();
   } else if (head == kCredit) {
     words_.credit.emplace();
+  } else if (head == kEntries) {
+    words_.entries.emplace();
   } else {
     words_.pages[head - kFirstPage].emplace();
   }
@@ -107,6 +111,10 @@ void WordsReader::TakeLine(std::string_view raw, int lineno, Diagnostics& diag) 
   std::string_view body = raw.substr(raw.find('>') + 1);
   if (body.starts_with(' ')) body.remove_prefix(1);
   while (!body.empty() && (body.back() == ' ' || body.back() == '\r')) body.remove_suffix(1);
+  if (block_ == kEntries) {
+    TakeEntryWord(body, lineno, diag);
+    return;
+  }
   std::string bytes, error;
   ++lines_in_block_;
   const Room room = RoomOf(block_);
@@ -178,7 +186,32 @@ void WordsReader::TakeLine(std::string_view raw, int lineno, Diagnostics& diag) 
   }
 }
 
+void WordsReader::TakeEntryWord(std::string_view body, int lineno, Diagnostics& diag) {
+  ++lines_in_block_;
+  if (lines_in_block_ > 2) {
+    diag.Add(lineno,
+             "the word for the entries takes two \"> \" lines, the one and the many (\"> "
+             "member\", \"> members\"); this is line " +
+                 N(lines_in_block_));
+    return;
+  }
+  const char* form = lines_in_block_ == 1 ? "the one (\"member\")" : "the many (\"members\")";
+  if (std::string why = CheckEntryWord(body); !why.empty()) {
+    diag.Add(lineno, "the word for the entries, " + std::string(form) + ": \"" +
+                         EscapeUtf8(body.substr(0, 40)) + "\": " + why + "; it is 1 to " +
+                         N(kEntryWordWidth) +
+                         " letters (a to z, A to Z) and single blanks between words");
+    return;
+  }
+  (*words_.entries)[lines_in_block_ - 1] = std::string(body);
+}
+
 void WordsReader::End(Diagnostics& diag) {
+  if (block_ == kEntries && lines_in_block_ < 2) {
+    diag.Add(head_line_,
+             "the word for the entries takes two \"> \" lines after \"entries\": the one, then "
+             "the many (\"> member\", \"> members\")");
+  }
   if (block_ == kTitle && lines_in_block_ != kTitleLines) {
     diag.Add(head_line_, "the title has " + N(lines_in_block_) +
                              " lines; it takes exactly 3 (\"> \" lines), rows 5, 7 and 9 of the "
@@ -187,7 +220,7 @@ void WordsReader::End(Diagnostics& diag) {
   if (block_ == kCredit && lines_in_block_ != 1) {
     diag.Add(head_line_, "the credit line takes one \"> \" line after \"credit\"");
   }
-  if (block_ >= kFirstPage) {
+  if (block_ >= kFirstPage && block_ < kEntries) {
     // Empty rows at its end are no part of a page.
     auto& rows = *words_.pages[block_ - kFirstPage];
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
@@ -217,9 +250,10 @@ EditionWords ParseWords(std::string_view text, const std::string& path, Diagnost
     const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == '#') continue;
     if (!reader.Take(raw, line, lineno, false, diag)) {
-      diag.Add(lineno, "not understood: \"" + EscapeUtf8(line.substr(0, 40)) +
-                           "\"; a words file holds \"title\", \"credit\" and \"page NAME\" "
-                           "blocks of \"> \" lines, and comments starting with \"#\"");
+      diag.Add(lineno,
+               "not understood: \"" + EscapeUtf8(line.substr(0, 40)) +
+                   "\"; a words file holds \"title\", \"credit\", \"entries\" and "
+                   "\"page NAME\" blocks of \"> \" lines, and comments starting with \"#\"");
     }
   }
   return reader.Finish(diag);
@@ -233,6 +267,7 @@ std::string WordsText(const EditionWords& w) {
   };
   if (w.title) lines("title", *w.title);
   if (w.credit) lines("credit", std::vector<std::string>{*w.credit});
+  if (w.entries) lines("entries", *w.entries);
   for (int p = 0; p < kPublisherPages; ++p) {
     if (w.pages[p]) lines("page " + std::string(kPageKeys[p]), *w.pages[p]);
   }

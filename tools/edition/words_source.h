@@ -11,6 +11,9 @@
 //   page your-database        a publisher page of the help menu: its rows
 //   >                         from row 1, leading blanks setting the column
 //   >   Tell us of your own list ...
+//   entries                   what the edition calls its entries: the one,
+//   > member                  then the many (letters and blanks); the web
+//   > members                 edition says them for "entry" and "entries"
 //
 // The pages are your-database (F6 "Your database"), ordering (F7 "Ordering
 // this database") and other-databases (F8 "Other databases").
@@ -41,7 +44,13 @@ class WordsReader {
  private:
   // A block: kNone, kTitle, kCredit, or kFirstPage + the page's index (its
   // own underlying type, so that every page's value is one the enum holds).
-  enum Block : int { kNone = -1, kTitle = 0, kCredit = 1, kFirstPage = 2 };
+  enum Block : int {
+    kNone = -1,
+    kTitle = 0,
+    kCredit = 1,
+    kFirstPage = 2,
+    kEntries = kFirstPage + kPublisherPages
+  };
   void End(Diagnostics& diag);
   // A head line ("title", "credit", "page NAME") begins its block; false
   // when `line` is no head. A bad head is named and ends the block.
@@ -50,10 +59,12 @@ class WordsReader {
   // A "> " line of the current block: its text checked against the room
   // the block has where it is shown.
   void TakeLine(std::string_view raw, int lineno, Diagnostics& diag);
+  // A "> " line of the entries block: the one, then the many.
+  void TakeEntryWord(std::string_view body, int lineno, Diagnostics& diag);
   Block block_ = kNone;
   int head_line_ = 0;
   int lines_in_block_ = 0;
-  int seen_line_[kFirstPage + kPublisherPages] = {};
+  int seen_line_[kEntries + 1] = {};
   EditionWords words_;
   bool ascii_ = false;
   std::set<char32_t> spelled_;  // the characters noted already
