@@ -12,6 +12,7 @@
 #include <string>
 
 #include "edition/text.h"
+#include "edition/vcard.h"
 
 namespace vol::edition {
 namespace {
@@ -138,6 +139,10 @@ TEST(WebText, TelLinksDialTheDigitsShown) {
       {"207-555-0145 (CS)", "tel:207-555-0145"},
       {"1-800-555-0100", "tel:1-800-555-0100"},
       {"800-555-0185 EVENINGS", "tel:800-555-0185"},
+      {"+1 514-555-0104", "tel:+1-514-555-0104"},
+      {"+44 20 7946 0105", "tel:+44-20-7946-0105"},
+      {"(413) 555-0101", "tel:413-555-0101"},
+      {"413.555.0137 (FAX)", "tel:413-555-0137"},
       {"413-555-0137\"><script>", ""},
       {"413-555-0137 ", ""},
       {"555-0137", ""},
@@ -149,9 +154,17 @@ TEST(WebText, TelLinksDialTheDigitsShown) {
     const std::string got = TelHref(line);
     EXPECT_EQ(got, href) << line;
     if (got.empty()) continue;
-    const std::string number = std::string(line).substr(0, std::string(line).find(' '));
-    EXPECT_EQ(got.substr(4), number);
-    EXPECT_EQ(got.find_first_not_of("0123456789-", 4), std::string::npos) << got;
+    // Every digit of the number shown, in order, and nothing else dialled.
+    auto digits = [](std::string_view s) {
+      std::string d;
+      for (char c : s) {
+        if (c == '+' || (c >= '0' && c <= '9')) d += c;
+      }
+      return d;
+    };
+    const std::string_view shown = std::string_view(line).substr(0, NumberLength(line));
+    EXPECT_EQ(digits(got.substr(4)), digits(shown)) << line;
+    EXPECT_EQ(got.find_first_not_of("+0123456789-", 4), std::string::npos) << got;
   }
 }
 

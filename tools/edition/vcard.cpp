@@ -43,8 +43,6 @@ std::string Values(const std::vector<std::string>& v, char sep) {
 
 }  // namespace
 
-namespace {
-
 // The length of the telephone number at the start of `line`, or 0: groups
 // of digits joined by "-", "." or a blank, an area code in parentheses
 // ("(413) 555-0101"), a "+" and a country code before them ("+44 20 7946
@@ -82,8 +80,6 @@ size_t NumberLength(std::string_view line) {
       (plus ? groups >= 2 && groups <= 6 && last >= 2 : groups >= 3 && groups <= 5 && last == 4);
   return fits ? end : 0;
 }
-
-}  // namespace
 
 bool IsTelephoneLine(std::string_view line) {
   const size_t n = NumberLength(line);

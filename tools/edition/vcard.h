@@ -49,6 +49,9 @@ CardParts SplitCard(const ExportedItem& item, std::span<const std::string> lines
 // the last of four digits; then nothing, or a blank and a note
 // ("617-555-0185 (CS)").
 bool IsTelephoneLine(std::string_view line);
+// How many bytes at the start of `line` are a telephone number of one of
+// the forms IsTelephoneLine takes; 0 when none is.
+size_t NumberLength(std::string_view line);
 
 // The text of a vCard value with "\", ",", ";" and line breaks escaped.
 std::string VcardText(std::string_view utf8);

@@ -151,8 +151,19 @@ std::string CardUri(std::string_view card) {
 
 std::string TelHref(std::string_view line) {
   if (!IsTelephoneLine(line)) return {};
+  // The number as RFC 3966 writes it: its "+" and digits, the groups
+  // apart by "-" however the line parts them (blank, dot, parentheses).
   std::string out = "tel:";
-  for (char c : line.substr(0, line.find(' '))) out += c;
+  bool apart = false;
+  for (char c : line.substr(0, NumberLength(line))) {
+    if (c == '+' || (c >= '0' && c <= '9')) {
+      if (apart && out.size() > 4 && out.back() != '+') out += '-';
+      out += c;
+      apart = false;
+    } else {
+      apart = true;
+    }
+  }
   return out;
 }
 
