@@ -129,32 +129,27 @@ def book_pages(tmp):
     return size > 0, "%s%.1f MB" % (pages, size / 1e6)
 
 
+def export_pair(what, selector, budget=None):
+    return Pair("query %s against export --format text, scale edition" % what,
+                a="{tool} export --format text {scale} > export.txt",
+                b="{tool} query {scale} %s > query.txt" % selector, budget=budget)
+
+
 PAIRS = [
     Pair("check against export --format text, scale edition",
          a="{tool} export --format text {scale} > export.txt",
          b="{tool} check {scale} > check.txt"),
     # A query reads what it answers with: a name (one item), a keyword and
     # an SCF (about a hundred items each), against writing every item.
-    Pair("query --name (one item) against export --format text, scale edition",
-         a="{tool} export --format text {scale} > export.txt",
-         b="{tool} query {scale} --name '29-HOUR GARDEN HOTLINE 10' > query.txt",
-         budget=0.1),
-    Pair("query --keyword (104 items) against export --format text, scale edition",
-         a="{tool} export --format text {scale} > export.txt",
-         b="{tool} query {scale} --keyword ZUNI-PUEBLO > query.txt",
-         budget=0.1),
-    Pair("query --scf (105 items) against export --format text, scale edition",
-         a="{tool} export --format text {scale} > export.txt",
-         b="{tool} query {scale} --scf 010 > query.txt",
-         budget=0.1),
+    export_pair("--name (one item)", "--name '29-HOUR GARDEN HOTLINE 10'", budget=0.1),
+    export_pair("--keyword (104 items)", "--keyword ZUNI-PUEBLO", budget=0.1),
+    export_pair("--scf (105 items)", "--scf 010", budget=0.1),
     # The same answers against the query of every item (no whole check
     # first, as export makes): each at most its share of that query's work.
     query_pair("--name (one item)", "--name '29-HOUR GARDEN HOTLINE 10'"),
     query_pair("--keyword (104 items)", "--keyword ZUNI-PUEBLO"),
     query_pair("--state NY (4576 items)", "--state NY"),
-    Pair("query --state NY (4576 items) against export --format text, scale edition",
-         a="{tool} export --format text {scale} > export.txt",
-         b="{tool} query {scale} --state NY > query.txt"),
+    export_pair("--state NY (4576 items)", "--state NY"),
     # --text reads every item: against the export searched by grep.
     Pair("query --text WORD --format count against export --format text | grep -c WORD, "
          "scale edition",
