@@ -357,6 +357,196 @@ void Measure(Typesetter& ts, BookPart& part) {
   }
 }
 
+// Where the next block of a part goes while it is laid out: the page, the
+// column and the height reached in it.
+struct Flow {
+  const Geometry& g;
+  BookPart& part;
+  std::vector<PageOut>& pages;
+  size_t first_page;
+  double col_w;
+  double foot;
+  int column = 0;
+  double y = 0;
+
+  // The part's title, above the columns of its first page only.
+  double TitleSpace() const { return pages.size() == first_page + 1 ? part.title_height : 0; }
+  double Top() const { return g.top + TitleSpace(); }
+  double X() const { return g.side + column * (col_w + g.gap); }
+  bool AtTop() const { return y <= Top() + 0.01; }
+
+  void NewPage() {
+    pages.push_back(PageOut{&part, pages.size() == first_page, {}});
+    column = 0;
+    y = Top();
+  }
+
+  void NextColumn() {
+    if (++column >= part.columns) {
+      NewPage();
+    } else {
+      y = Top();
+    }
+  }
+};
+
+// Block `b`, taller than the room left in an empty column, cut between its
+// lines down as many columns as it takes.
+void PlaceCut(Typesetter& ts, Flow& f, const Block& b) {
+  const std::vector<double> tops = ts.LineTops(b, f.col_w);
+  double from = 0;
+  while (from < b.height - 0.01) {
+    double to = b.height;
+    if (f.y + (to - from) > f.foot + 0.01) {
+      to = from;
+      for (double t : tops) {
+        if (t > from + 0.01 && f.y + (t - from) <= f.foot + 0.01) to = t;
+      }
+      if (to <= from + 0.01) {
+        // Not even one line fits below what stands here.
+        f.NextColumn();
+        continue;
+      }
+    }
+    f.pages.back().placed.push_back({&b, f.X(), f.y, f.col_w, from, to});
+    f.y += to - from;
+    from = to;
+    if (from < b.height - 0.01) f.NextColumn();
+  }
+  f.y += b.space_after;
+}
+
+// Places block `i` of the part, in this column or at the top of the next.
+void PlaceBlock(Typesetter& ts, Flow& f, size_t i) {
+  const auto& blocks = f.part.blocks;
+  const Block& b = blocks[i];
+  // What must stand in this column with it: the headings that follow it
+  // and the first block after them.
+  double need = b.height;
+  for (size_t j = i; j < blocks.size() && blocks[j].keep_with_next; ++j) {
+    if (j + 1 < blocks.size()) need += blocks[j + 1].space_before + blocks[j + 1].height;
+  }
+  // No gap at a column's top, nor between a heading and what it heads.
+  const bool headed = i > 0 && blocks[i - 1].keep_with_next;
+  double before = f.AtTop() || headed ? 0 : b.space_before;
+  const double room = f.foot - f.g.top - f.TitleSpace();
+  if (f.y + before + need > f.foot + 0.01 && !(f.AtTop() && need > room)) {
+    f.NextColumn();
+    before = 0;
+  }
+  f.y += before;
+  if (f.y + b.height <= f.foot + 0.01) {
+    f.pages.back().placed.push_back({&b, f.X(), f.y, f.col_w, 0, b.height});
+    f.y += b.height + b.space_after;
+    return;
+  }
+  PlaceCut(ts, f, b);
+}
+
+// Whether every block of `v` from `from` on stands whole, uncut.
+bool Whole(const std::vector<Placed>& v, size_t from) {
+  for (size_t i = from; i < v.size(); ++i) {
+    if (v[i].from != 0 || v[i].to != v[i].block->height) return false;
+  }
+  return true;
+}
+
+// An entry alone on the last page: the one before it, with its headings,
+// joins it from the page before. What moved, none when nothing could.
+std::vector<Placed> JoinLoneEntry(const Flow& f) {
+  PageOut& last = f.pages.back();
+  std::vector<Placed> moved;
+  if (last.placed.size() == 1 && f.pages.size() - f.first_page >= 2) {
+    std::vector<Placed>& before = f.pages[f.pages.size() - 2].placed;
+    size_t k = before.empty() ? 0 : before.size() - 1;
+    while (k > 0 && before[k - 1].block->keep_with_next) --k;
+    if (k > 0 && Whole(before, k)) {
+      moved.assign(before.begin() + static_cast<long>(k), before.end());
+      before.resize(k);
+      last.placed.insert(last.placed.begin(), moved.begin(), moved.end());
+    }
+  }
+  return moved;
+}
+
+// The height of blocks [from, to) of `placed` stacked in one column.
+double StackHeight(const std::vector<Placed>& placed, size_t from, size_t to) {
+  double h = 0;
+  for (size_t i = from; i < to; ++i) {
+    const Block& b = *placed[i].block;
+    if (i > from) {
+      const Block& prev = *placed[i - 1].block;
+      h += prev.space_after + (prev.keep_with_next ? 0 : b.space_before);
+    }
+    h += b.height;
+  }
+  return h;
+}
+
+// The first k blocks in the first column, the rest in the second: the
+// arrangement whose longer column is the shortest, headings kept with
+// what follows them; as laid out when none is shorter. The k and the
+// longer column's height, over 1e8 when nothing fits.
+std::pair<size_t, double> BestSplit(const Flow& f, const std::vector<Placed>& placed, bool moved,
+                                    double top) {
+  const size_t n = placed.size();
+  auto fits = [&](double h) { return top + h <= f.foot + 0.01; };
+  size_t best = n;
+  double best_height = 1e9;
+  if (!moved) {
+    best = 0;
+    while (best < n && placed[best].x == placed[0].x) ++best;
+    best_height = std::max(StackHeight(placed, 0, best), StackHeight(placed, best, n));
+  } else if (fits(StackHeight(placed, 0, n))) {
+    best_height = StackHeight(placed, 0, n);
+  }
+  for (size_t k = 1; f.part.columns == 2 && k < n; ++k) {
+    if (placed[k - 1].block->keep_with_next) continue;
+    const double a = StackHeight(placed, 0, k), c = StackHeight(placed, k, n);
+    if (!fits(a) || !fits(c)) continue;
+    if (std::max(a, c) < best_height - 0.01) best = k, best_height = std::max(a, c);
+  }
+  return {best, best_height};
+}
+
+// Sets the blocks of `placed` anew from `top`: the first `best` in the
+// first column, the rest in the second.
+void Restack(const Flow& f, std::vector<Placed>& placed, size_t best, double top) {
+  double yy = top;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    Placed& p = placed[i];
+    if (i == best) {
+      yy = top;
+    } else if (i > 0) {
+      const Block& prev = *placed[i - 1].block;
+      yy += prev.space_after + (prev.keep_with_next ? 0 : p.block->space_before);
+    }
+    p.x = f.g.side + (i < best ? 0 : f.col_w + f.g.gap);
+    p.y = yy;
+    yy += p.block->height;
+  }
+}
+
+// The last page: no entry alone on it, and its columns evened out; only
+// where nothing on either page was cut.
+void BalanceLastPage(const Flow& f) {
+  PageOut& last = f.pages.back();
+  if (!f.part.balance || last.placed.empty()) return;
+  if (!Whole(last.placed, 0)) return;
+  const double top = f.Top();
+  const std::vector<Placed> moved = JoinLoneEntry(f);
+  if (f.part.columns != 2 && moved.empty()) return;
+  const auto [best, best_height] = BestSplit(f, last.placed, !moved.empty(), top);
+  if (best_height > 1e8) {
+    // Nothing fits with the entry moved: the pages stay as they were.
+    last.placed.erase(last.placed.begin(), last.placed.begin() + static_cast<long>(moved.size()));
+    std::vector<Placed>& before = f.pages[f.pages.size() - 2].placed;
+    before.insert(before.end(), moved.begin(), moved.end());
+    return;
+  }
+  Restack(f, last.placed, best, top);
+}
+
 // Lays `part` out on new pages after those in `pages`. Blocks go down a
 // column until the next would pass its foot; a heading goes with what
 // follows it; a block taller than a whole column (which no entry of the
@@ -372,150 +562,10 @@ void Fill(Typesetter& ts, BookPart& part, std::vector<PageOut>& pages) {
     t.size = kTitleSize;
     part.title_height = ts.Height(t, g.TextWidth()) + kTitleSpace;
   }
-  const double foot = g.top + g.BodyHeight();
-  size_t first_page = pages.size();
-  int column = 0;
-  double y = 0;
-  auto new_page = [&] {
-    pages.push_back(PageOut{&part, pages.size() == first_page, {}});
-    column = 0;
-    y = g.top + (pages.size() == first_page + 1 ? part.title_height : 0);
-  };
-  auto next_column = [&] {
-    if (++column >= part.columns) {
-      new_page();
-    } else {
-      y = g.top + (pages.size() == first_page + 1 ? part.title_height : 0);
-    }
-  };
-  auto column_top = [&] {
-    return y <= g.top + (pages.size() == first_page + 1 ? part.title_height : 0) + 0.01;
-  };
-  new_page();
-  const auto& blocks = part.blocks;
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    const Block& b = blocks[i];
-    // What must stand in this column with it: the headings that follow it
-    // and the first block after them.
-    double need = b.height;
-    for (size_t j = i; j < blocks.size() && blocks[j].keep_with_next; ++j) {
-      if (j + 1 < blocks.size()) need += blocks[j + 1].space_before + blocks[j + 1].height;
-    }
-    // No gap at a column's top, nor between a heading and what it heads.
-    const bool headed = i > 0 && blocks[i - 1].keep_with_next;
-    double before = column_top() || headed ? 0 : b.space_before;
-    const double room = foot - g.top - (pages.size() == first_page + 1 ? part.title_height : 0);
-    if (y + before + need > foot + 0.01 && !(column_top() && need > room)) {
-      next_column();
-      before = 0;
-    }
-    y += before;
-    const double x = g.side + column * (col_w + g.gap);
-    if (y + b.height <= foot + 0.01) {
-      pages.back().placed.push_back({&b, x, y, col_w, 0, b.height});
-      y += b.height + b.space_after;
-      continue;
-    }
-    // Taller than the room left in an empty column: cut between lines.
-    const std::vector<double> tops = ts.LineTops(b, col_w);
-    double from = 0;
-    while (from < b.height - 0.01) {
-      double to = b.height;
-      if (y + (to - from) > foot + 0.01) {
-        to = from;
-        for (double t : tops) {
-          if (t > from + 0.01 && y + (t - from) <= foot + 0.01) to = t;
-        }
-        if (to <= from + 0.01) {
-          // Not even one line fits below what stands here.
-          next_column();
-          continue;
-        }
-      }
-      pages.back().placed.push_back({&b, g.side + column * (col_w + g.gap), y, col_w, from, to});
-      y += to - from;
-      from = to;
-      if (from < b.height - 0.01) next_column();
-    }
-    y += b.space_after;
-  }
-  // The last page: no entry alone on it (the one before it, with its
-  // headings, joins it from the page before), and its columns evened out;
-  // only where nothing on either page was cut.
-  PageOut& last = pages.back();
-  if (!part.balance || last.placed.empty()) return;
-  auto whole = [](const std::vector<Placed>& v, size_t from) {
-    for (size_t i = from; i < v.size(); ++i) {
-      if (v[i].from != 0 || v[i].to != v[i].block->height) return false;
-    }
-    return true;
-  };
-  if (!whole(last.placed, 0)) return;
-  const double top = g.top + (pages.size() == first_page + 1 ? part.title_height : 0);
-  std::vector<Placed> moved;
-  if (last.placed.size() == 1 && pages.size() - first_page >= 2) {
-    std::vector<Placed>& before = pages[pages.size() - 2].placed;
-    size_t k = before.empty() ? 0 : before.size() - 1;
-    while (k > 0 && before[k - 1].block->keep_with_next) --k;
-    if (k > 0 && whole(before, k)) {
-      moved.assign(before.begin() + static_cast<long>(k), before.end());
-      before.resize(k);
-      last.placed.insert(last.placed.begin(), moved.begin(), moved.end());
-    }
-  }
-  if (part.columns != 2 && moved.empty()) return;
-  const size_t n = last.placed.size();
-  auto column_height = [&](size_t from, size_t to) {
-    double h = 0;
-    for (size_t i = from; i < to; ++i) {
-      const Block& b = *last.placed[i].block;
-      if (i > from) {
-        const Block& prev = *last.placed[i - 1].block;
-        h += prev.space_after + (prev.keep_with_next ? 0 : b.space_before);
-      }
-      h += b.height;
-    }
-    return h;
-  };
-  auto fits = [&](double h) { return top + h <= foot + 0.01; };
-  // The first k blocks in the first column, the rest in the second: the
-  // arrangement whose longer column is the shortest, headings kept with
-  // what follows them; as laid out when none is shorter.
-  size_t best = n;
-  double best_height = 1e9;
-  if (moved.empty()) {
-    best = 0;
-    while (best < n && last.placed[best].x == last.placed[0].x) ++best;
-    best_height = std::max(column_height(0, best), column_height(best, n));
-  } else if (fits(column_height(0, n))) {
-    best_height = column_height(0, n);
-  }
-  for (size_t k = 1; part.columns == 2 && k < n; ++k) {
-    if (last.placed[k - 1].block->keep_with_next) continue;
-    const double a = column_height(0, k), c = column_height(k, n);
-    if (!fits(a) || !fits(c)) continue;
-    if (std::max(a, c) < best_height - 0.01) best = k, best_height = std::max(a, c);
-  }
-  if (best_height > 1e8) {
-    // Nothing fits with the entry moved: the pages stay as they were.
-    last.placed.erase(last.placed.begin(), last.placed.begin() + static_cast<long>(moved.size()));
-    std::vector<Placed>& before = pages[pages.size() - 2].placed;
-    before.insert(before.end(), moved.begin(), moved.end());
-    return;
-  }
-  double yy = top;
-  for (size_t i = 0; i < n; ++i) {
-    Placed& p = last.placed[i];
-    if (i == best) {
-      yy = top;
-    } else if (i > 0) {
-      const Block& prev = *last.placed[i - 1].block;
-      yy += prev.space_after + (prev.keep_with_next ? 0 : p.block->space_before);
-    }
-    p.x = g.side + (i < best ? 0 : col_w + g.gap);
-    p.y = yy;
-    yy += p.block->height;
-  }
+  Flow f{g, part, pages, pages.size(), col_w, g.top + g.BodyHeight()};
+  f.NewPage();
+  for (size_t i = 0; i < part.blocks.size(); ++i) PlaceBlock(ts, f, i);
+  BalanceLastPage(f);
 }
 
 Block Paragraph(std::string text, double size, Face face = Face::kRegular);
