@@ -879,50 +879,48 @@ Paper DefaultPaper() {
 
 namespace {
 
-// The front matter: the title page, the publisher's pages, and how to use
-// the book with the pages its parts begin on.
-std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& words,
-                                  const BookOptions& options, const BookFacts& at, size_t entries) {
-  std::vector<BookPart> parts;
+// The title page: the start screen's title, the edition's date and size,
+// and its credit line at the foot.
+BookPart TitlePage(const TablesView& tables, const EditionWords& words, size_t entries) {
   BookPart title;
   title.folio = false;
   title.balance = false;
-  {
-    // The start screen's title lines, each as one line of the title.
-    Block space;
-    space.text = " ";
-    space.size = 80;
-    title.blocks.push_back(space);
-    for (const auto& l : TitleOf(words)) {
-      if (l.find_first_not_of(' ') == std::string::npos) continue;
-      std::string t = Shown(l);
-      t.erase(0, t.find_first_not_of(' '));
-      Block b = Paragraph(t, 22, Face::kBold);
-      b.align = PANGO_ALIGN_CENTER;
-      b.space_after = 6;
-      title.blocks.push_back(b);
-    }
-    Block date = Paragraph("Edition of " + Shown(tables.creation_date), 12, Face::kItalic);
-    date.align = PANGO_ALIGN_CENTER;
-    date.space_before = 30;
-    date.space_after = 6;
-    title.blocks.push_back(date);
-    Block count = Paragraph(Count(entries, "entry", "entries"), 11);
-    count.align = PANGO_ALIGN_CENTER;
-    title.blocks.push_back(count);
-    // The edition's own credit line at the foot. The stock one is the
-    // start screen's, advice on a terminal's keys: no line of a book.
-    if (words.credit) {
-      std::string credit = Shown(*words.credit);
-      credit.erase(0, credit.find_first_not_of(' '));
-      while (!credit.empty() && credit.back() == ' ') credit.pop_back();
-      title.foot = credit;
-    }
+  // The start screen's title lines, each as one line of the title.
+  Block space;
+  space.text = " ";
+  space.size = 80;
+  title.blocks.push_back(space);
+  for (const auto& l : TitleOf(words)) {
+    if (l.find_first_not_of(' ') == std::string::npos) continue;
+    std::string t = Shown(l);
+    t.erase(0, t.find_first_not_of(' '));
+    Block b = Paragraph(t, 22, Face::kBold);
+    b.align = PANGO_ALIGN_CENTER;
+    b.space_after = 6;
+    title.blocks.push_back(b);
   }
-  parts.push_back(std::move(title));
+  Block date = Paragraph("Edition of " + Shown(tables.creation_date), 12, Face::kItalic);
+  date.align = PANGO_ALIGN_CENTER;
+  date.space_before = 30;
+  date.space_after = 6;
+  title.blocks.push_back(date);
+  Block count = Paragraph(Count(entries, "entry", "entries"), 11);
+  count.align = PANGO_ALIGN_CENTER;
+  title.blocks.push_back(count);
+  // The edition's own credit line at the foot. The stock one is the
+  // start screen's, advice on a terminal's keys: no line of a book.
+  if (words.credit) {
+    std::string credit = Shown(*words.credit);
+    credit.erase(0, credit.find_first_not_of(' '));
+    while (!credit.empty() && credit.back() == ' ') credit.pop_back();
+    title.foot = credit;
+  }
+  return title;
+}
 
-  // The publisher's pages as the help menu shows them: their rows and
-  // columns kept, in a fixed-width face of a size that fits 79 columns.
+// The publisher's pages as the help menu shows them: their rows and
+// columns kept, in a fixed-width face of a size that fits 79 columns.
+BookPart PublisherPart(const TablesView& tables, const EditionWords& words) {
   BookPart pub;
   pub.title = "About this directory";
   pub.balance = false;
@@ -947,8 +945,12 @@ std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& 
     }
     pub.blocks.push_back(b);
   }
-  parts.push_back(std::move(pub));
+  return pub;
+}
 
+// How to use the book, with the pages its parts begin on.
+BookPart HowToUsePart(const TablesView& tables, const BookOptions& options, const BookFacts& at,
+                      size_t entries) {
   BookPart how;
   how.title = "How to use this directory";
   how.balance = false;
@@ -996,7 +998,17 @@ std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& 
           ". On a screen, the same "
           "directory is walked by name, by keyword and by place with the volantis program.",
       s));
-  parts.push_back(std::move(how));
+  return how;
+}
+
+// The front matter: the title page, the publisher's pages, and how to use
+// the book with the pages its parts begin on.
+std::vector<BookPart> FrontMatter(const TablesView& tables, const EditionWords& words,
+                                  const BookOptions& options, const BookFacts& at, size_t entries) {
+  std::vector<BookPart> parts;
+  parts.push_back(TitlePage(tables, words, entries));
+  parts.push_back(PublisherPart(tables, words));
+  parts.push_back(HowToUsePart(tables, options, at, entries));
   return parts;
 }
 
