@@ -1205,18 +1205,9 @@ int FirstPageOf(const std::vector<PageOut>& pages, const std::string& title) {
   return 0;
 }
 
-}  // namespace
-
-bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
-              const BookOptions& options, std::string& pdf, BookFacts& facts, std::string& error) {
-  const Geometry g = GeometryOf(options.paper);
-  const EditionWords words = WordsOf(tables.words);
-  pdf.clear();
-  Typesetter ts(g, pdf);
-  if (std::string why = ts.MissingFont(); !why.empty()) {
-    error = "cannot set the book: " + why;
-    return false;
-  }
+// The book's title for its metadata: the start screen's title lines on one
+// line.
+std::string BookTitle(const EditionWords& words) {
   std::string title;
   for (const auto& l : TitleOf(words)) {
     std::string t = Shown(l);
@@ -1224,62 +1215,12 @@ bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
     while (!t.empty() && t.back() == ' ') t.pop_back();
     if (!t.empty()) title += (title.empty() ? "" : " ") + t;
   }
-  ts.SetMetadata(title);
+  return title;
+}
 
-  // The front matter comes first, but it names the pages where the parts
-  // after it begin: laid out once with every part there to count its
-  // pages, then with those numbers (their digits can take it onto one more
-  // page; then once more).
-  Book book;
-  BookPart entries = EntriesPart(items, tables, options, g, book);
-  Measure(ts, entries);
-  BookFacts at;
-  at.subject_page = at.place_page = 99999;
-  at.name_index_page = options.order == BookOrder::kPlace ? 99999 : 0;
-  std::vector<BookPart> parts;
-  std::vector<PageOut> pages;
-  for (int round = 0; round < 3; ++round) {
-    std::vector<BookPart> front = FrontMatter(tables, words, options, at, items.size());
-    const double mono = std::min(9.5, g.TextWidth() / (kPageWidth * kMonoAdvance) - 0.05);
-    for (auto& b : front[1].blocks) {
-      if (b.face == Face::kMono) b.size = mono;
-    }
-    std::vector<PageOut> front_pages;
-    for (auto& p : front) Fill(ts, p, front_pages);
-    const int front_count = static_cast<int>(front_pages.size());
-    // The entries after the front matter.
-    parts = std::move(front);
-    parts.push_back(entries);
-    pages = LayOut(ts, parts);
-    book.pages.assign(book.order.size(), {});
-    for (size_t i = 0; i < pages.size(); ++i) {
-      for (const auto& p : pages[i].placed) {
-        if (p.block->entry < 0) continue;
-        auto& list = book.pages[static_cast<size_t>(p.block->entry)];
-        if (list.empty() || list.back() != static_cast<int>(i) + 1) {
-          list.push_back(static_cast<int>(i) + 1);
-        }
-      }
-    }
-    for (auto& p : Indexes(tables, options, g, book)) parts.push_back(std::move(p));
-    // Laid out again whole: the parts hold their blocks by value, and the
-    // pages point into them.
-    pages = LayOut(ts, parts);
-    BookFacts now;
-    now.entries_page = front_count + 1;
-    now.subject_page = FirstPageOf(pages, "Subject index");
-    now.place_page = FirstPageOf(pages, "Place index");
-    now.name_index_page = FirstPageOf(pages, "Name index");
-    const bool same = now.subject_page == at.subject_page && now.place_page == at.place_page &&
-                      now.name_index_page == at.name_index_page &&
-                      now.entries_page == at.entries_page;
-    at = now;
-    if (same) break;
-  }
-  // Every entry's pages as the last layout set them (the index was made
-  // from the layout before it; they agree when the front matter kept its
-  // length, which the rounds above make sure of).
-  std::vector<std::vector<int>> placed(book.order.size());
+// The pages (from 1) each of the `count` entries stands on in `pages`.
+std::vector<std::vector<int>> EntryPages(const std::vector<PageOut>& pages, size_t count) {
+  std::vector<std::vector<int>> placed(count);
   for (size_t i = 0; i < pages.size(); ++i) {
     for (const auto& p : pages[i].placed) {
       if (p.block->entry < 0) continue;
@@ -1289,10 +1230,35 @@ bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
       }
     }
   }
-  if (placed != book.pages) {
-    error = "cannot set the book: its front matter does not keep one length";
-    return false;
+  return placed;
+}
+
+// The pages the entries and the indexes begin on, after `front_count`
+// pages of front matter.
+BookFacts PartPages(const std::vector<PageOut>& pages, int front_count) {
+  BookFacts now;
+  now.entries_page = front_count + 1;
+  now.subject_page = FirstPageOf(pages, "Subject index");
+  now.place_page = FirstPageOf(pages, "Place index");
+  now.name_index_page = FirstPageOf(pages, "Name index");
+  return now;
+}
+
+// The front matter, the publisher's pages in the fixed-width size that
+// fits their 79 columns across the page.
+std::vector<BookPart> FrontMatterFor(const Geometry& g, const TablesView& tables,
+                                     const EditionWords& words, const BookOptions& options,
+                                     const BookFacts& at, size_t entries) {
+  std::vector<BookPart> front = FrontMatter(tables, words, options, at, entries);
+  const double mono = std::min(9.5, g.TextWidth() / (kPageWidth * kMonoAdvance) - 0.05);
+  for (auto& b : front[1].blocks) {
+    if (b.face == Face::kMono) b.size = mono;
   }
+  return front;
+}
+
+// Every page drawn, and the outline of where the parts begin.
+void DrawBook(Typesetter& ts, const std::vector<PageOut>& pages, const BookFacts& at) {
   for (size_t i = 0; i < pages.size(); ++i) {
     DrawPage(ts, pages[i], static_cast<int>(i) + 1, pages[i].part->folio);
     ts.ShowPage();
@@ -1307,6 +1273,63 @@ bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
   for (const auto& [name, page] : outline) {
     if (page > 0) ts.Outline(name, page);
   }
+}
+
+}  // namespace
+
+bool MakeBook(const std::vector<ExportedItem>& items, const TablesView& tables,
+              const BookOptions& options, std::string& pdf, BookFacts& facts, std::string& error) {
+  const Geometry g = GeometryOf(options.paper);
+  const EditionWords words = WordsOf(tables.words);
+  pdf.clear();
+  Typesetter ts(g, pdf);
+  if (std::string why = ts.MissingFont(); !why.empty()) {
+    error = "cannot set the book: " + why;
+    return false;
+  }
+  ts.SetMetadata(BookTitle(words));
+
+  // The front matter comes first, but it names the pages where the parts
+  // after it begin: laid out once with every part there to count its
+  // pages, then with those numbers (their digits can take it onto one more
+  // page; then once more).
+  Book book;
+  BookPart entries = EntriesPart(items, tables, options, g, book);
+  Measure(ts, entries);
+  BookFacts at;
+  at.subject_page = at.place_page = 99999;
+  at.name_index_page = options.order == BookOrder::kPlace ? 99999 : 0;
+  std::vector<BookPart> parts;
+  std::vector<PageOut> pages;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<BookPart> front = FrontMatterFor(g, tables, words, options, at, items.size());
+    std::vector<PageOut> front_pages;
+    for (auto& p : front) Fill(ts, p, front_pages);
+    const int front_count = static_cast<int>(front_pages.size());
+    // The entries after the front matter.
+    parts = std::move(front);
+    parts.push_back(entries);
+    pages = LayOut(ts, parts);
+    book.pages = EntryPages(pages, book.order.size());
+    for (auto& p : Indexes(tables, options, g, book)) parts.push_back(std::move(p));
+    // Laid out again whole: the parts hold their blocks by value, and the
+    // pages point into them.
+    pages = LayOut(ts, parts);
+    const BookFacts now = PartPages(pages, front_count);
+    const bool same = now.subject_page == at.subject_page && now.place_page == at.place_page &&
+                      now.name_index_page == at.name_index_page &&
+                      now.entries_page == at.entries_page;
+    at = now;
+    if (same) break;
+  }
+  // Every entry's pages as the last layout set them (the index was made
+  // from the layout before it; they agree when the front matter kept its
+  // length, which the rounds above make sure of).
+  if (EntryPages(pages, book.order.size()) != book.pages) {
+    error = "cannot set the book: its front matter does not keep one length";
+    return false;
+  }
+  DrawBook(ts, pages, at);
   if (std::string why = ts.Finish(); !why.empty()) {
     error = "cannot set the book: " + why;
     return false;
