@@ -1090,22 +1090,24 @@ Block IndexEntry(const std::string& what, const std::vector<int>& pages, double 
   return b;
 }
 
-std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& options,
-                              const Geometry& g, const Book& book) {
-  std::vector<BookPart> parts;
-  const double size = g.entry_size;
-  // The pages of each item (by its item number).
-  std::map<int, std::vector<int>> of_item;
-  for (size_t e = 0; e < book.order.size(); ++e) of_item[book.order[e]->item] = book.pages[e];
-  auto pages_of = [&](const std::vector<const ExportedItem*>& items) {
-    std::vector<int> p;
-    for (const auto* it : items) {
-      const auto& q = of_item[it->item];
-      p.insert(p.end(), q.begin(), q.end());
-    }
-    return p;
-  };
+// The pages of each item (by its item number).
+using ItemPages = std::map<int, std::vector<int>>;
 
+// The pages of `items` one after the other.
+std::vector<int> PagesOf(const ItemPages& of_item, const std::vector<const ExportedItem*>& items) {
+  std::vector<int> p;
+  for (const auto* it : items) {
+    const auto& q = of_item.at(it->item);
+    p.insert(p.end(), q.begin(), q.end());
+  }
+  return p;
+}
+
+// Every keyword of the directory with the pages of its entries, under
+// the letters they begin with.
+BookPart SubjectIndex(const TablesView& tables, const Geometry& g, const Book& book,
+                      const ItemPages& of_item) {
+  const double size = g.entry_size;
   BookPart subjects;
   subjects.title = "Subject index";
   subjects.head = "Subject index";
@@ -1124,11 +1126,17 @@ std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& optio
       subjects.blocks.push_back(Heading(l, 11, 8));
     }
     subjects.blocks.push_back(
-        IndexEntry(Shown(row.keyword), pages_of(found->second), size, 0, false));
+        IndexEntry(Shown(row.keyword), PagesOf(of_item, found->second), size, 0, false));
     by_keyword.erase(found);
   }
-  if (!subjects.blocks.empty()) parts.push_back(std::move(subjects));
+  return subjects;
+}
 
+// Each state with its pages and its SCFs', then the other countries and
+// the entries without an address.
+BookPart PlaceIndex(const TablesView& tables, const Geometry& g, const Book& book,
+                    const ItemPages& of_item) {
+  const double size = g.entry_size;
   BookPart places;
   places.title = "Place index";
   places.head = "Place index";
@@ -1147,7 +1155,7 @@ std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& optio
       state = code;
       const auto s = in_state.find(code);
       if (s == in_state.end()) continue;
-      Block b = IndexEntry(StateTitle(code), pages_of(s->second), size, 0, true);
+      Block b = IndexEntry(StateTitle(code), PagesOf(of_item, s->second), size, 0, true);
       b.space_before = size * 0.5;
       b.keep_with_next = true;  // with its first SCF
       places.blocks.push_back(b);
@@ -1155,7 +1163,7 @@ std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& optio
       const auto s = at.find({state, code});
       if (s == at.end()) continue;
       places.blocks.push_back(
-          IndexEntry("SCF " + Shown(code), pages_of(s->second), size, size * 1.5, false));
+          IndexEntry("SCF " + Shown(code), PagesOf(of_item, s->second), size, size * 1.5, false));
       places.blocks.back().key.clear();  // the running heads name states, not SCFs
     } else if (code != ".") {
       const auto s = at.find({"", code});
@@ -1164,27 +1172,44 @@ std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& optio
         countries = true;
         places.blocks.push_back(Heading("Other countries", size + 1.5, size));
       }
-      places.blocks.push_back(IndexEntry(Shown(code), pages_of(s->second), size, 0, true));
+      places.blocks.push_back(IndexEntry(Shown(code), PagesOf(of_item, s->second), size, 0, true));
     }
   }
   if (const auto s = at.find({"", "."}); s != at.end()) {
-    Block b = IndexEntry("Without an address", pages_of(s->second), size, 0, true);
+    Block b = IndexEntry("Without an address", PagesOf(of_item, s->second), size, 0, true);
     b.space_before = size;
     places.blocks.push_back(b);
   }
-  if (!places.blocks.empty()) parts.push_back(std::move(places));
+  return places;
+}
 
+// Every name in alphabetical order with the page of its entry.
+BookPart NameIndex(const Geometry& g, const Book& book, const ItemPages& of_item) {
+  const double size = g.entry_size;
+  BookPart names;
+  names.title = "Name index";
+  names.head = "Name index";
+  names.columns = g.columns;
+  std::vector<const ExportedItem*> sorted = book.order;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](auto* a, auto* b) { return a->name_number < b->name_number; });
+  for (const auto* it : sorted) {
+    names.blocks.push_back(IndexEntry(PrintedName(*it), of_item.at(it->item), size, 0, false));
+  }
+  return names;
+}
+
+std::vector<BookPart> Indexes(const TablesView& tables, const BookOptions& options,
+                              const Geometry& g, const Book& book) {
+  std::vector<BookPart> parts;
+  ItemPages of_item;
+  for (size_t e = 0; e < book.order.size(); ++e) of_item[book.order[e]->item] = book.pages[e];
+  BookPart subjects = SubjectIndex(tables, g, book, of_item);
+  if (!subjects.blocks.empty()) parts.push_back(std::move(subjects));
+  BookPart places = PlaceIndex(tables, g, book, of_item);
+  if (!places.blocks.empty()) parts.push_back(std::move(places));
   if (options.order == BookOrder::kPlace) {
-    BookPart names;
-    names.title = "Name index";
-    names.head = "Name index";
-    names.columns = g.columns;
-    std::vector<const ExportedItem*> sorted = book.order;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](auto* a, auto* b) { return a->name_number < b->name_number; });
-    for (const auto* it : sorted) {
-      names.blocks.push_back(IndexEntry(PrintedName(*it), of_item[it->item], size, 0, false));
-    }
+    BookPart names = NameIndex(g, book, of_item);
     if (!names.blocks.empty()) parts.push_back(std::move(names));
   }
   return parts;
