@@ -33,7 +33,7 @@ using Value = OptionSpec::Value;
 // An option of the tool. Its usage and help forms are written out, except
 // for an option with a fixed set of values, whose forms are made of them.
 struct ToolOption {
-  OptionSpec spec;
+  OptionSpec form;
   const char* usage;                     // in the usage lines: "--upper[=all]"
   const char* help_name;                 // in --help: "--upper"
   const char* help;                      // what it does; each line after the first is indented
@@ -189,7 +189,7 @@ const std::vector<ToolOption>& Options() {
            r.value ? CheckQueryValue : nullptr});
     }
     const auto order = std::find_if(rows.begin(), rows.end(),
-                                    [](const ToolOption& o) { return o.spec.id == kOptOrder; });
+                                    [](const ToolOption& o) { return o.form.id == kOptOrder; });
     rows.insert(order, selectors.begin(), selectors.end());
     return rows;
   }();
@@ -318,7 +318,7 @@ const std::vector<ToolCommand>& Commands() {
 
 const ToolOption& OptionRow(int id) {
   for (const auto& o : Options()) {
-    if (o.spec.id == id) return o;
+    if (o.form.id == id) return o;
   }
   return Options().front();  // every id has a row
 }
@@ -344,7 +344,7 @@ std::string Listed(const Names& names, const char* quote, const char* sep, const
 
 std::string UsageForm(const ToolOption& o) {
   if (o.values.empty()) return o.usage;
-  return "--" + std::string(o.spec.long_name) + " " + Listed(o.values, "", "|", "|");
+  return "--" + std::string(o.form.long_name) + " " + Listed(o.values, "", "|", "|");
 }
 
 std::string HelpName(const ToolOption& o) {
@@ -460,7 +460,7 @@ std::string Misfit(const ToolCommand& c, const Invocation& in) {
         if (id == g.id) owners.push_back(other.name);
       }
     }
-    return "'--" + std::string(OptionRow(g.id).spec.long_name) + "' belongs to " +
+    return "'--" + std::string(OptionRow(g.id).form.long_name) + "' belongs to " +
            Listed(owners, "'", ", ", " and ");
   }
   if (in.operands.size() == c.operands.size()) return "";
@@ -472,7 +472,7 @@ std::string Misfit(const ToolCommand& c, const Invocation& in) {
 int Dispatch(int argc, const char* const* argv, const TablesView* tables, std::ostream& out,
              std::ostream& err) {
   std::vector<OptionSpec> specs;
-  for (const auto& o : Options()) specs.push_back(o.spec);
+  for (const auto& o : Options()) specs.push_back(o.form);
   const ParsedArgs args = ParseArgs(argc, argv, specs);
   Invocation in{{}, {}, tables, out, err};
   // In the order given: --help or --version before anything wrong wins.
@@ -550,7 +550,7 @@ std::string CompletionWords(const std::string& name) {
   } else if (name == "EXPORT_FORMATS" || name == "QUERY_FORMATS") {
     for (std::string_view f : FormatNames(name == "QUERY_FORMATS")) add(f, " ");
   } else if (name == "QUERY_OPTIONS") {
-    for (OptionId id : QueryOptionIds()) add("--" + std::string(OptionRow(id).spec.long_name), " ");
+    for (OptionId id : QueryOptionIds()) add("--" + std::string(OptionRow(id).form.long_name), " ");
   } else if (name == "SELECTOR_VALUES") {
     for (const SelectorRow& r : QuerySelectors()) {
       if (r.value != nullptr) add("--" + std::string(r.name), " | ");
