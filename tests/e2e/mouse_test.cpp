@@ -317,9 +317,8 @@ TEST(MouseReports, OffWhileSuspended) {
   })) << s.Text();
   // Typing is safe once the shell prompts again: the program drops unread
   // bytes as it gives the terminal back.
-  ASSERT_TRUE(s.WaitFor([](const Session& t) {
-    return t.Row(t.CursorRow()).rfind("$ ", 0) == 0;
-  })) << s.Text();
+  ASSERT_TRUE(s.WaitFor([](const Session& t) { return t.Row(t.CursorRow()).rfind("$ ", 0) == 0; }))
+      << s.Text();
   s.SendText("exit\r");
   EXPECT_TRUE(s.WaitExit().exited);
 }
