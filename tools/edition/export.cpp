@@ -133,8 +133,13 @@ namespace {
 // Every item's keywords, in keyword table order.
 void AddKeywords(const EditionFiles& files, const TablesView& tables,
                  std::vector<ExportedItem>& items) {
+  // Each keyword's items, then every item's list made at its size: the
+  // largest edition holds some 100,000 of them, kept for the whole run.
+  std::vector<std::vector<int>> lists;
+  lists.reserve(tables.keywords.size());
+  std::vector<size_t> count(items.size());
   for (const auto& row : tables.keywords) {
-    std::vector<int> list{row.first_item};
+    std::vector<int>& list = lists.emplace_back(1, row.first_item);
     if (row.continuation < 0) {
       list.push_back(static_cast<int>(-row.continuation));
     } else if (row.continuation > 0) {
@@ -144,7 +149,12 @@ void AddKeywords(const EditionFiles& files, const TablesView& tables,
         if (e < 0) break;
       }
     }
-    for (int m : list) items[m - 1].keywords.emplace_back(row.keyword);
+    for (int m : list) ++count[static_cast<size_t>(m - 1)];
+  }
+  for (size_t i = 0; i < items.size(); ++i) items[i].keywords.reserve(count[i]);
+  for (size_t k = 0; k < lists.size(); ++k) {
+    for (int m : lists[k])
+      items[static_cast<size_t>(m - 1)].keywords.emplace_back(tables.keywords[k].keyword);
   }
 }
 

@@ -74,7 +74,11 @@ Uid CardUid(std::string_view id) {
   return {std::string(id), false};
 }
 
-std::string AnchorOf(std::string_view id) { return "item-" + std::string(id); }
+std::string AnchorOf(std::string_view id) {
+  std::string out(kAnchorStart);
+  out += id;
+  return out;
+}
 
 std::string GivenIdFault(std::string_view id) {
   if (id.empty()) return "the id is empty";

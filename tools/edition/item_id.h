@@ -58,6 +58,7 @@ Uid CardUid(std::string_view id);
 // The fragment of the web edition that shows the item with `id`: "item-"
 // and the id, whose characters all stand in an HTML id and a URL as they are.
 std::string AnchorOf(std::string_view id);
+inline constexpr std::string_view kAnchorStart = "item-";
 
 // Why `id`, as a source writes it, cannot be an item's id ("" when it
 // can): 1 to kMaxIdLength characters, each a letter or digit of ASCII or

@@ -1,6 +1,7 @@
 #include "edition/site.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -282,8 +283,9 @@ class SiteWriter {
       // later one in storage order gets a mark of its own.
       if (const int n = ++taken[items_[i].id]; n > 1) b.twin = n;
       std::vector<std::string> kw = items_[i].keywords;
-      const std::vector<std::string> written = WrittenLines(items_[i].lines, kw);
-      shown_[items_[i].item] = written.size();
+      const size_t kept = WrittenLineCount(items_[i].lines, kw);
+      const std::span<const std::string> written(items_[i].lines.data(), kept);
+      shown_[items_[i].item] = kept;
       const CardParts p = SplitCard(items_[i], written);
       b.town = p.locality;
       if (const auto& r = items_[i].record) {
@@ -368,7 +370,8 @@ class SiteWriter {
       out += ".html";
     }
     out += '#';
-    AppendHtmlText(out, AnchorOf(items_[m - 1].id));
+    out += kAnchorStart;
+    AppendHtmlText(out, items_[m - 1].id);
     if (b.twin) {
       out += '-';
       out += Num(b.twin);
@@ -484,10 +487,14 @@ class SiteWriter {
       AppendHtmlText(out, b.town);
     }
     out += "</span><span class=\"tel\">";
-    if (const std::string tel = TelHref(b.phone); !tel.empty()) {
-      out += "<a href=\"" + tel + "\">";
+    const size_t link = out.size();
+    out += "<a href=\"";
+    if (AppendTelHref(out, b.phone)) {
+      out += "\">";
       AppendHtmlText(out, b.phone);
       out += "</a>";
+    } else {
+      out.resize(link);
     }
     out += "</span></li>\n";
   }
@@ -1151,7 +1158,7 @@ class SiteWriter {
   // digits of them, with the entries that hold it.
   std::string FindLines(std::unordered_map<std::string, std::vector<int>>& words) {
     Pieces lines(*this, "l", false);
-    std::string e, f;
+    std::string e, f, word;
     for (const auto& it : items_) {
       e = "[";
       for (size_t i = 0; i < it.lines.size(); ++i) {
@@ -1164,7 +1171,8 @@ class SiteWriter {
           }
           size_t q = p;
           while (q < f.size() && TextWordByte(static_cast<unsigned char>(f[q]))) ++q;
-          auto& list = words[f.substr(p, q - p)];
+          word.assign(f, p, q - p);
+          auto& list = words.try_emplace(word).first->second;
           if (list.empty() || list.back() != it.item) list.push_back(it.item);
           p = q;
         }
@@ -1189,7 +1197,9 @@ class SiteWriter {
       r = "[" + JsBytes(w->first) + ",[";
       for (size_t i = 0; i < w->second.size(); ++i) {
         if (i) r += ',';
-        r += Num(w->second[i]);
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, w->second[i]).ptr;
+        r.append(digits, end);
       }
       r += "]]";
       tokens.Add(r, w->first);

@@ -844,49 +844,56 @@ std::vector<std::string> ShownLines(const SourceItem& item) {
   return extra;
 }
 
-std::vector<std::string> WrittenLines(const std::vector<std::string>& shown,
-                                      std::vector<std::string>& keywords, bool made_by_build) {
-  if (keywords.empty() || shown.empty()) return shown;
+size_t WrittenLineCount(const std::vector<std::string>& shown, std::vector<std::string>& keywords,
+                        bool made_by_build) {
+  if (keywords.empty() || shown.empty()) return shown.size();
   size_t block = shown.size();
   while (block > 0 && !shown[block - 1].empty()) --block;
-  if (block == 0 || block == shown.size()) return shown;
-  std::set<std::string_view> have(keywords.begin(), keywords.end());
-  std::set<std::string_view> seen;
-  std::vector<std::string> words, order;
-  bool all_keywords = true, one_keyword = false;
+  if (block == 0 || block == shown.size()) return shown.size();
+  // The keywords and the block's words, each sorted to be looked up in.
+  std::vector<std::string_view> have(keywords.begin(), keywords.end());
+  std::sort(have.begin(), have.end());
+  const auto is_keyword = [&](std::string_view w) {
+    return std::binary_search(have.begin(), have.end(), w);
+  };
+  std::vector<std::string_view> words;
   for (size_t i = block; i < shown.size(); ++i) {
-    for (auto w : Words(shown[i])) {
-      if (!seen.insert(w).second) return shown;
-      words.emplace_back(w);
-      if (have.contains(w)) {
-        one_keyword = true;
-      } else {
-        all_keywords = false;
-      }
-    }
+    for (auto w : Words(shown[i])) words.push_back(w);
   }
-  if (!all_keywords) {
+  std::vector<std::string_view> seen = words;
+  std::sort(seen.begin(), seen.end());
+  if (std::adjacent_find(seen.begin(), seen.end()) != seen.end()) return shown.size();
+  if (!std::all_of(words.begin(), words.end(), is_keyword)) {
     // Lines build made from the keywords, some of which are no longer
     // there: taken off when laid out as build lays them out and a keyword
     // of the item is still among them.
-    const std::vector<std::string> wrapped = WrapWords(words, kLineWidth);
+    const bool one_keyword = std::any_of(words.begin(), words.end(), is_keyword);
+    const std::vector<std::string> wrapped =
+        WrapWords(std::vector<std::string>(words.begin(), words.end()), kLineWidth);
     const bool laid_out = std::equal(wrapped.begin(), wrapped.end(),
                                      shown.begin() + static_cast<long>(block), shown.end()) &&
                           wrapped.size() == shown.size() - block;
-    if (!made_by_build || !one_keyword || !laid_out) return shown;
+    if (!made_by_build || !one_keyword || !laid_out) return shown.size();
   }
-  for (const auto& w : words) {
-    if (have.contains(w)) order.push_back(w);
+  std::vector<std::string> order;
+  order.reserve(keywords.size());
+  for (std::string_view w : words) {
+    if (is_keyword(w)) order.emplace_back(w);
   }
   for (const auto& k : keywords) {
-    if (!seen.contains(k)) order.push_back(k);
+    if (!std::binary_search(seen.begin(), seen.end(), std::string_view(k))) order.push_back(k);
   }
   keywords = std::move(order);
   // The empty line before the keyword lines is the tool's when the line
   // before it is not empty.
-  std::vector<std::string> written(shown.begin(), shown.begin() + static_cast<long>(block));
-  if (written.size() >= 2 && !written[written.size() - 2].empty()) written.pop_back();
-  return written;
+  if (block >= 2 && !shown[block - 2].empty()) --block;
+  return block;
+}
+
+std::vector<std::string> WrittenLines(const std::vector<std::string>& shown,
+                                      std::vector<std::string>& keywords, bool made_by_build) {
+  const size_t n = WrittenLineCount(shown, keywords, made_by_build);
+  return std::vector<std::string>(shown.begin(), shown.begin() + static_cast<long>(n));
 }
 
 namespace {

@@ -191,6 +191,9 @@ std::vector<std::string> ShownLines(const SourceItem& item);
 std::vector<std::string> WrittenLines(const std::vector<std::string>& shown,
                                       std::vector<std::string>& keywords,
                                       bool made_by_build = false);
+// How many of `shown` WrittenLines keeps (they are always its first ones).
+size_t WrittenLineCount(const std::vector<std::string>& shown, std::vector<std::string>& keywords,
+                        bool made_by_build = false);
 
 // The source text of `src`, as `import` and `export --format ved` write it:
 // the display lines' bytes as their glyphs in UTF-8.

@@ -178,15 +178,23 @@ std::vector<std::string> WrapWords(const std::vector<std::string>& words, int wi
 }
 
 std::string Glyphs(std::string_view bytes) {
+  // The bytes that are their own glyph (printable ASCII) go on in runs.
+  static const std::array<bool, 256> kSame = [] {
+    std::array<bool, 256> t{};
+    for (int b = 1; b < 256; ++b)
+      t[b] = vol::Cp437ToUnicode(static_cast<uint8_t>(b)) == char32_t(b);
+    return t;
+  }();
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) {
-    auto b = static_cast<uint8_t>(c);
-    if (b == 0) {
-      vol::AppendUtf8(out, kNulGlyph);
-    } else {
-      vol::AppendUtf8(out, vol::Cp437ToUnicode(b));
-    }
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = at;
+    while (end < bytes.size() && kSame[static_cast<uint8_t>(bytes[end])]) ++end;
+    out.append(bytes.data() + at, end - at);
+    if (end == bytes.size()) break;
+    const auto b = static_cast<uint8_t>(bytes[end]);
+    vol::AppendUtf8(out, b == 0 ? kNulGlyph : vol::Cp437ToUnicode(b));
+    at = end + 1;
   }
   return out;
 }

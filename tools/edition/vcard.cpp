@@ -1,6 +1,7 @@
 #include "edition/vcard.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -136,10 +137,20 @@ CardParts SplitCard(const ExportedItem& item, std::span<const std::string> lines
 }
 
 std::string VcardText(std::string_view utf8) {
+  static constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> t{};
+    t.fill(true);
+    for (char c : std::string_view("\\,;\n\r")) t[static_cast<unsigned char>(c)] = false;
+    return t;
+  }();
   std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
-    switch (c) {
+  out.reserve(utf8.size() + 4);
+  for (size_t at = 0; at < utf8.size();) {
+    size_t end = at;
+    while (end < utf8.size() && kPlain[static_cast<unsigned char>(utf8[end])]) ++end;
+    out.append(utf8.data() + at, end - at);
+    if (end == utf8.size()) break;
+    switch (utf8[end]) {
       case '\\':
         out += "\\\\";
         break;
@@ -152,18 +163,16 @@ std::string VcardText(std::string_view utf8) {
       case '\n':
         out += "\\n";
         break;
-      case '\r':
+      default:  // '\r' goes
         break;
-      default:
-        out += c;
     }
+    at = end + 1;
   }
   return out;
 }
 
-std::string FoldLine(std::string_view line) {
+void AppendFolded(std::string& out, std::string_view line) {
   constexpr size_t kOctets = 75;
-  std::string out;
   size_t room = kOctets;
   while (line.size() > room) {
     size_t cut = room;
@@ -176,6 +185,11 @@ std::string FoldLine(std::string_view line) {
   }
   out.append(line);
   out += "\r\n";
+}
+
+std::string FoldLine(std::string_view line) {
+  std::string out;
+  AppendFolded(out, line);
   return out;
 }
 
@@ -223,33 +237,33 @@ std::string RecordCard(const ExportedItem& it, const Record& r, VcardVersion ver
   const bool v3 = version == VcardVersion::k3;
   std::string card;
   if (r.person) {
-    card += FoldLine("N:" + VcardText(r.family) + ";" + VcardText(r.given) + ";;;");
-    card += FoldLine("FN:" + VcardText(r.name));
+    AppendFolded(card, "N:" + VcardText(r.family) + ";" + VcardText(r.given) + ";;;");
+    AppendFolded(card, "FN:" + VcardText(r.name));
   } else {
-    if (!v3) card += FoldLine("KIND:org");
+    if (!v3) AppendFolded(card, "KIND:org");
     // vCard 3.0 needs an N; an organisation's is empty.
-    if (v3) card += FoldLine("N:;;;;");
-    card += FoldLine("FN:" + VcardText(r.name));
-    card += FoldLine("ORG:" + VcardText(r.name));
+    if (v3) AppendFolded(card, "N:;;;;");
+    AppendFolded(card, "FN:" + VcardText(r.name));
+    AppendFolded(card, "ORG:" + VcardText(r.name));
   }
   if (!r.street.empty() || !r.city.empty() || !r.region.empty() || !r.postcode.empty() ||
       !r.country.empty()) {
-    card +=
-        FoldLine("ADR:;;" + Texts(r.street, ',') + ";" + VcardText(r.city) + ";" +
-                 VcardText(r.region) + ";" + VcardText(r.postcode) + ";" + VcardText(r.country));
+    AppendFolded(card, "ADR:;;" + Texts(r.street, ',') + ";" + VcardText(r.city) + ";" +
+                           VcardText(r.region) + ";" + VcardText(r.postcode) + ";" +
+                           VcardText(r.country));
   }
   for (const auto& tel : r.phones) {
-    card += FoldLine(TelName(tel, v3) + VcardText(tel));
+    AppendFolded(card, TelName(tel, v3) + VcardText(tel));
   }
   for (const auto& e : r.emails) {
-    card += FoldLine((v3 ? "EMAIL;TYPE=INTERNET:" : "EMAIL:") + VcardText(e));
+    AppendFolded(card, (v3 ? "EMAIL;TYPE=INTERNET:" : "EMAIL:") + VcardText(e));
   }
-  for (const auto& w : r.webs) card += FoldLine("URL:" + VcardText(AsUri(w)));
-  if (!it.keywords.empty()) card += FoldLine("CATEGORIES:" + Values(it.keywords, ','));
+  for (const auto& w : r.webs) AppendFolded(card, "URL:" + VcardText(AsUri(w)));
+  if (!it.keywords.empty()) AppendFolded(card, "CATEGORIES:" + Values(it.keywords, ','));
   if (!r.notes.empty()) {
     std::string note;
     for (size_t i = 0; i < r.notes.size(); ++i) note += (i ? "\n" : "") + r.notes[i];
-    card += FoldLine("NOTE:" + VcardText(note));
+    AppendFolded(card, "NOTE:" + VcardText(note));
   }
   return card;
 }
@@ -260,9 +274,9 @@ std::string TextCard(const ExportedItem& it, const CardParts& p, VcardVersion ve
   const bool v3 = version == VcardVersion::k3;
   const std::string name = VcardText(Glyphs(it.name));
   std::string card;
-  if (v3) card += FoldLine("N:;;;;");
-  card += FoldLine("FN:" + name);
-  card += FoldLine("ORG:" + name);
+  if (v3) AppendFolded(card, "N:;;;;");
+  AppendFolded(card, "FN:" + name);
+  AppendFolded(card, "ORG:" + name);
   if (p.has_address) {
     // ADR: post office box; extended address; street; locality; region;
     // postal code; country.
@@ -272,19 +286,19 @@ std::string TextCard(const ExportedItem& it, const CardParts& p, VcardVersion ve
     } else {
       adr += ";;" + VcardText(Glyphs(it.where.country));
     }
-    card += FoldLine(adr);
+    AppendFolded(card, adr);
   }
   for (const auto& tel : p.phones) {
-    card += FoldLine(TelName(tel, v3) + VcardText(Glyphs(tel)));
+    AppendFolded(card, TelName(tel, v3) + VcardText(Glyphs(tel)));
   }
-  if (!it.keywords.empty()) card += FoldLine("CATEGORIES:" + Values(it.keywords, ','));
+  if (!it.keywords.empty()) AppendFolded(card, "CATEGORIES:" + Values(it.keywords, ','));
   if (!p.notes.empty()) {
     std::string note;
     for (size_t i = 0; i < p.notes.size(); ++i) {
       if (i) note += '\n';
       note += Glyphs(p.notes[i]);
     }
-    card += FoldLine("NOTE:" + VcardText(note));
+    AppendFolded(card, "NOTE:" + VcardText(note));
   }
   return card;
 }
@@ -301,7 +315,7 @@ std::string Vcard(const ExportedItem& it, const CardParts& parts, VcardVersion v
   std::string card = std::string("BEGIN:VCARD\r\nVERSION:") + (v3 ? "3.0" : "4.0") + "\r\n";
   card += it.record ? RecordCard(it, *it.record, version) : TextCard(it, parts, version);
   const Uid uid = CardUid(it.id);
-  card += FoldLine((uid.uri || v3 ? "UID:" : "UID;VALUE=text:") + VcardText(uid.value));
+  AppendFolded(card, (uid.uri || v3 ? "UID:" : "UID;VALUE=text:") + VcardText(uid.value));
   card += "END:VCARD\r\n";
   return card;
 }

@@ -59,6 +59,8 @@ std::string VcardText(std::string_view utf8);
 // One content line folded at 75 octets (never inside a UTF-8 character),
 // each piece ended by CRLF, the pieces after the first begun by a blank.
 std::string FoldLine(std::string_view line);
+// FoldLine's pieces, appended to `out`.
+void AppendFolded(std::string& out, std::string_view line);
 
 enum class VcardVersion { k3, k4 };
 

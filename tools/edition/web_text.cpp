@@ -10,28 +10,46 @@
 namespace vol::edition {
 namespace {
 
+// Appends `text` to `out`: the bytes that `plain` lets stand for
+// themselves in runs, each other one as `escape` writes it.
+template <typename Escape>
+void AppendInRuns(std::string& out, std::string_view text, const std::array<bool, 256>& plain,
+                  Escape escape) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = at;
+    while (end < text.size() && plain[static_cast<unsigned char>(text[end])]) ++end;
+    out.append(text.data() + at, end - at);
+    if (end == text.size()) return;
+    escape(out, static_cast<unsigned char>(text[end]));
+    at = end + 1;
+  }
+}
+
 void AppendEscaped(std::string& out, std::string_view utf8) {
-  for (char c : utf8) {
+  static constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> t{};
+    t.fill(true);
+    for (char c : std::string_view("&<>\"'")) t[static_cast<unsigned char>(c)] = false;
+    return t;
+  }();
+  AppendInRuns(out, utf8, kPlain, [](std::string& o, unsigned char c) {
     switch (c) {
       case '&':
-        out += "&amp;";
+        o += "&amp;";
         break;
       case '<':
-        out += "&lt;";
+        o += "&lt;";
         break;
       case '>':
-        out += "&gt;";
+        o += "&gt;";
         break;
       case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
+        o += "&quot;";
         break;
       default:
-        out += c;
+        o += "&#39;";
     }
-  }
+  });
 }
 
 }  // namespace
@@ -86,19 +104,15 @@ std::string JsBytes(std::string_view bytes) {
       t[static_cast<unsigned char>(c)] = true;
     return t;
   }();
-  std::string out = "\"";
-  out.reserve(bytes.size() + 2);
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (kPlain[b]) {
-      out += c;
-    } else {
-      out += "\\u00";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out + "\"";
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  out += '"';
+  AppendInRuns(out, bytes, kPlain, [](std::string& o, unsigned char b) {
+    const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 15]};
+    o.append(u, sizeof u);
+  });
+  out += '"';
+  return out;
 }
 
 std::string JsUtf8(std::string_view utf8) {
@@ -136,34 +150,35 @@ std::string CardUri(std::string_view card) {
     for (char c : std::string_view("-._~")) t[static_cast<unsigned char>(c)] = true;
     return t;
   }();
-  for (char c : card) {
-    const auto b = static_cast<unsigned char>(c);
-    if (kPlain[b]) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
+  AppendInRuns(out, card, kPlain, [](std::string& o, unsigned char b) {
+    const char e[] = {'%', kHex[b >> 4], kHex[b & 15]};
+    o.append(e, sizeof e);
+  });
   return out;
 }
 
-std::string TelHref(std::string_view line) {
-  if (!IsTelephoneLine(line)) return {};
+bool AppendTelHref(std::string& out, std::string_view line) {
+  if (!IsTelephoneLine(line)) return false;
   // The number as RFC 3966 writes it: its "+" and digits, the groups
   // apart by "-" however the line parts them (blank, dot, parentheses).
-  std::string out = "tel:";
+  out += "tel:";
+  const size_t start = out.size();
   bool apart = false;
   for (char c : line.substr(0, NumberLength(line))) {
     if (c == '+' || (c >= '0' && c <= '9')) {
-      if (apart && out.size() > 4 && out.back() != '+') out += '-';
+      if (apart && out.size() > start && out.back() != '+') out += '-';
       out += c;
       apart = false;
     } else {
       apart = true;
     }
   }
+  return true;
+}
+
+std::string TelHref(std::string_view line) {
+  std::string out;
+  AppendTelHref(out, line);
   return out;
 }
 

@@ -47,6 +47,9 @@ std::string CardUri(std::string_view card);
 // ("617-555-0185 (CS)" gives "tel:617-555-0185"): the digits and the
 // hyphens between them; empty when the line is no telephone number.
 std::string TelHref(std::string_view line);
+// TelHref's link appended to `out`; false (and `out` as it was) when the
+// line is no telephone number.
+bool AppendTelHref(std::string& out, std::string_view line);
 
 // A page template: text with fields. "{{name}}" is replaced by a text
 // value escaped as HtmlUtf8 does; "{{{name}}}" by markup as it is. A field
