@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "edition/record.h"
+
 namespace vol::edition {
 namespace {
 
@@ -90,6 +94,63 @@ TEST(Vcard, FoldsAt75OctetsBetweenCharacters) {
   }
   EXPECT_EQ(joined, text);
   EXPECT_EQ(VcardText("A,B;C\\D\nE"), "A\\,B\\;C\\\\D\\nE");
+}
+
+// Whole cards, both versions: every value escaped, the notes one value
+// with escaped line breaks between them, a web address without its scheme
+// given one, the item's bytes as their glyphs.
+TEST(Vcard, WholeCardsOfARecordAndOfText) {
+  ExportedItem person;
+  person.id = "M-7";
+  person.name = "COTE/RENEE";
+  person.keywords = {"CLUBS", "A;B"};
+  Record r;
+  r.person = true;
+  r.name = "Ren\u00e9e C\u00f4t\u00e9";
+  r.given = "Ren\u00e9e";
+  r.family = "C\u00f4t\u00e9";
+  r.street = {"1 Rue A, app. 2", "B\u00e2timent C"};
+  r.city = "Qu\u00e9bec";
+  r.region = "QC";
+  r.postcode = "G1R 4P5";
+  r.country = "Canada";
+  r.phones = {"418-555-0101", "418-555-0102 fax"};
+  r.emails = {"renee@example.org"};
+  r.webs = {"example.org/renee", "http://example.net"};
+  r.notes = {"First; note", "Second\\note"};
+  person.record = std::make_shared<const Record>(r);
+  EXPECT_EQ(Vcard(person, VcardVersion::k4),
+            "BEGIN:VCARD\r\nVERSION:4.0\r\n"
+            "N:C\u00f4t\u00e9;Ren\u00e9e;;;\r\n"
+            "FN:Ren\u00e9e C\u00f4t\u00e9\r\n"
+            "ADR:;;1 Rue A\\, app. 2,B\u00e2timent C;Qu\u00e9bec;QC;G1R 4P5;Canada\r\n"
+            "TEL:418-555-0101\r\n"
+            "TEL;TYPE=fax:418-555-0102 fax\r\n"
+            "EMAIL:renee@example.org\r\n"
+            "URL:https://example.org/renee\r\n"
+            "URL:http://example.net\r\n"
+            "CATEGORIES:CLUBS,A\\;B\r\n"
+            "NOTE:First\\; note\\nSecond\\\\note\r\n"
+            "UID;VALUE=text:M-7\r\n"
+            "END:VCARD\r\n");
+
+  ExportedItem text;
+  text.id = "T-1";
+  text.name = "ACME\x82";  // a byte beyond ASCII: its glyph
+  text.lines = {"ACME\x82", "1 MAIN ST", "AMHERST MA 01002", "413-555-0137", "OPEN", "DAILY, 9-5"};
+  text.where.kind = Location::kUs;
+  text.where.state = "MA";
+  text.where.zip = "01002";
+  EXPECT_EQ(Vcard(text, VcardVersion::k3),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\n"
+            "N:;;;;\r\n"
+            "FN:ACME\u00e9\r\n"
+            "ORG:ACME\u00e9\r\n"
+            "ADR:;;1 MAIN ST;AMHERST;MA;01002;\r\n"
+            "TEL:413-555-0137\r\n"
+            "NOTE:OPEN\\nDAILY\\, 9-5\r\n"
+            "UID:T-1\r\n"
+            "END:VCARD\r\n");
 }
 
 }  // namespace

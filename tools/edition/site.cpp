@@ -553,9 +553,13 @@ class SiteWriter {
       }
       return {};
     };
+    // Appends the line as shown: as written, or its glyphs.
     auto shown = [&](const std::string& l) {
-      const std::string w = as_written(l);
-      return w.empty() ? HtmlText(l) : HtmlUtf8(w);
+      if (const std::string w = as_written(l); !w.empty()) {
+        out += HtmlUtf8(w);
+      } else {
+        AppendHtmlText(out, l);
+      }
     };
     size_t address_end = 1;
     const bool address = p.has_address && (!p.street.empty() || !p.locality.empty());
@@ -569,7 +573,8 @@ class SiteWriter {
       const std::string& l = lines[i];
       if (address && i < address_end) {
         out += i + 1 < address_end ? "<span itemprop=\"streetAddress\">" : "<span>";
-        out += shown(l) + "</span>";
+        shown(l);
+        out += "</span>";
         if (i + 1 == address_end || i + 1 == lines.size()) {
           out += "<meta itemprop=\"addressLocality\" content=\"" +
                  (r && !r->city.empty() ? HtmlUtf8(r->city) : HtmlText(p.locality)) + "\">";
@@ -585,14 +590,18 @@ class SiteWriter {
         }
         continue;
       }
-      if (const std::string tel = TelHref(l); !tel.empty()) {
-        const size_t blank = l.find(' ');
-        out += "<span class=\"tel\"><a href=\"" + tel + "\" itemprop=\"telephone\">" +
-               HtmlText(l.substr(0, blank)) + "</a>";
-        if (blank != std::string::npos) out += HtmlText(l.substr(blank));
+      const size_t link = out.size();
+      out += "<span class=\"tel\"><a href=\"";
+      if (AppendTelHref(out, l)) {
+        const std::string_view number = std::string_view(l).substr(0, l.find(' '));
+        out += "\" itemprop=\"telephone\">";
+        AppendHtmlText(out, number);
+        out += "</a>";
+        AppendHtmlText(out, std::string_view(l).substr(number.size()));
         out += "</span>";
         continue;
       }
+      out.resize(link);
       if (r) {
         bool linked = false;
         for (const auto& e : r->emails) {
@@ -610,7 +619,9 @@ class SiteWriter {
         }
         if (linked) continue;
       }
-      out += "<span>" + shown(l) + "</span>";
+      out += "<span>";
+      shown(l);
+      out += "</span>";
     }
     return out;
   }
@@ -639,8 +650,11 @@ class SiteWriter {
       for (int j : item_keywords_[m]) {
         if (!first) keywords += ", ";
         first = false;
-        keywords +=
-            "<a href=\"" + KeywordHref(j) + "\">" + HtmlText(tables_.keywords[j].keyword) + "</a>";
+        keywords += "<a href=\"";
+        keywords += KeywordHref(j);
+        keywords += "\">";
+        AppendHtmlText(keywords, tables_.keywords[j].keyword);
+        keywords += "</a>";
       }
       keywords += "</p>\n";
     }
@@ -1177,7 +1191,7 @@ class SiteWriter {
           p = q;
         }
         if (i) e += ',';
-        e += JsBytes(f);
+        AppendJsBytes(e, f);
       }
       e += "]";
       lines.Add(e);
@@ -1194,7 +1208,9 @@ class SiteWriter {
     Pieces tokens(*this, "t", true);
     std::string r;
     for (const auto* w : sorted) {
-      r = "[" + JsBytes(w->first) + ",[";
+      r = "[";
+      AppendJsBytes(r, w->first);
+      r += ",[";
       for (size_t i = 0; i < w->second.size(); ++i) {
         if (i) r += ',';
         char digits[16];
@@ -1210,16 +1226,24 @@ class SiteWriter {
   // Each entry's number, name, town, phone and page, in entry order.
   std::string FindEntries() {
     Pieces entries(*this, "e", false);
+    std::string row;
     for (const auto& it : items_) {
       const Brief& b = briefs_[it.item];
-      std::string row = "[" + Num(it.name_number) + "," + JsBytes(it.name) + "," + JsBytes(b.town) +
-                        "," + JsBytes(b.phone) + "," + JsBytes(Href(it.item));
+      row = "[" + Num(it.name_number) + ",";
+      AppendJsBytes(row, it.name);
+      row += ',';
+      AppendJsBytes(row, b.town);
+      row += ',';
+      AppendJsBytes(row, b.phone);
+      row += ',';
+      AppendJsBytes(row, Href(it.item));
       // An entry with a record: its name and town as shown, as written.
       if (it.record) {
         row += "," + JsUtf8(b.written_name.empty() ? Glyphs(it.name) : b.written_name) + "," +
                JsUtf8(b.written_town.empty() ? Glyphs(b.town) : b.written_town);
       }
-      entries.Add(row + "]");
+      row += ']';
+      entries.Add(row);
     }
     return entries.Finish();
   }

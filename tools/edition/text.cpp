@@ -177,16 +177,15 @@ std::vector<std::string> WrapWords(const std::vector<std::string>& words, int wi
   return lines;
 }
 
-std::string Glyphs(std::string_view bytes) {
+void AppendGlyphs(std::string& out, std::string_view bytes) {
   // The bytes that are their own glyph (printable ASCII) go on in runs.
   static const std::array<bool, 256> kSame = [] {
     std::array<bool, 256> t{};
-    for (int b = 1; b < 256; ++b)
+    for (int b = 1; b < 256; ++b) {
       t[b] = vol::Cp437ToUnicode(static_cast<uint8_t>(b)) == char32_t(b);
+    }
     return t;
   }();
-  std::string out;
-  out.reserve(bytes.size());
   for (size_t at = 0; at < bytes.size();) {
     size_t end = at;
     while (end < bytes.size() && kSame[static_cast<uint8_t>(bytes[end])]) ++end;
@@ -196,6 +195,12 @@ std::string Glyphs(std::string_view bytes) {
     vol::AppendUtf8(out, b == 0 ? kNulGlyph : vol::Cp437ToUnicode(b));
     at = end + 1;
   }
+}
+
+std::string Glyphs(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  AppendGlyphs(out, bytes);
   return out;
 }
 

@@ -28,6 +28,8 @@ inline bool StorableByte(unsigned char b) { return b <= kLastPlainByte; }
 // of its own and FromGlyphs gives the bytes back exactly.
 inline constexpr char32_t kNulGlyph = 0x2400;
 std::string Glyphs(std::string_view bytes);
+// Glyphs(bytes), appended to `out`.
+void AppendGlyphs(std::string& out, std::string_view bytes);
 // The inverse of Glyphs: false (with `error` naming the place) when `utf8`
 // is not well-formed or holds a character that is none of the 256.
 bool FromGlyphs(std::string_view utf8, std::string& bytes, std::string& error);

@@ -33,14 +33,50 @@ bool CutTail(std::string_view line, std::string_view tail, std::string& rest) {
   return true;
 }
 
-std::string Values(const std::vector<std::string>& v, char sep) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (i) out += sep;
-    out += VcardText(Glyphs(v[i]));
+// A content line, made in one buffer kept from card to card: its name,
+// then its values escaped, folded into the card at End.
+class Line {
+ public:
+  explicit Line(std::string& card) : card_(card) {}
+  Line& Start(std::string_view name) {
+    line_.assign(name);
+    return *this;
   }
-  return out;
-}
+  Line& Raw(std::string_view s) {
+    line_ += s;
+    return *this;
+  }
+  Line& Text(std::string_view utf8) {
+    AppendVcardText(line_, utf8);
+    return *this;
+  }
+  // Item bytes: their glyphs, escaped. The lists' `sep` goes in as it is
+  // (a line break between notes as its escape, "\\n").
+  Line& Bytes(std::string_view bytes) {
+    glyphs_.clear();
+    AppendGlyphs(glyphs_, bytes);
+    return Text(glyphs_);
+  }
+  Line& BytesList(const std::vector<std::string>& v, std::string_view sep) {
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i) line_ += sep;
+      Bytes(v[i]);
+    }
+    return *this;
+  }
+  Line& TextList(const std::vector<std::string>& v, std::string_view sep) {
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i) line_ += sep;
+      Text(v[i]);
+    }
+    return *this;
+  }
+  void End() { AppendFolded(card_, line_); }
+
+ private:
+  std::string& card_;
+  std::string line_, glyphs_;
+};
 
 }  // namespace
 
@@ -82,12 +118,14 @@ size_t NumberLength(std::string_view line) {
   return fits ? end : 0;
 }
 
-bool IsTelephoneLine(std::string_view line) {
+size_t TelephoneLineNumber(std::string_view line) {
   const size_t n = NumberLength(line);
-  if (n == 0) return false;
+  if (n == 0) return 0;
   const std::string_view rest = line.substr(n);
-  return rest.empty() || (rest.size() >= 2 && rest[0] == ' ' && rest[1] != ' ');
+  return rest.empty() || (rest.size() >= 2 && rest[0] == ' ' && rest[1] != ' ') ? n : 0;
 }
+
+bool IsTelephoneLine(std::string_view line) { return TelephoneLineNumber(line) != 0; }
 
 CardParts SplitCard(const ExportedItem& item) {
   std::vector<std::string> keywords = item.keywords;
@@ -136,15 +174,13 @@ CardParts SplitCard(const ExportedItem& item, std::span<const std::string> lines
   return parts;
 }
 
-std::string VcardText(std::string_view utf8) {
+void AppendVcardText(std::string& out, std::string_view utf8) {
   static constexpr std::array<bool, 256> kPlain = [] {
     std::array<bool, 256> t{};
     t.fill(true);
     for (char c : std::string_view("\\,;\n\r")) t[static_cast<unsigned char>(c)] = false;
     return t;
   }();
-  std::string out;
-  out.reserve(utf8.size() + 4);
   for (size_t at = 0; at < utf8.size();) {
     size_t end = at;
     while (end < utf8.size() && kPlain[static_cast<unsigned char>(utf8[end])]) ++end;
@@ -168,6 +204,12 @@ std::string VcardText(std::string_view utf8) {
     }
     at = end + 1;
   }
+}
+
+std::string VcardText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() + 4);
+  AppendVcardText(out, utf8);
   return out;
 }
 
@@ -210,97 +252,64 @@ bool IsFax(std::string_view line) {
 // The name of a TEL line: a fax typed so, any other number a voice line,
 // the type both versions take without one (address books that keep one
 // number of each type keep a typed voice number apart from none).
-std::string TelName(std::string_view tel, bool v3) {
+std::string_view TelName(std::string_view tel, bool v3) {
   if (!IsFax(tel)) return "TEL:";
   return v3 ? "TEL;TYPE=FAX:" : "TEL;TYPE=fax:";
 }
 
-// A web address as a URI: as written when it names its scheme, otherwise
-// with "https://" before it.
-std::string AsUri(std::string_view web) {
-  if (web.find("://") != std::string_view::npos) return std::string(web);
-  return "https://" + std::string(web);
-}
-
-std::string Texts(const std::vector<std::string>& v, char sep) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (i) out += sep;
-    out += VcardText(v[i]);
-  }
-  return out;
+// What makes a web address a URI: nothing when it names its scheme,
+// otherwise "https://" before it.
+std::string_view UriScheme(std::string_view web) {
+  return web.find("://") != std::string_view::npos ? "" : "https://";
 }
 
 // The card of an item with a record: everything from the record, as
 // written.
-std::string RecordCard(const ExportedItem& it, const Record& r, VcardVersion version) {
-  const bool v3 = version == VcardVersion::k3;
-  std::string card;
+void RecordCard(Line& line, const ExportedItem& it, const Record& r, bool v3) {
   if (r.person) {
-    AppendFolded(card, "N:" + VcardText(r.family) + ";" + VcardText(r.given) + ";;;");
-    AppendFolded(card, "FN:" + VcardText(r.name));
+    line.Start("N:").Text(r.family).Raw(";").Text(r.given).Raw(";;;").End();
+    line.Start("FN:").Text(r.name).End();
   } else {
-    if (!v3) AppendFolded(card, "KIND:org");
+    if (!v3) line.Start("KIND:org").End();
     // vCard 3.0 needs an N; an organisation's is empty.
-    if (v3) AppendFolded(card, "N:;;;;");
-    AppendFolded(card, "FN:" + VcardText(r.name));
-    AppendFolded(card, "ORG:" + VcardText(r.name));
+    if (v3) line.Start("N:;;;;").End();
+    line.Start("FN:").Text(r.name).End();
+    line.Start("ORG:").Text(r.name).End();
   }
   if (!r.street.empty() || !r.city.empty() || !r.region.empty() || !r.postcode.empty() ||
       !r.country.empty()) {
-    AppendFolded(card, "ADR:;;" + Texts(r.street, ',') + ";" + VcardText(r.city) + ";" +
-                           VcardText(r.region) + ";" + VcardText(r.postcode) + ";" +
-                           VcardText(r.country));
+    line.Start("ADR:;;").TextList(r.street, ",").Raw(";").Text(r.city).Raw(";");
+    line.Text(r.region).Raw(";").Text(r.postcode).Raw(";").Text(r.country).End();
   }
-  for (const auto& tel : r.phones) {
-    AppendFolded(card, TelName(tel, v3) + VcardText(tel));
-  }
+  for (const auto& tel : r.phones) line.Start(TelName(tel, v3)).Text(tel).End();
   for (const auto& e : r.emails) {
-    AppendFolded(card, (v3 ? "EMAIL;TYPE=INTERNET:" : "EMAIL:") + VcardText(e));
+    line.Start(v3 ? "EMAIL;TYPE=INTERNET:" : "EMAIL:").Text(e).End();
   }
-  for (const auto& w : r.webs) AppendFolded(card, "URL:" + VcardText(AsUri(w)));
-  if (!it.keywords.empty()) AppendFolded(card, "CATEGORIES:" + Values(it.keywords, ','));
-  if (!r.notes.empty()) {
-    std::string note;
-    for (size_t i = 0; i < r.notes.size(); ++i) note += (i ? "\n" : "") + r.notes[i];
-    AppendFolded(card, "NOTE:" + VcardText(note));
-  }
-  return card;
+  for (const auto& w : r.webs) line.Start("URL:").Raw(UriScheme(w)).Text(w).End();
+  if (!it.keywords.empty()) line.Start("CATEGORIES:").BytesList(it.keywords, ",").End();
+  if (!r.notes.empty()) line.Start("NOTE:").TextList(r.notes, "\\n").End();
 }
 
 // The card of an item the edition holds only as its text: the name as an
 // organisation's, the parts of the address sorted out of the lines.
-std::string TextCard(const ExportedItem& it, const CardParts& p, VcardVersion version) {
-  const bool v3 = version == VcardVersion::k3;
-  const std::string name = VcardText(Glyphs(it.name));
-  std::string card;
-  if (v3) AppendFolded(card, "N:;;;;");
-  AppendFolded(card, "FN:" + name);
-  AppendFolded(card, "ORG:" + name);
+void TextCard(Line& line, const ExportedItem& it, const CardParts& p, bool v3) {
+  if (v3) line.Start("N:;;;;").End();
+  line.Start("FN:").Bytes(it.name).End();
+  line.Start("ORG:").Bytes(it.name).End();
   if (p.has_address) {
     // ADR: post office box; extended address; street; locality; region;
     // postal code; country.
-    std::string adr = "ADR:;;" + Values(p.street, ',') + ";" + VcardText(Glyphs(p.locality)) + ";";
+    line.Start("ADR:;;").BytesList(p.street, ",").Raw(";").Bytes(p.locality).Raw(";");
     if (it.where.kind == Location::kUs) {
-      adr += VcardText(Glyphs(it.where.state)) + ";" + VcardText(Glyphs(it.where.zip)) + ";";
+      line.Bytes(it.where.state).Raw(";").Bytes(it.where.zip).Raw(";");
     } else {
-      adr += ";;" + VcardText(Glyphs(it.where.country));
+      line.Raw(";;").Bytes(it.where.country);
     }
-    AppendFolded(card, adr);
+    line.End();
   }
-  for (const auto& tel : p.phones) {
-    AppendFolded(card, TelName(tel, v3) + VcardText(Glyphs(tel)));
-  }
-  if (!it.keywords.empty()) AppendFolded(card, "CATEGORIES:" + Values(it.keywords, ','));
-  if (!p.notes.empty()) {
-    std::string note;
-    for (size_t i = 0; i < p.notes.size(); ++i) {
-      if (i) note += '\n';
-      note += Glyphs(p.notes[i]);
-    }
-    AppendFolded(card, "NOTE:" + VcardText(note));
-  }
-  return card;
+  for (const auto& tel : p.phones) line.Start(TelName(tel, v3)).Bytes(tel).End();
+  if (!it.keywords.empty()) line.Start("CATEGORIES:").BytesList(it.keywords, ",").End();
+  if (!p.notes.empty()) line.Start("NOTE:").BytesList(p.notes, "\\n").End();
 }
 
 }  // namespace
@@ -313,9 +322,14 @@ std::string Vcard(const ExportedItem& it, VcardVersion version) {
 std::string Vcard(const ExportedItem& it, const CardParts& parts, VcardVersion version) {
   const bool v3 = version == VcardVersion::k3;
   std::string card = std::string("BEGIN:VCARD\r\nVERSION:") + (v3 ? "3.0" : "4.0") + "\r\n";
-  card += it.record ? RecordCard(it, *it.record, version) : TextCard(it, parts, version);
+  Line line(card);
+  if (it.record) {
+    RecordCard(line, it, *it.record, v3);
+  } else {
+    TextCard(line, it, parts, v3);
+  }
   const Uid uid = CardUid(it.id);
-  AppendFolded(card, (uid.uri || v3 ? "UID:" : "UID;VALUE=text:") + VcardText(uid.value));
+  line.Start(uid.uri || v3 ? "UID:" : "UID;VALUE=text:").Text(uid.value).End();
   card += "END:VCARD\r\n";
   return card;
 }

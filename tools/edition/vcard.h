@@ -52,9 +52,13 @@ bool IsTelephoneLine(std::string_view line);
 // How many bytes at the start of `line` are a telephone number of one of
 // the forms IsTelephoneLine takes; 0 when none is.
 size_t NumberLength(std::string_view line);
+// The length of the number of a telephone line; 0 when `line` is none.
+size_t TelephoneLineNumber(std::string_view line);
 
 // The text of a vCard value with "\", ",", ";" and line breaks escaped.
 std::string VcardText(std::string_view utf8);
+// VcardText(utf8), appended to `out`.
+void AppendVcardText(std::string& out, std::string_view utf8);
 
 // One content line folded at 75 octets (never inside a UTF-8 character),
 // each piece ended by CRLF, the pieces after the first begun by a blank.

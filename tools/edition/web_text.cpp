@@ -93,7 +93,7 @@ std::string HtmlText(std::string_view bytes) {
   return out;
 }
 
-std::string JsBytes(std::string_view bytes) {
+void AppendJsBytes(std::string& out, std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   static constexpr std::array<bool, 256> kPlain = [] {
     std::array<bool, 256> t{};
@@ -104,14 +104,18 @@ std::string JsBytes(std::string_view bytes) {
       t[static_cast<unsigned char>(c)] = true;
     return t;
   }();
-  std::string out;
-  out.reserve(bytes.size() + 8);
   out += '"';
   AppendInRuns(out, bytes, kPlain, [](std::string& o, unsigned char b) {
     const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 15]};
     o.append(u, sizeof u);
   });
   out += '"';
+}
+
+std::string JsBytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  AppendJsBytes(out, bytes);
   return out;
 }
 
@@ -158,13 +162,14 @@ std::string CardUri(std::string_view card) {
 }
 
 bool AppendTelHref(std::string& out, std::string_view line) {
-  if (!IsTelephoneLine(line)) return false;
+  const size_t length = TelephoneLineNumber(line);
+  if (length == 0) return false;
   // The number as RFC 3966 writes it: its "+" and digits, the groups
   // apart by "-" however the line parts them (blank, dot, parentheses).
   out += "tel:";
   const size_t start = out.size();
   bool apart = false;
-  for (char c : line.substr(0, NumberLength(line))) {
+  for (char c : line.substr(0, length)) {
     if (c == '+' || (c >= '0' && c <= '9')) {
       if (apart && out.size() > start && out.back() != '+') out += '-';
       out += c;

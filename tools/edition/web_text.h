@@ -31,6 +31,8 @@ std::string HtmlUtf8(std::string_view utf8);
 // quote, backslash, "<", ">" or "&" of an edition reaches a script, and
 // "</script" or "<!--" cannot appear.
 std::string JsBytes(std::string_view bytes);
+// JsBytes(bytes), appended to `out`.
+void AppendJsBytes(std::string& out, std::string_view bytes);
 
 // UTF-8 text (a record's) as a JavaScript string in double quotes whose
 // characters are the text's: those that JsBytes lets stand for themselves
