@@ -103,15 +103,22 @@ class SetWriter {
                                       name.find('/') != std::string::npos ||
                                       !files_.insert(name).second
                                   ? "not a new plain file name"
-                                  : OpenOne(sfd_.fd, name, at->second);
+                                  : OpenOne(sfd_.fd, name, at->second.fd);
       if (!why.empty()) {
         open_.erase(at);
         return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ + ": " + why);
       }
     }
-    if (!WriteOut(at->second.fd, bytes)) {
+    // Small pieces (a contact card each) gather into writes of kAppendBuffer.
+    Appended& file = at->second;
+    if (file.pending.size() + bytes.size() <= kAppendBuffer) {
+      file.pending.append(bytes);
+      return true;
+    }
+    if (!WriteOut(file.fd.fd, file.pending) || !WriteOut(file.fd.fd, bytes)) {
       return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ + ": " + Why());
     }
+    file.pending.clear();
     return true;
   }
 
@@ -119,7 +126,7 @@ class SetWriter {
     if (!Begin()) return false;
     const auto at = open_.find(name);
     if (at == open_.end()) return true;
-    const bool closed = at->second.Close();
+    const bool closed = WriteOut(at->second.fd.fd, at->second.pending) && at->second.fd.Close();
     open_.erase(at);
     if (!closed) {
       return Abandon("cannot write " + EscapeBytes(name) + " for " + shown_ + ": " + Why());
@@ -381,7 +388,13 @@ class SetWriter {
   bool exists_ = false, working_in_it_ = false;
   std::string parent_, base_;
   Fd pfd_, ofd_, sfd_;
-  std::map<std::string, Fd> open_;  // the files Append writes to
+  // A file Append writes to, and what it has not written yet.
+  struct Appended {
+    Fd fd;
+    std::string pending;
+  };
+  static constexpr size_t kAppendBuffer = 64 * 1024;
+  std::map<std::string, Appended> open_;  // the files Append writes to
   std::vector<std::string> kept_, carried_;
   std::string stage_, stage_path_;
 };

@@ -1,6 +1,7 @@
 #include "edition/site.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
 #include <sstream>
@@ -152,8 +153,8 @@ struct Cut {
 
 class SiteWriter {
  public:
-  SiteWriter(const std::vector<ExportedItem>& items, const TablesView& tables,
-             const EditionWords& words, FileSetWriter& out)
+  SiteWriter(std::vector<ExportedItem>& items, const TablesView& tables, const EditionWords& words,
+             FileSetWriter& out)
       : items_(items),
         tables_(tables),
         words_(words),
@@ -203,7 +204,9 @@ class SiteWriter {
     for (const Place& p : places_) {
       if (ok_) PlacePages(p);
     }
+    std::string().swap(place_main_);
     Cards();
+    LetGoOfKeywords();
     KeywordIndex();
     GeoIndex();
     Profile();
@@ -699,7 +702,12 @@ class SiteWriter {
       const auto& items = parts[static_cast<size_t>(part)];
       std::string title = p.heading;
       if (p.parts > 1) title += ", part " + Num(part + 1) + " of " + Num(p.parts);
-      std::string main = "<h1>" + HtmlUtf8(title) + "</h1>\n" + up;
+      // One buffer for every place's page, let go after the last.
+      std::string& main = place_main_;
+      main.assign("<h1>");
+      main += HtmlUtf8(title);
+      main += "</h1>\n";
+      main += up;
       main += "<p>" + HtmlUtf8(noun_.Count(static_cast<long>(p.items.size())));
       if (p.parts > 1) main += ", " + Num(static_cast<long>(items.size())) + " of them here";
       main += ".</p>\n";
@@ -1173,18 +1181,25 @@ class SiteWriter {
   std::string FindLines(std::unordered_map<std::string, std::vector<int>>& words) {
     Pieces lines(*this, "l", false);
     std::string e, f, word;
+    // FoldForText and TextWordByte of every byte, looked up.
+    std::array<unsigned char, 256> fold{};
+    std::array<bool, 256> word_byte{};
+    for (int b = 0; b < 256; ++b) {
+      fold[b] = FoldForText(static_cast<unsigned char>(b));
+      word_byte[b] = TextWordByte(static_cast<unsigned char>(b));
+    }
     for (const auto& it : items_) {
       e = "[";
       for (size_t i = 0; i < it.lines.size(); ++i) {
         f = it.lines[i];
-        for (char& c : f) c = static_cast<char>(FoldForText(static_cast<unsigned char>(c)));
+        for (char& c : f) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
         for (size_t p = 0; p < f.size();) {
-          if (!TextWordByte(static_cast<unsigned char>(f[p]))) {
+          if (!word_byte[static_cast<unsigned char>(f[p])]) {
             ++p;
             continue;
           }
           size_t q = p;
-          while (q < f.size() && TextWordByte(static_cast<unsigned char>(f[q]))) ++q;
+          while (q < f.size() && word_byte[static_cast<unsigned char>(f[q])]) ++q;
           word.assign(f, p, q - p);
           auto& list = words.try_emplace(word).first->second;
           if (list.empty() || list.back() != it.item) list.push_back(it.item);
@@ -1248,6 +1263,14 @@ class SiteWriter {
     return entries.Finish();
   }
 
+  // The cards hold the last of each entry's keywords: the pages after
+  // them need the keywords' counts only, and the largest edition's keyword
+  // lists are some megabytes the find index, which comes last, can use.
+  void LetGoOfKeywords() {
+    for (auto& it : items_) std::vector<std::string>().swap(it.keywords);
+    std::vector<std::vector<int>>().swap(item_keywords_);
+  }
+
   // cards.vcf: the contact cards of the places' entries, as their pages
   // made them; then those of any entry that no place holds.
   void Cards() {
@@ -1261,7 +1284,7 @@ class SiteWriter {
     if (count_ == 0) Append("cards.vcf", "");
   }
 
-  const std::vector<ExportedItem>& items_;
+  std::vector<ExportedItem>& items_;  // const but for LetGoOfKeywords
   const TablesView& tables_;
   const EditionWords& words_;
   FileSetWriter& out_;
@@ -1283,11 +1306,12 @@ class SiteWriter {
   std::vector<Place> places_;
   std::map<int, int> place_of_geo_;
   std::vector<int> keyword_page_;
+  std::string place_main_;  // PlacePages' buffer
 };
 
 }  // namespace
 
-bool WriteSite(const std::vector<ExportedItem>& items, const TablesView& tables,
+bool WriteSite(std::vector<ExportedItem>& items, const TablesView& tables,
                const EditionWords& words, FileSetWriter& out) {
   return SiteWriter(items, tables, words, out).Write();
 }

@@ -26,8 +26,9 @@ inline constexpr size_t kSitePageLimit = 512 * 1024;
 
 // Writes every file of the site of an edition into `out`, each as soon as
 // it is made; false when a file cannot be written (out.error() says why).
-// `items` as ExportItems gives them.
-bool WriteSite(const std::vector<ExportedItem>& items, const TablesView& tables,
+// `items` as ExportItems gives them; their keywords are let go once the
+// cards are written (the find index, last, needs none of them).
+bool WriteSite(std::vector<ExportedItem>& items, const TablesView& tables,
                const EditionWords& words, FileSetWriter& out);
 
 // The command: site DIR OUTDIR writes the site of the edition in DIR into
