@@ -88,6 +88,8 @@ void InfoAndJsonShowThem(TempDir& dir) {
 void StockWordsAreATemplate(TempDir& dir) {
   const std::string stock = Tool_({Tool(), "export", EditionDir(), "--format", "words"}).out;
   ASSERT_TRUE(stock.starts_with("# The stock words")) << stock;
+  // It shows the block it has no stock text for, commented out.
+  EXPECT_NE(stock.find("\n# entries\n# > member\n# > members\n"), std::string::npos) << stock;
   WriteFile(dir.File("s.words"), stock);
   WriteFile(dir.File("s.csv"), Tool_({Tool(), "export", EditionDir(), "--format", "csv"}).out);
   const auto stocked = Tool_({Tool(), "build", dir.File("s.csv"), dir.File("s")});

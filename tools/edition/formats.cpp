@@ -36,7 +36,11 @@ void WriteWords(const FormatInput& in, std::ostream& out) {
   out << "# The stock words, which this edition shows since it gives none of its own:\n"
          "# edit them and save them as NAME.words beside the spreadsheet NAME.csv (or put\n"
          "# them before the first item of a source). Rows 3 and 5 of the ordering page\n"
-         "# are the browser's own.\n"
+         "# are the browser's own. For a word of your own for the entries, which the\n"
+         "# web edition counts (\"20 entries\"), add a block of the one and the many:\n"
+         "# entries\n"
+         "# > member\n"
+         "# > members\n"
       << WordsText(stock);
 }
 
