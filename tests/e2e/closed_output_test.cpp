@@ -84,28 +84,32 @@ struct Row {
   bool long_answer;               // more than a pipe holds: also closed after 10 bytes
 };
 
-TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
-  vol::test::TempDir work;
-  const std::string ed = e2e::EditionDir();
-  const std::string built = work.path() + "/built";
+// The inputs of the rows made in `work`: the edition's spreadsheet, and
+// an edition with its own words, for the words format.
+void MakeInputs(const std::string& work, const std::string& ed) {
   const auto csv = vol::test::RunCaptured({Tool(), "export", ed, "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
-  vol::test::WriteFile(work.path() + "/items.csv", csv.out);
-  // An edition with its own words, for the words format.
-  const std::string titled = work.path() + "/titled";
-  vol::test::WriteFile(
-      work.path() + "/titled.ved",
-      "title\n> A\n> GUIDE\n> 2000\ncredit\n> The Guild\n" + vol::test::ReadFile(Source()));
-  const auto made = vol::test::RunCaptured({Tool(), "build", work.path() + "/titled.ved", titled});
+  vol::test::WriteFile(work + "/items.csv", csv.out);
+  const std::string titled = work + "/titled";
+  vol::test::WriteFile(work + "/titled.ved", "title\n> A\n> GUIDE\n> 2000\ncredit\n> The Guild\n" +
+                                                 vol::test::ReadFile(Source()));
+  const auto made = vol::test::RunCaptured({Tool(), "build", work + "/titled.ved", titled});
   ASSERT_EQ(made.status, 0) << made.err;
-  const std::vector<Row> rows = {
+}
+
+// A row for each command and format that writes to the standard output,
+// over the edition `ed` and the inputs MakeInputs made in `work`.
+std::vector<Row> Rows(const std::string& ed, const std::string& work) {
+  const std::string built = work + "/built";
+  const std::string titled = work + "/titled";
+  return {
       {{"--help"}, true, 1, false},
       {{"--version"}, true, 1, false},
       {{"-C", ed, "--print-screen", "F9"}, true, 1, false},
       {{"--help"}, false, 1, true},
       {{"--version"}, false, 1, false},
       {{"build", Source(), built}, false, 1, false},
-      {{"import", work.path() + "/items.csv"}, false, 1, true},
+      {{"import", work + "/items.csv"}, false, 1, true},
       {{"check", ed}, false, 1, false},
       {{"info", ed}, false, 1, false},
       {{"export", ed}, false, 1, true},
@@ -116,7 +120,7 @@ TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
       {{"export", ed, "--format", "vcard3"}, false, 1, true},
       {{"export", ed, "--format", "count"}, false, 1, false},
       {{"export", titled, "--format", "words"}, false, 1, false},
-      {{"book", ed, work.path() + "/book.pdf"}, false, 1, false},
+      {{"book", ed, work + "/book.pdf"}, false, 1, false},
       {{"book", ed, "-"}, false, 1, true},
       {{"query", ed}, false, 2, true},
       {{"query", ed, "--state", "MA"}, false, 2, false},
@@ -128,8 +132,26 @@ TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
       {{"diff", ed, built}, false, 2, false},
       {{"query", ed, "--format", "count"}, false, 2, false},
   };
-  // Every command of the tool has its row, but for those that write
-  // nothing to the standard output, which is shown too.
+}
+
+// The run that shows the command `name` writes only files, made ready in
+// `work`; empty for any other command.
+std::vector<std::string> QuietRun(const std::string& name, const std::string& ed,
+                                  const std::string& work) {
+  if (name == "site") return {Tool(), "site", ed, work + "/site"};
+  if (name != "seal") return {};
+  const std::string bare = work + "/bare";
+  std::filesystem::create_directory(bare);
+  for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
+    std::filesystem::copy_file(ed + "/" + f, bare + "/" + f);
+  }
+  return {Tool(), "seal", ed + "/VDB.TBL", bare};
+}
+
+// Every command of the tool has its row, but for those that write
+// nothing to the standard output, which is shown too.
+void ExpectEveryCommandHasARow(const std::vector<Row>& rows, const std::string& ed,
+                               const std::string& work) {
   const auto help = vol::test::RunCaptured({Tool(), "--help"});
   ASSERT_EQ(help.status, 0);
   for (size_t at = help.out.find("volantis-edition "); at != std::string::npos;
@@ -143,49 +165,54 @@ TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
     for (const Row& row : rows) listed = listed || (!row.browser && row.args[0] == name);
     if (listed) continue;
     // The commands that write only files: each run once, to show it.
-    std::vector<std::string> quiet;
-    if (name == "site") quiet = {Tool(), "site", ed, work.path() + "/site"};
-    if (name == "seal") {
-      const std::string bare = work.path() + "/bare";
-      std::filesystem::create_directory(bare);
-      for (const char* f : {"VDB.CDB", "VDB.RP", "VDB.KP", "VDB.NP"}) {
-        std::filesystem::copy_file(ed + "/" + f, bare + "/" + f);
-      }
-      quiet = {Tool(), "seal", ed + "/VDB.TBL", bare};
-    }
+    const std::vector<std::string> quiet = QuietRun(name, ed, work);
     if (!quiet.empty()) {
-      const auto run = vol::test::RunCaptured(quiet, work.path());
+      const auto run = vol::test::RunCaptured(quiet, work);
       EXPECT_EQ(run.status, 0) << name << ": " << run.err;
       EXPECT_EQ(run.out, "") << name << " writes to the standard output: give it a row";
       continue;
     }
     ADD_FAILURE() << "the command '" << name << "' has no row here";
   }
-  for (const Row& row : rows) {
-    std::vector<std::string> argv = {row.browser ? e2e::VolantisBinary() : Tool()};
-    argv.insert(argv.end(), row.args.begin(), row.args.end());
-    std::string shown;
-    for (const auto& a : argv) shown += a + " ";
-    // With a reader: what it writes, and that it succeeds.
-    const auto whole = vol::test::RunCaptured(argv, work.path());
-    ASSERT_EQ(whole.status, 0) << shown << whole.err;
-    ASSERT_FALSE(whole.out.empty()) << shown;
-    if (row.long_answer) {
-      // More than the pipe holds beside what the reader takes.
-      ASSERT_GT(whole.out.size(), 4096u + 1024u) << shown;
-    }
+}
 
-    const Ended gone = RunWithOutputClosed(argv, 0, work.path());
-    EXPECT_EQ(gone.status, row.status) << shown << gone.err;
-    EXPECT_NE(gone.err.find("cannot write the standard output"), std::string::npos)
-        << shown << gone.err;
-    if (row.long_answer) {
-      const Ended head = RunWithOutputClosed(argv, 10, work.path());
-      EXPECT_EQ(head.read, 10u) << shown;
-      EXPECT_EQ(head.status, row.status) << shown << head.err;
-      EXPECT_NE(head.err.find("cannot write the standard output"), std::string::npos)
-          << shown << head.err;
-    }
+// The row's command with a reader, then with its output closed before the
+// first byte and, for a long answer, after the first 10.
+void ExpectTheDocumentedStatus(const Row& row, const std::string& work) {
+  std::vector<std::string> argv = {row.browser ? e2e::VolantisBinary() : Tool()};
+  argv.insert(argv.end(), row.args.begin(), row.args.end());
+  std::string shown;
+  for (const auto& a : argv) shown += a + " ";
+  // With a reader: what it writes, and that it succeeds.
+  const auto whole = vol::test::RunCaptured(argv, work);
+  ASSERT_EQ(whole.status, 0) << shown << whole.err;
+  ASSERT_FALSE(whole.out.empty()) << shown;
+  if (row.long_answer) {
+    // More than the pipe holds beside what the reader takes.
+    ASSERT_GT(whole.out.size(), 4096u + 1024u) << shown;
+  }
+
+  const Ended gone = RunWithOutputClosed(argv, 0, work);
+  EXPECT_EQ(gone.status, row.status) << shown << gone.err;
+  EXPECT_NE(gone.err.find("cannot write the standard output"), std::string::npos)
+      << shown << gone.err;
+  if (row.long_answer) {
+    const Ended head = RunWithOutputClosed(argv, 10, work);
+    EXPECT_EQ(head.read, 10u) << shown;
+    EXPECT_EQ(head.status, row.status) << shown << head.err;
+    EXPECT_NE(head.err.find("cannot write the standard output"), std::string::npos)
+        << shown << head.err;
+  }
+}
+
+TEST(ClosedOutput, EveryCommandEndsWithItsDocumentedStatus) {
+  vol::test::TempDir work;
+  const std::string ed = e2e::EditionDir();
+  ASSERT_NO_FATAL_FAILURE(MakeInputs(work.path(), ed));
+  const std::vector<Row> rows = Rows(ed, work.path());
+  ASSERT_NO_FATAL_FAILURE(ExpectEveryCommandHasARow(rows, ed, work.path()));
+  for (const Row& row : rows) {
+    ASSERT_NO_FATAL_FAILURE(ExpectTheDocumentedStatus(row, work.path()));
   }
 }
 

@@ -132,33 +132,45 @@ TEST(EditionWords, RoundTripsKeepThemAndInfoAndExportShowThem) {
   WebEditionShowsThem(dir);
 }
 
-// The edition's own word for its entries: kept by both round trips, shown
-// by info and export, said by the web edition where it would say "entry"
-// and "entries", and passed over by the browser.
-TEST(EditionWords, TheWordForTheEntriesIsKeptAndTheSiteSaysIt) {
-  constexpr const char* kEntries = "entries\n> member\n> members\n";
-  TempDir dir;
+// The edition's own word for its entries.
+constexpr const char* kEntries = "entries\n> member\n> members\n";
+
+// `src` with the words `block` given after its date line.
+std::string WithWords(std::string src, const std::string& block) {
+  const std::string date = "date: March 3, 2025\n";
+  src.replace(src.find(date), date.size(), date + block);
+  return src;
+}
+
+// The twenty-item source with a keyword of one item, so that a count of
+// one is said.
+std::string TwentyWithALoneKeyword() {
   std::string src = ReadFile(SourceDir() + "/tests/fixtures/twenty.ved");
-  // A keyword of one item, so that a count of one is said.
   const std::string first = "keywords: ZITHER-MAKERS WOODWORK-0\n";
   src.replace(src.find(first), first.size(), "keywords: ZITHER-MAKERS WOODWORK-0 LONE\n");
-  const std::string date = "date: March 3, 2025\n";
-  std::string own = src;
-  own.replace(own.find(date), date.size(), date + kEntries);
+  return src;
+}
+
+// `src` built into plain, and with the word into a, which checks; a's
+// tables file, which is not plain's.
+void BuildWithAndWithoutTheWord(TempDir& dir, const std::string& src, std::string& tbl) {
   ASSERT_EQ(Tool_({Tool(), "build", dir.Write("plain.ved", src), dir.File("plain")}).status, 0);
-  const auto a = Tool_({Tool(), "build", dir.Write("own.ved", own), dir.File("a")});
+  const auto a =
+      Tool_({Tool(), "build", dir.Write("own.ved", WithWords(src, kEntries)), dir.File("a")});
   ASSERT_EQ(a.status, 0) << a.err;
-  const std::string tbl = ReadFile(dir.File("a/VDB.TBL"));
+  tbl = ReadFile(dir.File("a/VDB.TBL"));
   EXPECT_NE(tbl, ReadFile(dir.File("plain/VDB.TBL")));
   EXPECT_EQ(Tool_({Tool(), "check", dir.File("a")}).status, 0);
+}
 
-  // export --format words gives it, and beside the spreadsheet it builds
-  // the same tables file again; so does the source export.
+// export --format words gives it, and beside the spreadsheet (whose path
+// goes to `sheet`) it builds the same tables file again; so does the
+// source export.
+void RoundTripsKeepTheWord(TempDir& dir, const std::string& tbl, std::string& sheet) {
   auto words = Tool_({Tool(), "export", dir.File("a"), "--format", "words"});
   ASSERT_EQ(words.status, 0);
   EXPECT_EQ(words.out, kEntries);
-  const std::string sheet =
-      dir.Write("sheet.csv", Tool_({Tool(), "export", dir.File("a"), "--format", "csv"}).out);
+  sheet = dir.Write("sheet.csv", Tool_({Tool(), "export", dir.File("a"), "--format", "csv"}).out);
   dir.Write("sheet.words", words.out);
   auto built = Tool_({Tool(), "build", sheet, dir.File("c")});
   ASSERT_EQ(built.status, 0) << built.err;
@@ -167,7 +179,9 @@ TEST(EditionWords, TheWordForTheEntriesIsKeptAndTheSiteSaysIt) {
   EXPECT_NE(ved.out.find(kEntries), std::string::npos) << ved.out;
   ASSERT_EQ(Tool_({Tool(), "build", dir.Write("again.ved", ved.out), dir.File("b")}).status, 0);
   EXPECT_EQ(ReadFile(dir.File("b/VDB.TBL")), tbl);
+}
 
+void InfoAndJsonShowTheWord(TempDir& dir) {
   auto info = Tool_({Tool(), "info", dir.File("a")});
   EXPECT_NE(info.out.find("own words:        word for the entries\n"
                           "  entries:        member, members\n"),
@@ -176,8 +190,10 @@ TEST(EditionWords, TheWordForTheEntriesIsKeptAndTheSiteSaysIt) {
   auto json =
       nlohmann::json::parse(Tool_({Tool(), "export", dir.File("a"), "--format", "json"}).out);
   EXPECT_EQ(json["words"]["entries"], nlohmann::json::array({"member", "members"}));
+}
 
-  // The browser starts on it and shows what it shows without the word.
+// The browser starts on it and shows what it shows without the word.
+void TheBrowserPassesItOver(TempDir& dir) {
   for (const std::string keys : {"F9", "F10"}) {
     auto with = Tool_({VOLANTIS_BROWSER, "-C", dir.File("a"), "--print-screen", keys});
     auto without = Tool_({VOLANTIS_BROWSER, "-C", dir.File("plain"), "--print-screen", keys});
@@ -186,9 +202,12 @@ TEST(EditionWords, TheWordForTheEntriesIsKeptAndTheSiteSaysIt) {
     EXPECT_FALSE(with.out.empty());
     EXPECT_EQ(with.out, without.out) << keys;
   }
+}
 
-  // The web edition says the word where it said "entry" and "entries",
-  // and the pages without the word are those the tool writes without it.
+// The web edition (web, and web0 without the word) says the word where it
+// said "entry" and "entries", and the pages without the word are those
+// the tool writes without it.
+void TheSiteSaysIt(TempDir& dir) {
   ASSERT_EQ(Tool_({Tool(), "site", dir.File("a"), dir.File("web")}).status, 0);
   ASSERT_EQ(Tool_({Tool(), "site", dir.File("plain"), dir.File("web0")}).status, 0);
   const std::string front = ReadFile(dir.File("web/index.html"));
@@ -210,30 +229,42 @@ TEST(EditionWords, TheWordForTheEntriesIsKeptAndTheSiteSaysIt) {
   EXPECT_NE(ReadFile(dir.File("web/geo.html")).find("<p>The members by state"), std::string::npos);
   EXPECT_NE(ReadFile(dir.File("web/find-index.js")).find("\"noun\": [\"member\",\"members\"]"),
             std::string::npos);
-  // Nowhere does a page say "entry" or "entries" to the reader (a class
-  // name and the find's index keys are no words of the page).
+}
+
+// What a page says to the reader: its text outside the tags, without the
+// class names of the entries.
+std::string WordsOfThePage(std::string page) {
+  for (const std::string code : {"class=\"entries\"", "class=\"entry\""}) {
+    for (size_t at; (at = page.find(code)) != std::string::npos;) page.erase(at, code.size());
+  }
+  std::string plain_page;
+  bool in_tag = false;
+  for (char c : page) {
+    if (c == '<') in_tag = true;
+    if (!in_tag) plain_page += c;
+    if (c == '>') in_tag = false;
+  }
+  return plain_page;
+}
+
+// Nowhere does a page of the web edition say "entry" or "entries" to the
+// reader (a class name and the find's index keys are no words of the page).
+void NoPageSaysEntry(TempDir& dir) {
   int pages = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.File("web"))) {
     if (e.path().extension() != ".html") continue;
     ++pages;
-    std::string page = ReadFile(e.path().string());
-    for (const std::string code : {"class=\"entries\"", "class=\"entry\""}) {
-      for (size_t at; (at = page.find(code)) != std::string::npos;) page.erase(at, code.size());
-    }
-    std::string plain_page;
-    bool in_tag = false;
-    for (char c : page) {
-      if (c == '<') in_tag = true;
-      if (!in_tag) plain_page += c;
-      if (c == '>') in_tag = false;
-    }
+    const std::string plain_page = WordsOfThePage(ReadFile(e.path().string()));
     for (const char* word : {"entry", "entries", "Entry", "Entries"}) {
       EXPECT_EQ(plain_page.find(word), std::string::npos) << e.path() << " says " << word;
     }
   }
   EXPECT_GT(pages, 5);
+}
 
-  // A malformed word is refused at its line, with what it must be.
+// A malformed word in `src` is refused at its line, with what it must be;
+// in the words file beside the spreadsheet `sheet` too.
+void AMalformedWordIsRefused(TempDir& dir, const std::string& src, const std::string& sheet) {
   const std::pair<std::string, std::string> bad[] = {
       {"entries\n> member\n> mem-bers\n",
        "own.ved:8: the word for the entries, the many (\"members\"): \"mem-bers\": character 4 is "
@@ -248,18 +279,32 @@ TEST(EditionWords, TheWordForTheEntriesIsKeptAndTheSiteSaysIt) {
        "own.ved:9: the word for the entries is given twice (first on line 6)"},
   };
   for (const auto& [block, why] : bad) {
-    std::string text = src;
-    text.replace(text.find(date), date.size(), date + block);
-    auto r = Tool_({Tool(), "build", dir.Write("own.ved", text), dir.File("bad")});
+    auto r = Tool_({Tool(), "build", dir.Write("own.ved", WithWords(src, block)), dir.File("bad")});
     EXPECT_EQ(r.status, 1) << block;
     EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
   }
-  // In the words file beside a spreadsheet too.
   dir.Write("sheet.words", "# mine\nentries\n> member\n> mem_bers\n");
-  built = Tool_({Tool(), "build", sheet, dir.File("d")});
+  const auto built = Tool_({Tool(), "build", sheet, dir.File("d")});
   EXPECT_EQ(built.status, 1);
   EXPECT_NE(built.err.find("sheet.words:4: the word for the entries, the many"), std::string::npos)
       << built.err;
+}
+
+// The edition's own word for its entries: kept by both round trips, shown
+// by info and export, said by the web edition where it would say "entry"
+// and "entries", and passed over by the browser.
+TEST(EditionWords, TheWordForTheEntriesIsKeptAndTheSiteSaysIt) {
+  TempDir dir;
+  const std::string src = TwentyWithALoneKeyword();
+  std::string tbl;
+  ASSERT_NO_FATAL_FAILURE(BuildWithAndWithoutTheWord(dir, src, tbl));
+  std::string sheet;
+  ASSERT_NO_FATAL_FAILURE(RoundTripsKeepTheWord(dir, tbl, sheet));
+  InfoAndJsonShowTheWord(dir);
+  TheBrowserPassesItOver(dir);
+  ASSERT_NO_FATAL_FAILURE(TheSiteSaysIt(dir));
+  NoPageSaysEntry(dir);
+  AMalformedWordIsRefused(dir, src, sheet);
 }
 
 }  // namespace

@@ -149,19 +149,20 @@ def parts_of(summary, pages):
     return {k: range(v, starts[starts.index(v) + 1]) for k, v in at.items()}
 
 
-def check_book(tag, tool, edition, export, paper, order, out, printed=None):
-    """`printed`: for an item (by its number) the book sets as its record
-    writes it, its name and lines as they must read; every other item reads
-    as its display lines."""
-    items = export["items"]
-    printed = printed or {}
+def entry_name(it, printed):
+    """The name the book sets for the item `it` (see check_book)."""
+    return printed[it["item"]][0] if it["item"] in printed else shown(it["name"])
 
-    def name_of(it):
-        return printed[it["item"]][0] if it["item"] in printed else shown(it["name"])
 
-    def lines_of(it):
-        return printed[it["item"]][1] if it["item"] in printed else \
-            [shown(l) for l in it["lines"]]
+def entry_lines(it, printed):
+    """The lines the book sets for the item `it` (see check_book)."""
+    return printed[it["item"]][1] if it["item"] in printed else \
+        [shown(l) for l in it["lines"]]
+
+
+def write_book(tag, tool, edition, items, paper, order, out):
+    """The edition's book on `paper` in `order`, and where its parts begin;
+    its summary gives the entries and the pages, its pages are the paper's."""
     pdf = out / f"{tag}.pdf"
     args = [tool, "book", edition, pdf, "--paper", paper]
     if order:
@@ -173,8 +174,11 @@ def check_book(tag, tool, edition, export, paper, order, out, printed=None):
         fault(f"{tag}: the summary does not give the entries and pages: {summary!r}")
     if book.size != PAPERS[paper]:
         fault(f"{tag}: pages of {book.size} points, not {paper} {PAPERS[paper]}")
+    return pdf, book, parts
 
-    # Every font embedded.
+
+def check_fonts(tag, pdf):
+    """Every font embedded."""
     fonts = run(["pdffonts", pdf]).stdout.decode().splitlines()[2:]
     if not fonts:
         fault(f"{tag}: pdffonts lists no font")
@@ -184,8 +188,10 @@ def check_book(tag, tool, edition, export, paper, order, out, printed=None):
         if len(fields) < 6 or fields[-5] != "yes":
             fault(f"{tag}: a font is not embedded: {line}")
 
-    # The front matter: the edition's own words, its date, each as it
-    # stands (the stock words where it gives none are not in the export).
+
+def check_front_matter(tag, book, parts, export):
+    """The front matter: the edition's own words, its date, each as it
+    stands (the stock words where it gives none are not in the export)."""
     front = squeeze(" ".join(book.layout[p - 1] for p in range(1, parts["entries"].start)))
     words = export.get("words", {})
     texts = list(words.get("title", [])) + [words.get("credit", ""), export["creation_date"]]
@@ -206,70 +212,75 @@ def check_book(tag, tool, edition, export, paper, order, out, printed=None):
         if "F-keys" in page or "Esc, then" in page:
             fault(f"{tag}: page {p} gives terminal key advice: {squeeze(page)[:120]!r}")
 
+
+def check_entries(tag, book, parts, items, printed):
+    """Every name on some entries page, as pdftotext -layout reads it (a
+    name too wide for its column, broken across two of its lines, in the
+    reading order of the column); each entry's lines all on one page; no
+    entry alone on the last page of the entries. Gives the pages each item
+    stands on, by its number."""
     entry_pages = parts["entries"]
     layout = {p: squeeze(book.layout[p - 1]) for p in entry_pages}
     body = {p: squeeze(book.body[p - 1]) for p in entry_pages}
-
-    # Every name on some entries page, as pdftotext -layout reads it (a
-    # name too wide for its column, broken across two of its lines, in the
-    # reading order of the column); each entry's lines all on one page.
     home = {}
     for it in items:
-        name = squeeze(name_of(it))
+        name = squeeze(entry_name(it, printed))
         on = [p for p in entry_pages if name in layout[p]] or \
              [p for p in entry_pages if name in body[p]]
         if not on:
-            fault(f"{tag}: the name {name_of(it)!r} is on no page of the entries")
+            fault(f"{tag}: the name {entry_name(it, printed)!r} is on no page of the entries")
             continue
-        lines = [squeeze(l) for l in lines_of(it)]
+        lines = [squeeze(l) for l in entry_lines(it, printed)]
         whole = [p for p in on if all(l in body[p] for l in lines)]
         if not whole:
-            missing = [l for l in lines_of(it) if squeeze(l) not in body[on[0]]]
+            missing = [l for l in entry_lines(it, printed) if squeeze(l) not in body[on[0]]]
             fault(f"{tag}: entry {it['name']!r}: not every line reads back on page {on[0]} "
                   f"(a text taken as a command?): {missing[:3]!r}")
         home[it["item"]] = set(on)
 
-    # No entry alone on the last page of the entries.
     last = entry_pages[-1]
     alone = [it["name"] for it in items if last in home.get(it["item"], ())]
     if len(entry_pages) > 1 and len(alone) < 2:
         fault(f"{tag}: the last page of the entries, {last}, holds one entry alone: {alone!r}")
+    return home
 
-    def check_index(part, label_of, groups, state_labels=False):
-        if part not in parts:
-            fault(f"{tag}: no {part} index")
-            return
-        text = " ".join(book.body[p - 1] for p in parts[part])
-        entries = index_entries(text, [label_of(g) for g in groups], state_labels)
-        listed = {}
-        for label, pages in entries:
-            listed.setdefault(label, []).append(pages)
-        for g, members in groups.items():
-            label = label_of(g)
-            if label not in listed:
-                fault(f"{tag}: the {part} index has no entry {label!r}")
-                continue
-            pages = listed[label].pop(0)
-            if pages != sorted(set(pages)):
-                fault(f"{tag}: {part} index {label!r}: pages out of order or twice: {pages}")
-            for p in pages:
-                if p not in entry_pages:
-                    fault(f"{tag}: {part} index {label!r} points at page {p}, no page of entries")
-                elif not any(p in home.get(m["item"], ()) for m in members):
-                    fault(f"{tag}: {part} index {label!r} points at page {p}, which holds none "
-                          f"of its entries")
-            for m in members:
-                if m["item"] in home and not home[m["item"]] & set(pages):
-                    fault(f"{tag}: {part} index {label!r} misses the page of {m['name']!r} "
-                          f"({sorted(home[m['item']])})")
-        return entries
 
-    keywords = {}
-    for it in items:
-        for k in it["keywords"]:
-            keywords.setdefault(k, []).append(it)
-    check_index("subject", shown, keywords)
+def check_index(tag, book, parts, home, part, label_of, groups, state_labels=False):
+    """The index `part`: for each of the `groups` (its members by what
+    label_of makes its label) an entry listing, in order and once each,
+    exactly the pages of entries that hold its members."""
+    if part not in parts:
+        fault(f"{tag}: no {part} index")
+        return
+    entry_pages = parts["entries"]
+    text = " ".join(book.body[p - 1] for p in parts[part])
+    entries = index_entries(text, [label_of(g) for g in groups], state_labels)
+    listed = {}
+    for label, pages in entries:
+        listed.setdefault(label, []).append(pages)
+    for g, members in groups.items():
+        label = label_of(g)
+        if label not in listed:
+            fault(f"{tag}: the {part} index has no entry {label!r}")
+            continue
+        pages = listed[label].pop(0)
+        if pages != sorted(set(pages)):
+            fault(f"{tag}: {part} index {label!r}: pages out of order or twice: {pages}")
+        for p in pages:
+            if p not in entry_pages:
+                fault(f"{tag}: {part} index {label!r} points at page {p}, no page of entries")
+            elif not any(p in home.get(m["item"], ()) for m in members):
+                fault(f"{tag}: {part} index {label!r} points at page {p}, which holds none "
+                      f"of its entries")
+        for m in members:
+            if m["item"] in home and not home[m["item"]] & set(pages):
+                fault(f"{tag}: {part} index {label!r} misses the page of {m['name']!r} "
+                      f"({sorted(home[m['item']])})")
+    return entries
 
+
+def places_of(items):
+    """The items by place: a US state, its SCF, a country, or none."""
     places = {}
     for it in items:
         loc = it["location"]
@@ -280,31 +291,60 @@ def check_book(tag, tool, edition, export, paper, order, out, printed=None):
             places.setdefault(("country", loc["country"]), []).append(it)
         else:
             places.setdefault(("none",), []).append(it)
-    # A state's label is its name in full with its code; the SCFs of two
-    # states never share three digits, so SCF labels stand for themselves.
+    return places
+
+
+def place_label(g, state_label):
+    """A place's label in the index. A state's is its name in full with its
+    code (`state_label`, as the index reads); the SCFs of two states never
+    share three digits, so SCF labels stand for themselves."""
+    if g[0] == "scf":
+        return "SCF " + g[2]
+    if g[0] == "country":
+        return shown(g[1])
+    if g[0] == "none":
+        return "Without an address"
+    return state_label.get(g[1], "(" + g[1] + ")")
+
+
+def check_indexes(tag, book, parts, home, items, order, printed):
+    """The subject and place indexes, and the name index where the entries
+    are in place order (and none where they are in name order)."""
+    keywords = {}
+    for it in items:
+        for k in it["keywords"]:
+            keywords.setdefault(k, []).append(it)
+    check_index(tag, book, parts, home, "subject", shown, keywords)
+
+    places = places_of(items)
     state_label = {}
-
-    def place_label(g):
-        if g[0] == "scf":
-            return "SCF " + g[2]
-        if g[0] == "country":
-            return shown(g[1])
-        if g[0] == "none":
-            return "Without an address"
-        return state_label.get(g[1], "(" + g[1] + ")")
-
     text = " ".join(book.body[p - 1] for p in parts.get("place", []))
     for st in {g[1] for g in places if g[0] == "state"}:
         m = re.search(r"((?:[A-Z][A-Z.'-]* ){1,4}\(" + st + r"\))", text)
         if m:
             state_label[st] = m.group(1)
-    check_index("place", place_label, places, state_labels=True)
+    check_index(tag, book, parts, home, "place", lambda g: place_label(g, state_label), places,
+                state_labels=True)
 
     if order == "place":
         names = {i: [it] for i, it in enumerate(items)}
-        check_index("names", lambda i: name_of(items[i]), names)
+        check_index(tag, book, parts, home, "names", lambda i: entry_name(items[i], printed),
+                    names)
     elif "names" in parts:
         fault(f"{tag}: a name index in name order, where the entries are the name index")
+
+
+def check_book(tag, tool, edition, export, paper, order, out, printed=None):
+    """`printed`: for an item (by its number) the book sets as its record
+    writes it, its name and lines as they must read; every other item reads
+    as its display lines."""
+    items = export["items"]
+    printed = printed or {}
+    pdf, book, parts = write_book(tag, tool, edition, items, paper, order, out)
+    check_fonts(tag, pdf)
+    check_front_matter(tag, book, parts, export)
+    home = check_entries(tag, book, parts, items, printed)
+    check_indexes(tag, book, parts, home, items, order, printed)
     return pdf, book, parts
 
 
