@@ -536,6 +536,57 @@ class SiteWriter {
     return out;
   }
 
+  // The address's parts that its lines do not show, for schema.org.
+  static void AppendLocality(std::string& out, const ExportedItem& it, const Record* r,
+                             const CardParts& p) {
+    out += "<meta itemprop=\"addressLocality\" content=\"" +
+           (r && !r->city.empty() ? HtmlUtf8(r->city) : HtmlText(p.locality)) + "\">";
+    if (it.where.kind == Location::kUs) {
+      out += "<meta itemprop=\"addressRegion\" content=\"" + HtmlText(it.where.state) +
+             "\"><meta itemprop=\"postalCode\" content=\"" + HtmlText(it.where.zip) +
+             "\"><meta itemprop=\"addressCountry\" content=\"US\">";
+    } else {
+      out += "<meta itemprop=\"addressCountry\" content=\"" + HtmlText(it.where.country) + "\">";
+    }
+  }
+
+  // A telephone line, its number a link; false (and nothing appended) for
+  // any other line.
+  static bool AppendTelephone(std::string& out, std::string_view l) {
+    const size_t link = out.size();
+    out += "<span class=\"tel\"><a href=\"";
+    if (!AppendTelHref(out, l)) {
+      out.resize(link);
+      return false;
+    }
+    const std::string_view number = l.substr(0, l.find(' '));
+    out += "\" itemprop=\"telephone\">";
+    AppendHtmlText(out, number);
+    out += "</a>";
+    AppendHtmlText(out, l.substr(number.size()));
+    out += "</span>";
+    return true;
+  }
+
+  // A line that is one of the record's e-mail or web addresses, as a link;
+  // false (and nothing appended) for any other line.
+  static bool AppendRecordLink(std::string& out, const Record& r, const std::string& l) {
+    for (const auto& e : r.emails) {
+      if (Capitals(e) != Capitals(l)) continue;
+      out += "<span class=\"email\"><a href=\"mailto:" + HtmlUtf8(e) + "\" itemprop=\"email\">" +
+             HtmlUtf8(e) + "</a></span>";
+      return true;
+    }
+    for (const auto& w : r.webs) {
+      const std::string href = WebHref(w);
+      if (href.empty() || !WebShown(w, l)) continue;
+      out += "<span class=\"web\"><a href=\"" + HtmlUtf8(href) + "\" itemprop=\"url\">" +
+             HtmlText(l) + "</a></span>";
+      return true;
+    }
+    return false;
+  }
+
   // The display lines of a card below the name: the address (with its
   // parts for schema.org), telephone numbers as links, the rest as text.
   // With a record, a line that is the item-text spelling of one of its
@@ -579,49 +630,12 @@ class SiteWriter {
         shown(l);
         out += "</span>";
         if (i + 1 == address_end || i + 1 == lines.size()) {
-          out += "<meta itemprop=\"addressLocality\" content=\"" +
-                 (r && !r->city.empty() ? HtmlUtf8(r->city) : HtmlText(p.locality)) + "\">";
-          if (it.where.kind == Location::kUs) {
-            out += "<meta itemprop=\"addressRegion\" content=\"" + HtmlText(it.where.state) +
-                   "\"><meta itemprop=\"postalCode\" content=\"" + HtmlText(it.where.zip) +
-                   "\"><meta itemprop=\"addressCountry\" content=\"US\">";
-          } else {
-            out +=
-                "<meta itemprop=\"addressCountry\" content=\"" + HtmlText(it.where.country) + "\">";
-          }
+          AppendLocality(out, it, r, p);
           out += "</span>";
         }
         continue;
       }
-      const size_t link = out.size();
-      out += "<span class=\"tel\"><a href=\"";
-      if (AppendTelHref(out, l)) {
-        const std::string_view number = std::string_view(l).substr(0, l.find(' '));
-        out += "\" itemprop=\"telephone\">";
-        AppendHtmlText(out, number);
-        out += "</a>";
-        AppendHtmlText(out, std::string_view(l).substr(number.size()));
-        out += "</span>";
-        continue;
-      }
-      out.resize(link);
-      if (r) {
-        bool linked = false;
-        for (const auto& e : r->emails) {
-          if (linked || Capitals(e) != Capitals(l)) continue;
-          out += "<span class=\"email\"><a href=\"mailto:" + HtmlUtf8(e) +
-                 "\" itemprop=\"email\">" + HtmlUtf8(e) + "</a></span>";
-          linked = true;
-        }
-        for (const auto& w : r->webs) {
-          const std::string href = WebHref(w);
-          if (linked || href.empty() || !WebShown(w, l)) continue;
-          out += "<span class=\"web\"><a href=\"" + HtmlUtf8(href) + "\" itemprop=\"url\">" +
-                 HtmlText(l) + "</a></span>";
-          linked = true;
-        }
-        if (linked) continue;
-      }
+      if (AppendTelephone(out, l) || (r && AppendRecordLink(out, *r, l))) continue;
       out += "<span>";
       shown(l);
       out += "</span>";
