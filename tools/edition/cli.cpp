@@ -57,137 +57,148 @@ std::string CheckOutput(const ArgWord& w) {
 // A query selector's value, as the query reads it.
 std::string CheckQueryValue(const ArgWord& w) { return QueryValueFault(w.id, *w.value); }
 
-// The options, in the order --help lists them.
-const std::vector<ToolOption>& Options() {
+// The options but query's selectors, in the order --help lists them.
+std::vector<ToolOption> OptionRows() {
   static const std::string format_help = FormatHelp();
+  return {
+      {{kOptFormat, '\0', "format", Value::kRequired},
+       "",
+       "",
+       format_help.c_str(),
+       "an argument",
+       FormatNames(false),
+       "export format",
+       nullptr},
+      {{kOptOutput, 'o', "output", Value::kRequired},
+       "-o SOURCE",
+       "-o, --output SOURCE",
+       "import: write the source to SOURCE (replaced only\n"
+       "when complete; never a link, a FIFO or a device)\n"
+       "instead of the standard output, which - names",
+       "a file name",
+       {},
+       nullptr,
+       CheckOutput},
+      {{kOptUpper, '\0', "upper", Value::kOptional},
+       "--upper[=all]",
+       "--upper",
+       "build, import: fold the names (the first display\n"
+       "lines), keywords, states and countries to\n"
+       "capitals; --upper=all folds every display line",
+       nullptr,
+       {},
+       nullptr,
+       CheckUpper},
+      {{kOptAscii, '\0', "ascii", Value::kNone},
+       "--ascii",
+       "--ascii",
+       "build, import: write a character that cannot be\n"
+       "stored as its nearest ASCII spelling (\"e\" for\n"
+       "\"\u00e9\") and list what was changed",
+       nullptr,
+       {},
+       nullptr,
+       nullptr},
+      {{kOptStrict, '\0', "strict", Value::kNone},
+       "--strict",
+       "--strict",
+       "build, import: refuse a spreadsheet column the\n"
+       "tool does not know and an item given twice,\n"
+       "which are otherwise left out or kept with a note",
+       nullptr,
+       {},
+       nullptr,
+       nullptr},
+      {{kOptTablesCpp, '\0', "tables-cpp", Value::kRequired},
+       "--tables-cpp FILE",
+       "--tables-cpp FILE",
+       "build: also write the tables as C++ source to\n"
+       "FILE (a build of the browser compiles them in)",
+       "a file name",
+       {},
+       nullptr,
+       nullptr},
+      {{kOptNoBlocks, '\0', "no-blocks", Value::kNone},
+       "--no-blocks",
+       "--no-blocks",
+       "seal: write the tables file's older format (1):\n"
+       "sizes and whole checksums, no block checksums",
+       nullptr,
+       {},
+       nullptr,
+       nullptr},
+      {{kOptOrder, '\0', "order", Value::kRequired},
+       "",
+       "",
+       "query: the order of the items written (default\n"
+       "storage, the browser's ITEM order); book: name\n"
+       "(the default) or place (state, SCF, then name)",
+       "an argument",
+       {"storage", "name", "place"},
+       "order",
+       nullptr},
+      {{kOptPaper, '\0', "paper", Value::kRequired},
+       "",
+       "",
+       "book: the paper (default the system's, as\n"
+       "/etc/papersize names it, else a4); two columns on\n"
+       "a4 and letter, one on a5",
+       "an argument",
+       {"a4", "letter", "a5"},
+       "paper",
+       nullptr},
+      {{kOptJson, '\0', "json", Value::kNone},
+       "--json",
+       "--json",
+       "diff: write the changes as JSON",
+       nullptr,
+       {},
+       nullptr,
+       nullptr},
+      {{kOptHelp, 'h', "help", Value::kNone},
+       "-h | --help",
+       "-h, --help",
+       "show this help and exit",
+       nullptr,
+       {},
+       nullptr,
+       nullptr},
+      {{kOptVersion, 'V', "version", Value::kNone},
+       "-V | --version",
+       "-V, --version",
+       "show the version and exit",
+       nullptr,
+       {},
+       nullptr,
+       nullptr},
+  };
+}
+
+// The selectors of query, a row each (QuerySelectors).
+std::vector<ToolOption> SelectorOptions() {
+  static std::deque<std::string> forms;  // the rows' forms point into it
+  std::vector<ToolOption> selectors;
+  for (const SelectorRow& r : QuerySelectors()) {
+    forms.push_back("--" + std::string(r.name) + (r.value ? " " + std::string(r.value) : ""));
+    selectors.push_back(
+        {{static_cast<OptionId>(r.id), '\0', r.name, r.value ? Value::kRequired : Value::kNone},
+         forms.back().c_str(),
+         forms.back().c_str(),
+         r.help,
+         r.needs,
+         {},
+         nullptr,
+         r.value ? CheckQueryValue : nullptr});
+  }
+  return selectors;
+}
+
+// The options, in the order --help lists them: query's selectors before
+// --order.
+const std::vector<ToolOption>& Options() {
   static const std::vector<ToolOption> options = [] {
-    std::vector<ToolOption> rows = {
-        {{kOptFormat, '\0', "format", Value::kRequired},
-         "",
-         "",
-         format_help.c_str(),
-         "an argument",
-         FormatNames(false),
-         "export format",
-         nullptr},
-        {{kOptOutput, 'o', "output", Value::kRequired},
-         "-o SOURCE",
-         "-o, --output SOURCE",
-         "import: write the source to SOURCE (replaced only\n"
-         "when complete; never a link, a FIFO or a device)\n"
-         "instead of the standard output, which - names",
-         "a file name",
-         {},
-         nullptr,
-         CheckOutput},
-        {{kOptUpper, '\0', "upper", Value::kOptional},
-         "--upper[=all]",
-         "--upper",
-         "build, import: fold the names (the first display\n"
-         "lines), keywords, states and countries to\n"
-         "capitals; --upper=all folds every display line",
-         nullptr,
-         {},
-         nullptr,
-         CheckUpper},
-        {{kOptAscii, '\0', "ascii", Value::kNone},
-         "--ascii",
-         "--ascii",
-         "build, import: write a character that cannot be\n"
-         "stored as its nearest ASCII spelling (\"e\" for\n"
-         "\"\u00e9\") and list what was changed",
-         nullptr,
-         {},
-         nullptr,
-         nullptr},
-        {{kOptStrict, '\0', "strict", Value::kNone},
-         "--strict",
-         "--strict",
-         "build, import: refuse a spreadsheet column the\n"
-         "tool does not know and an item given twice,\n"
-         "which are otherwise left out or kept with a note",
-         nullptr,
-         {},
-         nullptr,
-         nullptr},
-        {{kOptTablesCpp, '\0', "tables-cpp", Value::kRequired},
-         "--tables-cpp FILE",
-         "--tables-cpp FILE",
-         "build: also write the tables as C++ source to\n"
-         "FILE (a build of the browser compiles them in)",
-         "a file name",
-         {},
-         nullptr,
-         nullptr},
-        {{kOptNoBlocks, '\0', "no-blocks", Value::kNone},
-         "--no-blocks",
-         "--no-blocks",
-         "seal: write the tables file's older format (1):\n"
-         "sizes and whole checksums, no block checksums",
-         nullptr,
-         {},
-         nullptr,
-         nullptr},
-        {{kOptOrder, '\0', "order", Value::kRequired},
-         "",
-         "",
-         "query: the order of the items written (default\n"
-         "storage, the browser's ITEM order); book: name\n"
-         "(the default) or place (state, SCF, then name)",
-         "an argument",
-         {"storage", "name", "place"},
-         "order",
-         nullptr},
-        {{kOptPaper, '\0', "paper", Value::kRequired},
-         "",
-         "",
-         "book: the paper (default the system's, as\n"
-         "/etc/papersize names it, else a4); two columns on\n"
-         "a4 and letter, one on a5",
-         "an argument",
-         {"a4", "letter", "a5"},
-         "paper",
-         nullptr},
-        {{kOptJson, '\0', "json", Value::kNone},
-         "--json",
-         "--json",
-         "diff: write the changes as JSON",
-         nullptr,
-         {},
-         nullptr,
-         nullptr},
-        {{kOptHelp, 'h', "help", Value::kNone},
-         "-h | --help",
-         "-h, --help",
-         "show this help and exit",
-         nullptr,
-         {},
-         nullptr,
-         nullptr},
-        {{kOptVersion, 'V', "version", Value::kNone},
-         "-V | --version",
-         "-V, --version",
-         "show the version and exit",
-         nullptr,
-         {},
-         nullptr,
-         nullptr},
-    };
-    // The selectors of query, a row each (QuerySelectors), before --order.
-    static std::deque<std::string> forms;
-    std::vector<ToolOption> selectors;
-    for (const SelectorRow& r : QuerySelectors()) {
-      forms.push_back("--" + std::string(r.name) + (r.value ? " " + std::string(r.value) : ""));
-      selectors.push_back(
-          {{static_cast<OptionId>(r.id), '\0', r.name, r.value ? Value::kRequired : Value::kNone},
-           forms.back().c_str(),
-           forms.back().c_str(),
-           r.help,
-           r.needs,
-           {},
-           nullptr,
-           r.value ? CheckQueryValue : nullptr});
-    }
+    std::vector<ToolOption> rows = OptionRows();
+    const std::vector<ToolOption> selectors = SelectorOptions();
     const auto order = std::find_if(rows.begin(), rows.end(),
                                     [](const ToolOption& o) { return o.form.id == kOptOrder; });
     rows.insert(order, selectors.begin(), selectors.end());
