@@ -34,15 +34,16 @@ TEST(Check, TheBuiltSampleEditionIsConsistent) {
   EXPECT_NE(out.find("consistent"), std::string::npos);
 }
 
-TEST(Check, EachDamageIsNamed) {
-  const Edition& ed = Sample::Get().ed;
-  const int n = static_cast<int>(ed.items.size());
-  struct Case {
-    std::string what;
-    std::function<void(EditionFiles&, test::OwnedTables&)> damage;
-    std::string words;  // part of one reported problem
-  };
-  const std::vector<Case> cases = {
+struct Damage {
+  std::string what;
+  std::function<void(EditionFiles&, test::OwnedTables&)> damage;
+  std::string words;  // part of one reported problem
+};
+
+// A damage to the sample's files or tables, of `n` items, for each check
+// that names it.
+std::vector<Damage> Damages(int n) {
+  return {
       {"offset 0", [](EditionFiles& f, auto&) { test::SetInt32At(f.rp, 5, 0); },
        "VDB.RP: item 5 has offset 0, below 1"},
       {"falling offset",
@@ -134,7 +135,12 @@ TEST(Check, EachDamageIsNamed) {
       {"geo row one item early", [](auto&, test::OwnedTables& t) { t.geo[105].first_item = 172; },
        "\"THAILAND\": item 172 is not at that location"},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(Check, EachDamageIsNamed) {
+  const Edition& ed = Sample::Get().ed;
+  const int n = static_cast<int>(ed.items.size());
+  for (const Damage& c : Damages(n)) {
     SCOPED_TRACE(c.what);
     EditionFiles files = EncodeFiles(ed);
     test::OwnedTables tables(ed);

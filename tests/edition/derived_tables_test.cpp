@@ -29,100 +29,120 @@ bool Holds(const CheckReport& r, const std::string& words) {
   return false;
 }
 
-TEST(DerivedTables, EachRowRemovedAddedReorderedOrAlteredIsNamed) {
-  const Edition& ed = Sample::Get().ed;
-  ASSERT_FALSE(ed.items.empty());
-  const EditionFiles files = EncodeFiles(ed);
-  const int n = static_cast<int>(ed.items.size());
-  // A keyword of three items or more (its run is in VDB.KP), one of two, an
-  // SCF row, a country row, an alphabet row in the middle.
-  const size_t run = RowWhere<KeywordRow>(ed.keywords, [](auto& r) { return r.continuation > 0; });
-  const size_t pair = RowWhere<KeywordRow>(ed.keywords, [](auto& r) { return r.continuation < 0; });
-  const size_t scf = RowWhere<GeoRow>(ed.geo, [](auto& r) { return r.code.size() == 3; }) + 1;
-  const size_t country = RowWhere<GeoRow>(ed.geo, [](auto& r) { return r.code.size() > 3; });
-  const size_t letter = ed.alphabet.size() / 2;
-  const std::string kw = ed.keywords[run].keyword, kw2 = ed.keywords[pair].keyword;
-  const std::string next_kw = ed.keywords[run + 1].keyword;
-  const std::string code = ed.geo[scf].code;
-  const std::string prefix = ed.alphabet[letter].prefix;
-  const std::string N1 = std::to_string(run + 1);
-  struct Case {
-    std::string what;
-    std::function<void(Tables&)> damage;
-    std::string words;  // part of one reported inconsistency
-  } cases[] = {
+// The rows the damages are made to, and their texts as the faults quote them.
+struct Picked {
+  size_t run;      // a keyword of three items or more (its run is in VDB.KP)
+  size_t pair;     // a keyword of two
+  size_t scf;      // an SCF row
+  size_t country;  // a country row
+  size_t letter;   // an alphabet row in the middle
+  int n;           // the items
+  std::string kw, kw2, next_kw, code, prefix, N1;
+};
+
+Picked PickRows(const Edition& ed) {
+  Picked p;
+  p.run = RowWhere<KeywordRow>(ed.keywords, [](auto& r) { return r.continuation > 0; });
+  p.pair = RowWhere<KeywordRow>(ed.keywords, [](auto& r) { return r.continuation < 0; });
+  p.scf = RowWhere<GeoRow>(ed.geo, [](auto& r) { return r.code.size() == 3; }) + 1;
+  p.country = RowWhere<GeoRow>(ed.geo, [](auto& r) { return r.code.size() > 3; });
+  p.letter = ed.alphabet.size() / 2;
+  p.n = static_cast<int>(ed.items.size());
+  p.kw = ed.keywords[p.run].keyword;
+  p.kw2 = ed.keywords[p.pair].keyword;
+  p.next_kw = ed.keywords[p.run + 1].keyword;
+  p.code = ed.geo[p.scf].code;
+  p.prefix = ed.alphabet[p.letter].prefix;
+  p.N1 = std::to_string(p.run + 1);
+  return p;
+}
+
+struct Damage {
+  std::string what;
+  std::function<void(Tables&)> damage;
+  std::string words;  // part of one reported inconsistency
+};
+
+// A damage to each kind of row of `ed`'s tables, at the rows `p`.
+std::vector<Damage> Damages(const Edition& ed, const Picked& p) {
+  return {
       {"a keyword row removed",
-       [&](Tables& t) { t.keywords.erase(t.keywords.begin() + static_cast<long>(run)); },
-       "keyword table: row \"" + kw + "\" (first item " +
-           std::to_string(ed.keywords[run].first_item) + ", continuation " +
-           std::to_string(static_cast<int>(ed.keywords[run].continuation)) +
-           ") is missing; build makes it as row " + N1},
+       [p](Tables& t) { t.keywords.erase(t.keywords.begin() + static_cast<long>(p.run)); },
+       "keyword table: row \"" + p.kw + "\" (first item " +
+           std::to_string(ed.keywords[p.run].first_item) + ", continuation " +
+           std::to_string(static_cast<int>(ed.keywords[p.run].continuation)) +
+           ") is missing; build makes it as row " + p.N1},
       {"a keyword row added",
-       [&](Tables& t) {
+       [](Tables& t) {
          t.keywords.push_back({"ZYZZYVA", 3, 0});
        },
        "keyword table row " + std::to_string(ed.keywords.size() + 1) +
            " \"ZYZZYVA\" (first item 3, continuation 0): build makes no such row"},
       {"two keyword rows swapped",
-       [&](Tables& t) { std::swap(t.keywords[run], t.keywords[run + 1]); },
-       "keyword table row " + N1 + " \"" + next_kw + "\": out of order; build makes it as row " +
-           std::to_string(run + 2)},
-      {"a keyword's first item altered", [&](Tables& t) { t.keywords[pair].first_item += 1; },
-       "keyword table row " + std::to_string(pair + 1) + " \"" + kw2 + "\": first item " +
-           std::to_string(ed.keywords[pair].first_item + 1)},
-      {"a keyword's continuation altered", [&](Tables& t) { t.keywords[run].continuation += 1; },
-       ", and build makes first item " + std::to_string(ed.keywords[run].first_item) +
-           ", continuation " + std::to_string(static_cast<int>(ed.keywords[run].continuation))},
-      {"an empty keyword table", [&](Tables& t) { t.keywords.clear(); },
+       [p](Tables& t) { std::swap(t.keywords[p.run], t.keywords[p.run + 1]); },
+       "keyword table row " + p.N1 + " \"" + p.next_kw +
+           "\": out of order; build makes it as row " + std::to_string(p.run + 2)},
+      {"a keyword's first item altered", [p](Tables& t) { t.keywords[p.pair].first_item += 1; },
+       "keyword table row " + std::to_string(p.pair + 1) + " \"" + p.kw2 + "\": first item " +
+           std::to_string(ed.keywords[p.pair].first_item + 1)},
+      {"a keyword's continuation altered", [p](Tables& t) { t.keywords[p.run].continuation += 1; },
+       ", and build makes first item " + std::to_string(ed.keywords[p.run].first_item) +
+           ", continuation " + std::to_string(static_cast<int>(ed.keywords[p.run].continuation))},
+      {"an empty keyword table", [](Tables& t) { t.keywords.clear(); },
        "keyword table: no rows, but VDB.KP holds"},
       {"a geography row removed",
-       [&](Tables& t) { t.geo.erase(t.geo.begin() + static_cast<long>(scf)); },
-       "geography table: row \"" + code + "\" (first item " +
-           std::to_string(ed.geo[scf].first_item) + ") is missing; build makes it as row " +
-           std::to_string(scf + 1)},
+       [p](Tables& t) { t.geo.erase(t.geo.begin() + static_cast<long>(p.scf)); },
+       "geography table: row \"" + p.code + "\" (first item " +
+           std::to_string(ed.geo[p.scf].first_item) + ") is missing; build makes it as row " +
+           std::to_string(p.scf + 1)},
       {"a country row removed",
-       [&](Tables& t) { t.geo.erase(t.geo.begin() + static_cast<long>(country)); },
+       [p](Tables& t) { t.geo.erase(t.geo.begin() + static_cast<long>(p.country)); },
        // The country's items fall to the row before it, where they are not.
-       "item " + std::to_string(ed.geo[country].first_item) + " is not at that location"},
+       "item " + std::to_string(ed.geo[p.country].first_item) + " is not at that location"},
       {"a geography row added",
-       [&](Tables& t) {
-         t.geo.insert(t.geo.end() - 1, GeoRow{"ZANZIBAR", n});
+       [p](Tables& t) {
+         t.geo.insert(t.geo.end() - 1, GeoRow{"ZANZIBAR", p.n});
        },
-       "\"ZANZIBAR\" (first item " + std::to_string(n) + "): build makes no such row"},
-      {"two geography rows swapped", [&](Tables& t) { std::swap(t.geo[scf], t.geo[scf + 1]); },
+       "\"ZANZIBAR\" (first item " + std::to_string(p.n) + "): build makes no such row"},
+      {"two geography rows swapped", [p](Tables& t) { std::swap(t.geo[p.scf], t.geo[p.scf + 1]); },
        "out of order; build makes it as row"},
-      {"a geography row's first item altered", [&](Tables& t) { t.geo[scf].first_item += 1; },
-       "geography table row " + std::to_string(scf + 1) + " \"" + code + "\": first item " +
-           std::to_string(ed.geo[scf].first_item + 1) + ", and build makes first item " +
-           std::to_string(ed.geo[scf].first_item)},
-      {"only the sentinel row left",
-       [&](Tables& t) { t.geo.erase(t.geo.begin(), t.geo.end() - 1); },
+      {"a geography row's first item altered", [p](Tables& t) { t.geo[p.scf].first_item += 1; },
+       "geography table row " + std::to_string(p.scf + 1) + " \"" + p.code + "\": first item " +
+           std::to_string(ed.geo[p.scf].first_item + 1) + ", and build makes first item " +
+           std::to_string(ed.geo[p.scf].first_item)},
+      {"only the sentinel row left", [](Tables& t) { t.geo.erase(t.geo.begin(), t.geo.end() - 1); },
        "geography table: row \"" + ed.geo[0].code + "\" (first item 1) is missing"},
       {"an alphabet row removed",
-       [&](Tables& t) { t.alphabet.erase(t.alphabet.begin() + static_cast<long>(letter)); },
-       "name alphabet table: row \"" + prefix + "\" (first name " +
-           std::to_string(ed.alphabet[letter].first_name) + ") is missing; build makes it as row " +
-           std::to_string(letter + 1)},
+       [p](Tables& t) { t.alphabet.erase(t.alphabet.begin() + static_cast<long>(p.letter)); },
+       "name alphabet table: row \"" + p.prefix + "\" (first name " +
+           std::to_string(ed.alphabet[p.letter].first_name) +
+           ") is missing; build makes it as row " + std::to_string(p.letter + 1)},
       {"an alphabet row added",
-       [&](Tables& t) {
-         t.alphabet.push_back({"~~", n});
+       [p](Tables& t) {
+         t.alphabet.push_back({"~~", p.n});
        },
        "name alphabet table row " + std::to_string(ed.alphabet.size() + 1) +
-           " \"~~\" (first name " + std::to_string(n) + "): build makes no such row"},
+           " \"~~\" (first name " + std::to_string(p.n) + "): build makes no such row"},
       {"two alphabet rows swapped",
-       [&](Tables& t) { std::swap(t.alphabet[letter], t.alphabet[letter + 1]); },
-       "name alphabet table row " + std::to_string(letter + 1) + " \"" +
-           ed.alphabet[letter + 1].prefix + "\": out of order"},
+       [p](Tables& t) { std::swap(t.alphabet[p.letter], t.alphabet[p.letter + 1]); },
+       "name alphabet table row " + std::to_string(p.letter + 1) + " \"" +
+           ed.alphabet[p.letter + 1].prefix + "\": out of order"},
       {"an alphabet row's first name altered",
-       [&](Tables& t) { t.alphabet[letter].first_name -= 1; },
-       "name alphabet table row " + std::to_string(letter + 1) + " \"" + prefix +
-           "\": first name " + std::to_string(ed.alphabet[letter].first_name - 1) +
-           ", and build makes first name " + std::to_string(ed.alphabet[letter].first_name)},
+       [p](Tables& t) { t.alphabet[p.letter].first_name -= 1; },
+       "name alphabet table row " + std::to_string(p.letter + 1) + " \"" + p.prefix +
+           "\": first name " + std::to_string(ed.alphabet[p.letter].first_name - 1) +
+           ", and build makes first name " + std::to_string(ed.alphabet[p.letter].first_name)},
   };
+}
+
+TEST(DerivedTables, EachRowRemovedAddedReorderedOrAlteredIsNamed) {
+  const Edition& ed = Sample::Get().ed;
+  ASSERT_FALSE(ed.items.empty());
+  const EditionFiles files = EncodeFiles(ed);
   // The intact tables: nothing.
   test::OwnedTables intact(ed);
   EXPECT_EQ(CheckEdition(files, intact.View()).faults, std::vector<std::string>{});
-  for (const Case& c : cases) {
+  for (const Damage& c : Damages(ed, PickRows(ed))) {
     SCOPED_TRACE(c.what);
     test::OwnedTables t(ed);
     c.damage(t);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "base/files.h"
 #include "base/format.h"
@@ -160,25 +161,36 @@ TEST(TablesFile, BlocksWordsAndTheOldVersion) {
   EXPECT_NE(what.find("follow its last row"), std::string::npos) << what;
 }
 
-TEST(TablesFile, EachDamageIsRefusedWithItsWords) {
-  SKIP_UNLESS_SAMPLE_EDITION();
-  const std::string intact = SampleTablesFile();
-  // Where the rows start: after the header and the date; where the
-  // sections start: before the block checksums (the sample has no words).
-  const size_t rows = 75 + static_cast<unsigned char>(intact[74]);
+// Where the rows of a tables file start (after the header and the date),
+// and where its sections start (before the block checksums, as the sample
+// has no words).
+struct Offsets {
+  size_t rows = 0;
+  size_t sections = 0;
+};
+
+void FindOffsets(const std::string& intact, Offsets* at) {
+  at->rows = 75 + static_cast<unsigned char>(intact[74]);
   TablesFile decoded;
   std::string what;
   ASSERT_EQ(DecodeTablesFile(intact, &decoded, &what), TablesFault::kNone) << what;
   ASSERT_TRUE(decoded.words.empty());
   size_t blocks = 0;
   for (const auto& b : decoded.blocks) blocks += b.size();
-  const size_t sections = intact.size() - (2 + 6 + 4 + 4 * blocks);
-  struct Case {
-    const char* damage;
-    std::function<void(std::string&)> apply;
-    TablesFault fault;
-    const char* words;
-  } cases[] = {
+  at->sections = intact.size() - (2 + 6 + 4 + 4 * blocks);
+}
+
+struct Damage {
+  const char* damage;
+  std::function<void(std::string&)> apply;
+  TablesFault fault;
+  const char* words;
+};
+
+// A damage to the sample's tables file, its rows starting at `rows` and
+// its sections at `sections`, for each check that refuses it.
+std::vector<Damage> Damages(size_t rows, size_t sections) {
+  return {
       {"empty", [](std::string& b) { b.clear(); }, TablesFault::kDamaged,
        "does not begin as a tables file"},
       {"another kind of file", [](std::string& b) { b[3] = '-'; }, TablesFault::kDamaged,
@@ -323,7 +335,15 @@ TEST(TablesFile, EachDamageIsRefusedWithItsWords) {
        },
        TablesFault::kDamaged, "the sizes of its files need"},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(TablesFile, EachDamageIsRefusedWithItsWords) {
+  SKIP_UNLESS_SAMPLE_EDITION();
+  const std::string intact = SampleTablesFile();
+  Offsets at;
+  ASSERT_NO_FATAL_FAILURE(FindOffsets(intact, &at));
+  std::string what;
+  for (const Damage& c : Damages(at.rows, at.sections)) {
     SCOPED_TRACE(c.damage);
     std::string b = intact;
     c.apply(b);
