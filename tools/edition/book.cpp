@@ -1103,15 +1103,21 @@ std::vector<int> PagesOf(const ItemPages& of_item, const std::vector<const Expor
   return p;
 }
 
+// An index, empty: its title, heading and columns.
+BookPart IndexPart(const char* title, const Geometry& g) {
+  BookPart part;
+  part.title = title;
+  part.head = title;
+  part.columns = g.columns;
+  return part;
+}
+
 // Every keyword of the directory with the pages of its entries, under
 // the letters they begin with.
 BookPart SubjectIndex(const TablesView& tables, const Geometry& g, const Book& book,
                       const ItemPages& of_item) {
   const double size = g.entry_size;
-  BookPart subjects;
-  subjects.title = "Subject index";
-  subjects.head = "Subject index";
-  subjects.columns = g.columns;
+  BookPart subjects = IndexPart("Subject index", g);
   std::map<std::string, std::vector<const ExportedItem*>> by_keyword;
   for (const auto* it : book.order) {
     for (const auto& k : it->keywords) by_keyword[k].push_back(it);
@@ -1137,10 +1143,7 @@ BookPart SubjectIndex(const TablesView& tables, const Geometry& g, const Book& b
 BookPart PlaceIndex(const TablesView& tables, const Geometry& g, const Book& book,
                     const ItemPages& of_item) {
   const double size = g.entry_size;
-  BookPart places;
-  places.title = "Place index";
-  places.head = "Place index";
-  places.columns = g.columns;
+  BookPart places = IndexPart("Place index", g);
   std::map<std::pair<std::string, std::string>, std::vector<const ExportedItem*>> at;
   std::map<std::string, std::vector<const ExportedItem*>> in_state;
   for (const auto* it : book.order) {
@@ -1186,10 +1189,7 @@ BookPart PlaceIndex(const TablesView& tables, const Geometry& g, const Book& boo
 // Every name in alphabetical order with the page of its entry.
 BookPart NameIndex(const Geometry& g, const Book& book, const ItemPages& of_item) {
   const double size = g.entry_size;
-  BookPart names;
-  names.title = "Name index";
-  names.head = "Name index";
-  names.columns = g.columns;
+  BookPart names = IndexPart("Name index", g);
   std::vector<const ExportedItem*> sorted = book.order;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](auto* a, auto* b) { return a->name_number < b->name_number; });
