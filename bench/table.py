@@ -159,10 +159,12 @@ PAIRS = [
     # The web edition: every page, its find's index and the contact cards,
     # against the JSON export of the same items.
     # Its pages are written as they are made, so it holds little more than
-    # the items: at most 64 MB.
+    # the items: at most 64 MB. It reads what the export reads and writes
+    # some five times its bytes (120 MB of pages, cards and find index):
+    # at most twice the export's time.
     Pair("site (the web edition) against export --format json, scale edition",
          a="{tool} export --format json {scale} > export.json",
-         b="{tool} site {scale} site",
+         b="{tool} site {scale} site", budget=2.0,
          rss_budget_kb=64 * 1024, check=largest_site_page),
     # The directory book (A4, name order): every entry set, the indexes
     # made from the pages the entries landed on, the PDF written whole.
