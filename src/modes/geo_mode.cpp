@@ -67,11 +67,11 @@ void FindGeoByEntry(State& s) {
   const std::string what = zip ? "SCF " + text + " (ZIP " + typed + ")" : Quoted(text);
   if (!text.empty() && FindGeo(s, text)) {
     if (s.db.geo[s.current_geo].code != text)
-      s.note = "No location " + what + "; the one before it is shown";
+      s.note = "No location " + what + "; the nearest before it is shown";
     else if (zip)
       s.note = "ZIP " + typed + ": SCF " + text;
   } else if (!typed.empty()) {
-    s.note = "No location " + what + "; the one before the find is shown";
+    s.note = "No location " + what + "; the location before the find is shown again";
   }
   if (text.empty()) {
     s.current_geo = saved;

@@ -323,7 +323,7 @@ const StatusCase kStatusCases[] = {
     {"F4 F6 'abuse' Enter", "ABUSE: 1 of 2", "3 keywords begin with ABUSE; the first is shown"},
     {"F4 F6 'accidents' Enter F9 F9", "ACCIDENTS: 1 of 2", "Back to the first item of ACCIDENTS"},
     {"F5 F6 '02138' Enter", "021: 1 of 12", "ZIP 02138: SCF 021"},
-    {"F5 F6 'thai' Enter", "", "No location THAI; the one before the find is shown"},
+    {"F5 F6 'thai' Enter", "", "No location THAI; the location before the find is shown again"},
     {"'/' 'lit' Enter", "Item 21 of 316   NH: 2 of 2", "1 of 2 items with LIT"},
     {"'/' 'lit' Enter 'n' 'n'", "Item 21 of 316   NH: 2 of 2",
      "1 of 2 items with LIT; from the first again"},

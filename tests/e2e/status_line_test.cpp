@@ -74,10 +74,11 @@ TEST(StatusLine, UnderTheScreenSaysWhereTheReaderIsAndWhatAFindFound) {
       {"F5", "MA: 1 of 19"},
       {"F5 F3 F3", "017: 1 of 3"},
       {"F5 F6 'ny' Enter", "NY: 1 of 44"},
-      {"F5 F6 '028' Enter", "027: 1 of 1   No location 028; the one before it is shown"},
+      {"F5 F6 '028' Enter", "027: 1 of 1   No location 028; the nearest before it is shown"},
       {"F5 F6 '02138' Enter", "021: 1 of 12   ZIP 02138: SCF 021"},
       {"F5 F6 '02138-4307' Enter", "021: 1 of 12   ZIP 02138-4307: SCF 021"},
-      {"F5 F6 'thai' Enter", "MA: 1 of 19   No location THAI; the one before the find is shown"},
+      {"F5 F6 'thai' Enter",
+       "MA: 1 of 19   No location THAI; the location before the find is shown again"},
       {"F5 F9", "Without an address: 1 of 143"},
       // While a find line is read, what it takes.
       {"F3 F6 'smi'", "Find: the first characters, then Enter; Esc clears"},
