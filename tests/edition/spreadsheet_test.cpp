@@ -18,17 +18,28 @@ namespace fs = std::filesystem;
 
 bool HaveSoffice() { return test::Run("command -v soffice") == 0; }
 
-// Converts `from` with soffice into `dir`, with a profile of the test's own
-// so that tests running side by side do not share one.
+// Converts `from` with soffice into `dir`, with a profile of its own so
+// that conversions running side by side, or one after another, share none.
+// soffice now and then dies as it starts on a new profile under load
+// (terminate called after throwing WrappedTargetRuntimeException,
+// "Unspecified Application Error"), before it reads the file: each
+// conversion is tried up to three times, every try with a fresh profile,
+// and what each try said is shown when none succeeds.
 void Convert(const std::string& profile, const std::string& options, const std::string& to,
              const std::string& dir, const std::string& from) {
-  std::string err;
-  ASSERT_EQ(
-      test::Run("timeout 120 soffice -env:UserInstallation=file://" + profile + " --headless " +
-                    options + " --convert-to '" + to + "' --outdir " + dir + " " + from,
-                nullptr, &err),
-      0)
-      << err;
+  static int tries = 0;
+  std::string said;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    const std::string own = profile + "-" + std::to_string(++tries);
+    std::string err;
+    const int status =
+        test::Run("timeout 120 soffice -env:UserInstallation=file://" + own + " --headless " +
+                      options + " --convert-to '" + to + "' --outdir " + dir + " " + from,
+                  nullptr, &err);
+    if (status == 0) return;
+    said += "try " + std::to_string(attempt) + ": status " + std::to_string(status) + ": " + err;
+  }
+  FAIL() << "soffice could not convert " << from << " to " << to << "\n" << said;
 }
 
 // Exports the edition in `edition`, sends it through Calc and builds what
@@ -40,10 +51,11 @@ void ThroughCalc(const std::string& edition) {
   test::WriteFile(dir + "/items.csv", csv);
   // Read as the import dialog offers it: UTF-8, commas, quotes, without
   // "detect special numbers"; saved back the same way.
-  Convert(dir + "/profile", "--infilter=CSV:44,34,76,1,,0,false,false", "xlsx", dir + "/book",
-          dir + "/items.csv");
-  Convert(dir + "/profile", "", "csv:Text - txt - csv (StarCalc):44,34,76,1", dir + "/back",
-          dir + "/book/items.xlsx");
+  ASSERT_NO_FATAL_FAILURE(Convert(dir + "/profile", "--infilter=CSV:44,34,76,1,,0,false,false",
+                                  "xlsx", dir + "/book", dir + "/items.csv"));
+  ASSERT_NO_FATAL_FAILURE(Convert(dir + "/profile", "",
+                                  "csv:Text - txt - csv (StarCalc):44,34,76,1", dir + "/back",
+                                  dir + "/book/items.xlsx"));
   const std::string back = test::ReadFile(dir + "/back/items.csv");
   ASSERT_NE(back, csv) << "Calc changed nothing: the test shows no trap";
   std::ostringstream messages;
@@ -104,10 +116,11 @@ TEST(Calc, AMemberListAndItsExportComeBackTheSame) {
   for (const char* name : {"list", "export"}) {
     SCOPED_TRACE(name);
     const std::string csv = dir + "/" + name + ".csv";
-    Convert(dir + "/profile", "--infilter=CSV:44,34,76,1,,0,false,false", "xlsx", dir + "/book",
-            csv);
-    Convert(dir + "/profile", "", "csv:Text - txt - csv (StarCalc):44,34,76,1", dir + "/back",
-            dir + "/book/" + name + ".xlsx");
+    ASSERT_NO_FATAL_FAILURE(Convert(dir + "/profile", "--infilter=CSV:44,34,76,1,,0,false,false",
+                                    "xlsx", dir + "/book", csv));
+    ASSERT_NO_FATAL_FAILURE(Convert(dir + "/profile", "",
+                                    "csv:Text - txt - csv (StarCalc):44,34,76,1", dir + "/back",
+                                    dir + "/book/" + name + ".xlsx"));
     const std::string back = dir + "/back/" + name + ".csv";
     ASSERT_NE(test::ReadFile(back), test::ReadFile(csv)) << "Calc changed nothing";
     std::ostringstream built;
