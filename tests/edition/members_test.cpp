@@ -119,6 +119,50 @@ TEST(MemberList, SeparateColumnsMakeTheDisplayLines) {
       << s.err;
 }
 
+// A member list built into a directory, then a source without records
+// built over it: the earlier records go with the old files, and say so;
+// the user's own file stays, and so does a link the user put under the
+// records' name (its target untouched).
+TEST(MemberList, ARebuildWithoutRecordsTakesTheEarlierRecordsAway) {
+  const test::TempDir tmp;
+  const std::string dir = tmp.path();
+  SourceOptions upper;
+  upper.upper = SourceOptions::Upper::kAll;
+  std::string plain, err;
+  ASSERT_EQ(test::Run(test::Tool() + " export --format ved " + test::EditionDir(), &plain, &err), 0)
+      << err;
+  test::WriteFile(dir + "/plain.ved", plain);
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "VDB.REC a link" : "VDB.REC a file");
+    const std::string out = dir + (linked ? "/linked" : "/out");
+    std::ostringstream first;
+    ASSERT_EQ(BuildCommand(Fixture("member-list.csv"), out, first, upper), 0) << first.str();
+    ASSERT_TRUE(fs::is_regular_file(out + "/VDB.REC"));
+    test::WriteFile(out + "/notes.txt", "mine\n");
+    if (linked) {
+      fs::rename(out + "/VDB.REC", dir + "/records.bak");
+      fs::create_symlink(dir + "/records.bak", out + "/VDB.REC");
+    }
+    const std::string kept = test::ReadFile(linked ? dir + "/records.bak" : out + "/VDB.REC");
+    std::ostringstream second;
+    ASSERT_EQ(BuildCommand(dir + "/plain.ved", out, second), 0) << second.str();
+    const std::string said = out + "/VDB.REC, the records of the earlier build, is removed";
+    EXPECT_EQ(second.str().find(said) != std::string::npos, !linked) << second.str();
+    EXPECT_EQ(test::ReadFile(out + "/notes.txt"), "mine\n");
+    if (linked) {
+      EXPECT_TRUE(fs::is_symlink(out + "/VDB.REC"));
+      EXPECT_EQ(test::ReadFile(dir + "/records.bak"), kept);
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(out + "/VDB.REC")));
+    }
+    for (const auto& e : fs::directory_iterator(dir)) {
+      EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path() << " left behind";
+    }
+    std::string info;
+    ASSERT_EQ(test::Run(test::Tool() + " check " + out, &info, &err), 0) << err;
+  }
+}
+
 TEST(MemberList, ColumnNamesInAnyCaseAndNumbered) {
   const Imported r = ImportText(
       "NAME,address_1,Address 3,ADDRESS2,city,state,zip,phone,phone,date\r\n"

@@ -483,7 +483,10 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
                                      {"VDB.KP", &files.kp},
                                      {"VDB.NP", &files.np},
                                      {"VDB.TBL", &tables_file}};
-  if (!ed.records.empty()) outputs.push_back({kRecordFileName, &files.rec});
+  // An edition without records leaves the VDB.REC of an earlier build
+  // behind with the old files, rather than beside its own: the members'
+  // addresses would otherwise go wherever the directory is copied.
+  outputs.push_back({kRecordFileName, ed.records.empty() ? nullptr : &files.rec});
   const std::string tables = cpp.empty() ? "" : TableSource(ed, BaseName(source));
   if (cpp_inside) outputs.push_back({BaseName(cpp), &tables});
   const WriteResult w = WriteFileSet(outdir, outputs);
@@ -495,6 +498,10 @@ int BuildCommand(const std::string& source, const std::string& outdir, std::ostr
   }
   if (!w.note.empty())
     err << "volantis-edition: " << EscapeBytes(outdir) << " is written; " << w.note << "\n";
+  for (const auto& n : w.dropped) {
+    err << "volantis-edition: " << EscapeBytes(InDir(outdir, n))
+        << ", the records of the earlier build, is removed: this source gives none\n";
+  }
   std::string error;
   if (!cpp.empty() && !cpp_inside && !ReplaceFile(cpp, tables, error)) {
     err << "volantis-edition: " << EscapeBytes(outdir) << " is written, but " << error << "\n";

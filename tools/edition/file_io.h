@@ -96,6 +96,7 @@ std::string KeepOwnership(int fd, const std::string& oldpath, const struct ::sta
 std::vector<std::string> Names(int dirfd);
 // What `name` in `dirfd` is, not following a symbolic link.
 bool IsDirAt(int dirfd, const std::string& name);
+bool IsRegularAt(int dirfd, const std::string& name);
 bool ExistsAt(int dirfd, const std::string& name);
 // Opens the directory `name` in `at`, not through a symbolic link.
 int OpenDirAt(int at, const std::string& name);

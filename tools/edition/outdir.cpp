@@ -122,6 +122,8 @@ class SetWriter {
     return true;
   }
 
+  void Drop(const std::string& name) { dropped_.insert(name); }
+
   bool End(const std::string& name) {
     if (!Begin()) return false;
     const auto at = open_.find(name);
@@ -247,6 +249,8 @@ class SetWriter {
           return Abandon(shown_ + "/" + EscapeBytes(n) + " is " + KindOf(st.st_mode) +
                          ", where a file of that name is written; move it away");
         }
+      } else if (dropped_.contains(n) && IsRegularAt(ofd_.fd, n)) {
+        r_.dropped.push_back(n);
       } else if (!OldTemporary(n, files_) && !IsDirAt(ofd_.fd, n)) {
         carried_.push_back(n);
       }
@@ -357,7 +361,10 @@ class SetWriter {
   void Finish() {
     if (exists_) {
       Fd nfd(OpenDirAt(pfd_.fd, base_));
-      if (!Dissolve(pfd_.fd, stage_, nfd.fd, files_)) {
+      // The files Drop kept out go with the previous directory.
+      NameSet gone = files_;
+      gone.insert(r_.dropped.begin(), r_.dropped.end());
+      if (!Dissolve(pfd_.fd, stage_, nfd.fd, gone)) {
         r_.note = "the previous directory is kept as " + EscapeBytes(stage_path_) +
                   "; look through it and remove it";
       }
@@ -396,6 +403,7 @@ class SetWriter {
   static constexpr size_t kAppendBuffer = 64 * 1024;
   std::map<std::string, Appended> open_;  // the files Append writes to
   std::vector<std::string> kept_, carried_;
+  NameSet dropped_;  // names of earlier sets' files that this one has not
   std::string stage_, stage_path_;
 };
 
@@ -410,6 +418,7 @@ bool FileSetWriter::Append(const std::string& name, std::string_view bytes) {
   return run_->Append(name, bytes);
 }
 bool FileSetWriter::End(const std::string& name) { return run_->End(name); }
+void FileSetWriter::Drop(const std::string& name) { run_->Drop(name); }
 WriteResult FileSetWriter::Commit() { return run_->Commit(); }
 const std::string& FileSetWriter::error() const { return run_->error(); }
 
@@ -453,7 +462,11 @@ std::vector<std::string> KilledRunLeftovers(const std::string& outdir) {
 WriteResult WriteFileSet(const std::string& outdir, const std::vector<OutputFile>& files) {
   FileSetWriter w(outdir);
   for (const auto& f : files) {
-    if (!w.Add(f.name, *f.bytes)) break;
+    if (f.bytes == nullptr) {
+      w.Drop(f.name);
+    } else if (!w.Add(f.name, *f.bytes)) {
+      break;
+    }
   }
   return w.Commit();
 }

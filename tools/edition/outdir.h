@@ -19,14 +19,15 @@ namespace vol::edition {
 
 struct OutputFile {
   std::string name;          // a plain file name inside OUTDIR
-  const std::string* bytes;  // its whole content
+  const std::string* bytes;  // its whole content; null: see FileSetWriter::Drop
 };
 
 struct WriteResult {
   bool ok = false;
-  bool changed = false;  // false: OUTDIR is exactly as it was
-  std::string error;     // when !ok: why, paths escaped for a terminal
-  std::string note;      // when ok: something left to do by hand, or empty
+  bool changed = false;              // false: OUTDIR is exactly as it was
+  std::string error;                 // when !ok: why, paths escaped for a terminal
+  std::string note;                  // when ok: something left to do by hand, or empty
+  std::vector<std::string> dropped;  // when ok: the files Drop kept out of the set
 };
 
 WriteResult WriteFileSet(const std::string& outdir, const std::vector<OutputFile>& files);
@@ -54,6 +55,11 @@ class FileSetWriter {
   // Append to it; it stays open (several may be) until End or Commit.
   bool Append(const std::string& name, std::string_view bytes);
   bool End(const std::string& name);
+  // The set has no file `name`, which an earlier set had (an edition built
+  // without records has no VDB.REC): a regular file of that name in OUTDIR
+  // is not carried over into the new directory, and goes with the old one.
+  // Anything else of that name (a link, a directory) is carried as ever.
+  void Drop(const std::string& name);
   WriteResult Commit();
   const std::string& error() const;
 
