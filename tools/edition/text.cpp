@@ -186,15 +186,9 @@ void AppendGlyphs(std::string& out, std::string_view bytes) {
     }
     return t;
   }();
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = at;
-    while (end < bytes.size() && kSame[static_cast<uint8_t>(bytes[end])]) ++end;
-    out.append(bytes.data() + at, end - at);
-    if (end == bytes.size()) break;
-    const auto b = static_cast<uint8_t>(bytes[end]);
-    vol::AppendUtf8(out, b == 0 ? kNulGlyph : vol::Cp437ToUnicode(b));
-    at = end + 1;
-  }
+  AppendInRuns(out, bytes, kSame, [](std::string& o, unsigned char b) {
+    vol::AppendUtf8(o, b == 0 ? kNulGlyph : vol::Cp437ToUnicode(b));
+  });
 }
 
 std::string Glyphs(std::string_view bytes) {

@@ -4,6 +4,7 @@
 // expansion, where an item's text lies, the lines a text shows and its name
 // are the browser's own (db/item_text.h).
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,21 @@
 #include "db/item_text.h"
 
 namespace vol::edition {
+
+// Appends `text` to `out`: the bytes that `plain` lets stand for
+// themselves in runs, each other one as `escape` writes it.
+template <typename Escape>
+void AppendInRuns(std::string& out, std::string_view text, const std::array<bool, 256>& plain,
+                  Escape escape) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = at;
+    while (end < text.size() && plain[static_cast<unsigned char>(text[end])]) ++end;
+    out.append(text.data() + at, end - at);
+    if (end == text.size()) return;
+    escape(out, static_cast<unsigned char>(text[end]));
+    at = end + 1;
+  }
+}
 
 // The shortest stored form of `text` whose expansion is `text` again.
 // Every byte of `text` must be 122 or less (see StorableByte).

@@ -181,29 +181,24 @@ void AppendVcardText(std::string& out, std::string_view utf8) {
     for (char c : std::string_view("\\,;\n\r")) t[static_cast<unsigned char>(c)] = false;
     return t;
   }();
-  for (size_t at = 0; at < utf8.size();) {
-    size_t end = at;
-    while (end < utf8.size() && kPlain[static_cast<unsigned char>(utf8[end])]) ++end;
-    out.append(utf8.data() + at, end - at);
-    if (end == utf8.size()) break;
-    switch (utf8[end]) {
+  AppendInRuns(out, utf8, kPlain, [](std::string& o, unsigned char c) {
+    switch (c) {
       case '\\':
-        out += "\\\\";
+        o += "\\\\";
         break;
       case ',':
-        out += "\\,";
+        o += "\\,";
         break;
       case ';':
-        out += "\\;";
+        o += "\\;";
         break;
       case '\n':
-        out += "\\n";
+        o += "\\n";
         break;
       default:  // '\r' goes
         break;
     }
-    at = end + 1;
-  }
+  });
 }
 
 std::string VcardText(std::string_view utf8) {

@@ -10,21 +10,6 @@
 namespace vol::edition {
 namespace {
 
-// Appends `text` to `out`: the bytes that `plain` lets stand for
-// themselves in runs, each other one as `escape` writes it.
-template <typename Escape>
-void AppendInRuns(std::string& out, std::string_view text, const std::array<bool, 256>& plain,
-                  Escape escape) {
-  for (size_t at = 0; at < text.size();) {
-    size_t end = at;
-    while (end < text.size() && plain[static_cast<unsigned char>(text[end])]) ++end;
-    out.append(text.data() + at, end - at);
-    if (end == text.size()) return;
-    escape(out, static_cast<unsigned char>(text[end]));
-    at = end + 1;
-  }
-}
-
 void AppendEscaped(std::string& out, std::string_view utf8) {
   static constexpr std::array<bool, 256> kPlain = [] {
     std::array<bool, 256> t{};
@@ -76,14 +61,7 @@ void AppendHtmlText(std::string& out, std::string_view bytes) {
     for (int b = 0; b < 256; ++b) t[b] = kShown[b] == std::string(1, static_cast<char>(b));
     return t;
   }();
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = at;
-    while (end < bytes.size() && kSame[static_cast<unsigned char>(bytes[end])]) ++end;
-    out.append(bytes.substr(at, end - at));
-    if (end == bytes.size()) return;
-    out += kShown[static_cast<unsigned char>(bytes[end])];
-    at = end + 1;
-  }
+  AppendInRuns(out, bytes, kSame, [](std::string& o, unsigned char b) { o += kShown[b]; });
 }
 
 std::string HtmlText(std::string_view bytes) {
